@@ -1,0 +1,30 @@
+# The two set-up commands of the README:
+#   make run   installs what is missing, builds Release and starts dplane
+#   make test  the same, then builds and runs the whole test suite
+BUILD    ?= build
+TYPE     ?= Release
+SANITIZE ?= OFF
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test build deps test-deps configure clean
+
+run: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
+	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
+	cmake --build $(BUILD) --target dplane -j $(JOBS)
+	./$(BUILD)/app/dplane
+
+test: test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
+	      -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+deps:
+	sh tools/install-deps.sh
+
+test-deps:
+	sh tools/install-deps.sh test
+
+clean:
+	rm -rf build build-*

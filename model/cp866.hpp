@@ -1,0 +1,27 @@
+#pragma once
+// Code page 866: the character set of screen cells and text files. Program
+// strings are UTF-8 and meet this code page only at cells and files.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dplane {
+
+// Unicode code point of a code-page character. 0xFD is the squared sign.
+char32_t cp866_to_unicode(uint8_t c);
+
+// Code-page character of a code point; '?' for one the code page lacks.
+// U+00A4 is taken as the squared sign too, as older texts wrote it.
+uint8_t unicode_to_cp866(char32_t u);
+
+// Whole texts. Malformed UTF-8 bytes become '?', never an error.
+std::string utf8_to_cp866(std::string_view utf8);
+std::string cp866_to_utf8(std::string_view cp);
+
+// Number of characters (code points) in a UTF-8 text: its width in cells.
+int utf8_length(std::string_view utf8);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t u);
+
+}  // namespace dplane

@@ -1,0 +1,140 @@
+#pragma once
+// The shared blocks that the working modes exchange, as one state object that
+// main owns and passes by reference. Reals are 32-bit where users compare
+// results; the Jacobian is 64-bit. Field order follows the blocks' layout.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/farray.hpp"
+
+namespace dplane {
+
+using Real = float;     // coefficients, K, T, frequencies, points
+using Colour = int16_t; // colour index 0..15 (16..31 blink on text screens)
+
+// Transfer function in K,T form and the two plain-form arrays.
+struct KTCOEF_t {
+    FArray<Real, 0, 20> B, C, A;  // numerator: K, T and free parts by power of s
+    FArray<Real, 0, 20> D, E, F;  // denominator
+    FArray<Real, 0, 20> P1, P2;   // plain form; which is numerator depends on the path
+};
+
+inline constexpr int MAXPTS = 1000;  // capacity of the boundary table
+
+struct BNDTAB_t {
+    FArray<Real, 1, MAXPTS> W, K, T;
+    FArray<double, 1, MAXPTS> JAC;
+    int32_t n = 0, m = 0;
+    int32_t NPTS1 = 0;  // number of boundary points plus one
+};
+
+struct CHPOLY_t {
+    FArray<Real, 0, 20> QK, QT, Q0;
+};
+
+struct SWEEP_t {
+    FArray<Real, 1, 22> EK, OK, ET, OT, E0, O0;  // signed even and odd parts of Q(jw)
+    FArray<Real, 0, 24> P;                       // powers of w
+    int32_t NEVEN = 0, NODD = 0;                 // term counts
+};
+
+struct BRKPTS_t {
+    FArray<Real, 1, 22> BP;  // break frequencies, ascending, then the sweep end
+    int32_t NBP = 0;
+};
+
+struct SINGINF_t {
+    Real a = 0, b = 0;  // slope and value of the singular line at infinite frequency
+    int8_t kind = 0;    // 0 none, 1 T = b, 2 K = b, 3 T = a*K + b
+    int8_t side = 0;    // stable side, written by the region plot
+};
+
+struct COLORS_t {
+    FArray<Colour, 1, 24> c;  // screen colours by role number
+};
+
+struct DLGCOL_t {
+    FArray<Colour, 1, 9> c;  // menu and dialog colours by role number
+};
+
+struct PLOTFL_t {
+    FArray<int32_t, 1, 2> w;  // 1: opened from the table; 2: view still valid
+};
+
+struct OPTSET_t {
+    Real TP = 0;         // desired settling time
+    Real EST1 = 0;       // one minus the allowed static error
+    int32_t KIND = 0;    // integrand kind
+    int32_t NEVAL = 0;   // evaluations of the quality estimate
+    int32_t STFLAG = 0;  // 1 when the denominator has a free term
+};
+
+struct FILEFL_t {
+    FArray<int32_t, 1, 3> w;  // dialog column, row, kind (1 open for reading, 0 create)
+};
+
+struct KTWIN_t {
+    Real Kmax = 0, Kmin = 0, Tmax = 0, Tmin = 0;  // plot window, optimisation limits
+    Real Krange = 0, Trange = 0;
+};
+
+// Fixed-width text as the user typed it: N code-page-866 characters, blank-padded.
+template <int N>
+struct FixedText {
+    std::array<char, N> c{};
+    FixedText() { blank(); }
+    void blank() { c.fill(' '); }
+    bool is_blank() const {
+        for (char x : c)
+            if (x != ' ') return false;
+        return true;
+    }
+    void set(std::string_view s) {
+        blank();
+        for (int i = 0; i < N && i < static_cast<int>(s.size()); ++i) c[i] = s[i];
+    }
+    // Contents without trailing blanks.
+    std::string trimmed() const {
+        int n = N;
+        while (n > 0 && c[n - 1] == ' ') --n;
+        return std::string(c.data(), static_cast<std::size_t>(n));
+    }
+};
+
+// Values the main program keeps for the whole run.
+struct MAINV_t {
+    Real K = 0, T = 0;
+    DLGCOL_t MENUCOL;      // master copy of the menu colours
+    FixedText<80> FNAME;   // name of the open output file; blank = none
+    FixedText<3> MTXT, NTXT;  // orders-screen field texts
+    int32_t INSTATE = 0;   // D-partition input: 1 orders accepted, 2 coefficients accepted
+    int32_t IVIDEO = 1;    // video-mode index passed to the settings screen
+};
+
+struct State {
+    KTCOEF_t KTCOEF;
+    BNDTAB_t BNDTAB;
+    CHPOLY_t CHPOLY;
+    SWEEP_t SWEEP;
+    BRKPTS_t BRKPTS;
+    SINGINF_t SINGINF;
+    int32_t MODE = 0;   // 0 D-partition, 1 modelling from the title, 2 modelling editor left
+    int32_t VIDEO = 0;  // video-mode index 1..3
+    COLORS_t COLORS;
+    DLGCOL_t DLGCOL;
+    PLOTFL_t PLOTFL;
+    OPTSET_t OPTSET;
+    FILEFL_t FILEFL;
+    KTWIN_t KTWIN;
+    MAINV_t MAIN;
+};
+
+// Start values written before anything is shown.
+void init_start_values(State& s);
+
+// Default colours used when there is no settings file.
+void set_default_colours(State& s);
+
+}  // namespace dplane

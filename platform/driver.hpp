@@ -1,0 +1,97 @@
+#pragma once
+// What a display driver (headless, terminal, window) sees of the program and
+// what it gives back: frames to show, key events, the time of day.
+#include <array>
+#include <cstdint>
+
+namespace dplane::platform {
+
+// A key press: scan code and ASCII code; both 0 means no key.
+struct KeyEvent {
+    int32_t scan = 0;
+    int32_t ascii = 0;
+    friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// Scan codes the program tests.
+namespace key {
+inline constexpr int32_t ESC = 1, ENTER = 28, BACKSPACE = 14, SPACE = 57;
+inline constexpr int32_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
+                         F9 = 67, F10 = 68;
+inline constexpr int32_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79,
+                         DOWN = 80, PGDN = 81;
+inline constexpr int32_t ALT_X = 45;
+}  // namespace key
+
+struct TimeOfDay {
+    int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+// The screen modes a driver may be asked to show.
+enum class VideoMode {
+    Text,    // 25 x 80 text screen, the mode found at start
+    VGA,     // 640 x 480, 16 colours (0x12)
+    EGA,     // 640 x 350, 16 colours (0x10)
+    CGA2,    // 640 x 200, 2 colours (0x06)
+    CGA4,    // 320 x 200, 4 colours, palette 1 (0x04)
+};
+
+inline constexpr int TEXT_ROWS = 25, TEXT_COLS = 80;
+
+// One text cell: a code-page-866 character, text colour 0..31 (16..31 blink)
+// and background 0..7.
+struct Cell {
+    uint8_t ch = ' ';
+    uint8_t fg = 7;
+    uint8_t bg = 0;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct TextFrame {
+    std::array<Cell, TEXT_ROWS * TEXT_COLS> cells{};  // row-major, row 1 first
+    bool cursor_on = true;
+    int cursor_row = 1, cursor_col = 1;  // 1-based
+    const Cell& at(int row, int col) const { return cells[(row - 1) * TEXT_COLS + (col - 1)]; }
+};
+
+// The visible page of a graphics screen, palette-resolved by the display.
+struct GraphicsFrame {
+    int width = 0, height = 0;             // the mode's pixels
+    const uint8_t* pixels = nullptr;       // width*height palette indices 0..15
+    std::array<uint32_t, 16> rgb{};        // 0xRRGGBB for each index as shown now
+};
+
+// What is on the screen now. Valid until the display changes.
+struct Frame {
+    VideoMode mode = VideoMode::Text;
+    const TextFrame* text = nullptr;        // set in text mode
+    const GraphicsFrame* graphics = nullptr;  // set in the graphics modes
+};
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    // Whether the driver can show a mode; the start-up falls back when not.
+    virtual bool supports(VideoMode) const { return true; }
+
+    // Show the frame. Called when the program polls or waits for a key.
+    virtual void show(const Frame& frame) = 0;
+
+    // Next key without waiting; false when none is waiting.
+    virtual bool poll(KeyEvent& ev) = 0;
+
+    // Block until input may be there or timeout_ms has passed (-1: forever).
+    virtual void wait(int timeout_ms) = 0;
+
+    virtual TimeOfDay now() = 0;
+
+    // True once no key can ever come (the end of a key script, a closed
+    // input); the program then ends as through an exit with flag 0.
+    virtual bool input_closed() const { return false; }
+
+    // Called once at the end of the program, before the exit line is written.
+    virtual void shutdown() {}
+};
+
+}  // namespace dplane::platform

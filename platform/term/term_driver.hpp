@@ -1,0 +1,11 @@
+#pragma once
+#include <memory>
+
+#include "platform/driver.hpp"
+
+namespace dplane::platform {
+
+// The driver for a terminal; nullptr when standard input/output is not one.
+std::unique_ptr<Driver> make_terminal_driver();
+
+}  // namespace dplane::platform

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages the build (and, with "test", the tests) need,
+# only those that are missing. Uses sudo when not run as root.
+set -eu
+
+PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
+      libsdl2-dev libchafa-dev libncurses-dev fonts-dejavu-core console-setup-linux"
+TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool tmux"
+
+want="$PKGS"
+[ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
+
+missing=""
+for p in $want; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+echo "Installing:$missing"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# shellcheck disable=SC2086
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
