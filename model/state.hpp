@@ -51,6 +51,12 @@ struct SINGINF_t {
     int8_t side = 0;    // stable side, written by the region plot
 };
 
+// The two singular-line texts kept with the boundary (UTF-8, blank-padded
+// to 52 and 65 characters).
+struct SINGTXT_t {
+    std::string L1, L2;
+};
+
 struct COLORS_t {
     FArray<Colour, 1, 24> c;  // screen colours by role number
 };
@@ -120,6 +126,7 @@ struct State {
     SWEEP_t SWEEP;
     BRKPTS_t BRKPTS;
     SINGINF_t SINGINF;
+    SINGTXT_t SINGTXT;
     int32_t MODE = 0;   // 0 D-partition, 1 modelling from the title, 2 modelling editor left
     int32_t VIDEO = 0;  // video-mode index 1..3
     COLORS_t COLORS;
