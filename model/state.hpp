@@ -11,8 +11,8 @@
 
 namespace dplane {
 
-using Real = float;     // coefficients, K, T, frequencies, points
-using Colour = int16_t; // colour index 0..15 (16..31 blink on text screens)
+using Real = float;      // coefficients, K, T, frequencies, points
+using Colour = int16_t;  // colour index 0..15 (16..31 blink on text screens)
 
 // Transfer function in K,T form and the two plain-form arrays.
 struct KTCOEF_t {
@@ -112,11 +112,11 @@ struct FixedText {
 // Values the main program keeps for the whole run.
 struct MAINV_t {
     Real K = 0, T = 0;
-    DLGCOL_t MENUCOL;      // master copy of the menu colours
-    FixedText<80> FNAME;   // name of the open output file; blank = none
+    DLGCOL_t MENUCOL;         // master copy of the menu colours
+    FixedText<80> FNAME;      // name of the open output file; blank = none
     FixedText<3> MTXT, NTXT;  // orders-screen field texts
-    int32_t INSTATE = 0;   // D-partition input: 1 orders accepted, 2 coefficients accepted
-    int32_t IVIDEO = 1;    // video-mode index passed to the settings screen
+    int32_t INSTATE = 0;      // D-partition input: 1 orders accepted, 2 coefficients accepted
+    int32_t IVIDEO = 1;       // video-mode index passed to the settings screen
 };
 
 struct State {
