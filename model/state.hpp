@@ -59,10 +59,12 @@ struct SINGTXT_t {
 
 struct COLORS_t {
     FArray<Colour, 1, 24> c;  // screen colours by role number
+    friend bool operator==(const COLORS_t&, const COLORS_t&) = default;
 };
 
 struct DLGCOL_t {
     FArray<Colour, 1, 9> c;  // menu and dialog colours by role number
+    friend bool operator==(const DLGCOL_t&, const DLGCOL_t&) = default;
 };
 
 struct PLOTFL_t {
