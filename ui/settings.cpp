@@ -1,0 +1,109 @@
+#include "ui/settings.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace dplane::ui {
+
+namespace {
+
+constexpr std::string_view FILE_NAME = "dplane.dat";
+
+// Far more than 33 values in any spacing; a huge file is not read whole.
+constexpr std::size_t MAX_READ = 64 * 1024;
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool is_separator(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ',';
+}
+
+// The slot of the k-th value of the file (0-based).
+Colour& slot(State& s, int k) {
+    if (k < 9) return s.MAIN.MENUCOL.c(k + 1);
+    if (k < 20) return s.COLORS.c(k - 9 + 14);
+    return s.COLORS.c(k - 20 + 1);
+}
+
+bool parse_colour(std::string_view tok, Colour& out) {
+    if (!tok.empty() && tok.front() == '+') {
+        tok.remove_prefix(1);
+        if (tok.empty() || tok.front() == '-') return false;
+    }
+    long v = 0;
+    auto [p, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), v);
+    if (ec != std::errc() || p != tok.data() + tok.size()) return false;
+    if (v < std::numeric_limits<Colour>::min() || v > std::numeric_limits<Colour>::max())
+        return false;
+    out = static_cast<Colour>(v);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> find_settings_file(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!same_name_ignoring_case(name, FILE_NAME)) continue;
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2) || ec2) continue;
+        found.push_back(it->path());
+    }
+    if (found.empty()) return std::nullopt;
+    // A stable choice when a case-sensitive file system holds several.
+    std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+        bool ea = a.filename() == FILE_NAME, eb = b.filename() == FILE_NAME;
+        if (ea != eb) return ea;
+        return a.filename().string() < b.filename().string();
+    });
+    return found.front();
+}
+
+int read_settings_text(std::string_view text, State& s) {
+    set_default_colours(s);
+    int taken = 0;
+    std::size_t i = 0;
+    for (int k = 0; k < SETTINGS_VALUES; ++k) {
+        while (i < text.size() && is_separator(text[i])) ++i;
+        if (i >= text.size()) break;
+        std::size_t j = i;
+        while (j < text.size() && !is_separator(text[j])) ++j;
+        Colour v = 0;
+        if (parse_colour(text.substr(i, j - i), v)) {
+            slot(s, k) = v;
+            ++taken;
+        }
+        i = j;
+    }
+    s.DLGCOL = s.MAIN.MENUCOL;
+    return taken;
+}
+
+bool load_settings(State& s, const std::filesystem::path& dir) {
+    set_default_colours(s);
+    auto file = find_settings_file(dir);
+    if (!file) return false;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return false;
+    std::string text(MAX_READ, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    read_settings_text(text, s);
+    return true;
+}
+
+}  // namespace dplane::ui

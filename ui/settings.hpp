@@ -1,0 +1,29 @@
+#pragma once
+// The settings file: 33 colour values, menu colours first, read at start.
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "model/state.hpp"
+
+namespace dplane::ui {
+
+inline constexpr int SETTINGS_VALUES = 33;
+
+// The settings file in folder dir, its name matched without regard to case
+// ("dplane.dat" itself is preferred when several spellings exist); nothing
+// when there is none.
+std::optional<std::filesystem::path> find_settings_file(const std::filesystem::path& dir);
+
+// Reads the 33 values free-form (separated by blanks, commas or line ends)
+// into the colour records, in the file's order: DLGCOL 1..9, COLORS 14..24,
+// COLORS 1..13. The records start from the defaults, so a short file or a
+// value that is no integer of 16 bits leaves that value at its default; the
+// values after a bad one are still read. Returns how many values were taken.
+int read_settings_text(std::string_view text, State& s);
+
+// The start-up's step: the defaults, then the settings file of dir if there
+// is one. A file that cannot be read is like no file. True when one was found.
+bool load_settings(State& s, const std::filesystem::path& dir);
+
+}  // namespace dplane::ui
