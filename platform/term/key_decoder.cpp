@@ -1,0 +1,500 @@
+#include "platform/term/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "model/cp866.hpp"
+
+namespace dplane::platform::term {
+namespace {
+
+constexpr uint8_t ESC_BYTE = 0x1B;
+// Longer than any key sequence; a longer fragment is noise and is dropped.
+constexpr std::size_t MAX_SEQUENCE = 256;
+constexpr std::size_t MAX_STRING = 4096;
+
+constexpr KeyEvent NO_KEY{};
+constexpr KeyEvent K_ESC{key::ESC, 27};
+constexpr KeyEvent K_ENTER{key::ENTER, 13};
+constexpr KeyEvent K_BACKSPACE{key::BACKSPACE, 8};
+constexpr KeyEvent K_TAB{15, 9};
+constexpr KeyEvent K_BACKTAB{15, 0};
+constexpr KeyEvent K_INSERT{82, 0}, K_DELETE{83, 0}, K_CENTRE{76, 0};
+constexpr KeyEvent K_F11{133, 0}, K_F12{134, 0};
+
+constexpr KeyEvent bare(int32_t scan) {
+    return {scan, 0};
+}
+
+// Scan codes of the printable ASCII characters on the US layout.
+int32_t ascii_scan(char c) {
+    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr int32_t starts[] = {16, 30, 44};
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (int r = 0; r < 3; ++r)
+        if (auto p = rows[r].find(lower); p != std::string_view::npos)
+            return starts[r] + static_cast<int32_t>(p);
+    static constexpr std::string_view digits = "1234567890", shifted = "!@#$%^&*()";
+    if (auto p = digits.find(c); p != std::string_view::npos) return 2 + static_cast<int32_t>(p);
+    if (auto p = shifted.find(c); p != std::string_view::npos) return 2 + static_cast<int32_t>(p);
+    static constexpr std::pair<std::string_view, int32_t> others[] = {
+        {"-_", 12}, {"=+", 13},  {"[{", 26}, {"]}", 27}, {";:", 39}, {"'\"", 40},
+        {"`~", 41}, {"\\|", 43}, {",<", 51}, {".>", 52}, {"/?", 53}, {" ", 57}};
+    for (const auto& [chars, scan] : others)
+        if (chars.find(c) != std::string_view::npos) return scan;
+    return 0;
+}
+
+// Key positions of А..Я on the ЙЦУКЕН layout.
+constexpr std::array<int32_t, 32> kCyrillicScan = {33, 51, 32, 22, 38, 20, 39, 25, 48, 16, 19,
+                                                   37, 47, 21, 36, 34, 35, 46, 49, 18, 30, 26,
+                                                   17, 45, 23, 24, 27, 31, 50, 40, 52, 44};
+
+int32_t cyrillic_scan(char32_t u) {
+    if (u >= 0x0430 && u <= 0x044F) u -= 0x20;
+    if (u >= 0x0410 && u <= 0x042F) return kCyrillicScan[u - 0x0410];
+    if (u == 0x0401 || u == 0x0451) return 41;  // Ё sits where ` is
+    return 0;
+}
+
+// Alt with a key: letters give the letter's scan code, the main-row digits
+// and - = the BIOS codes 120..131, anything else nothing.
+KeyEvent alt_key(char32_t u) {
+    if (u < 0x80) {
+        const char c = static_cast<char>(u);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return bare(ascii_scan(c));
+        if (c >= '1' && c <= '9') return bare(120 + (c - '1'));
+        if (c == '0') return bare(129);
+        if (c == '-') return bare(130);
+        if (c == '=') return bare(131);
+        return NO_KEY;
+    }
+    const int32_t scan = cyrillic_scan(u);
+    return scan ? bare(scan) : NO_KEY;
+}
+
+KeyEvent control_key(uint8_t b) {
+    switch (b) {
+        case '\r':
+        case '\n':
+            return K_ENTER;
+        case '\t':
+            return K_TAB;
+        case 0x08:
+            return K_BACKSPACE;
+        case 0x1C:
+            return {43, 0x1C};
+        case 0x1D:
+            return {27, 0x1D};
+        case 0x1E:
+            return {7, 0x1E};
+        case 0x1F:
+            return {12, 0x1F};
+        default:
+            break;
+    }
+    if (b >= 1 && b <= 26) return {ascii_scan(static_cast<char>('a' + b - 1)), b};
+    return NO_KEY;
+}
+
+// The CSI final bytes of the vt220 editing and function keys: CSI n ~.
+KeyEvent tilde_key(int n) {
+    switch (n) {
+        case 1:
+        case 7:
+            return bare(key::HOME);
+        case 2:
+            return K_INSERT;
+        case 3:
+            return K_DELETE;
+        case 4:
+        case 8:
+            return bare(key::END);
+        case 5:
+            return bare(key::PGUP);
+        case 6:
+            return bare(key::PGDN);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return bare(key::F1 + (n - 11));
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return bare(key::F6 + (n - 17));
+        case 23:
+            return K_F11;
+        case 24:
+            return K_F12;
+        default:
+            return NO_KEY;
+    }
+}
+
+// Final bytes shared by the CSI and SS3 forms (cursor block, F1..F4).
+KeyEvent letter_key(char f) {
+    switch (f) {
+        case 'A':
+            return bare(key::UP);
+        case 'B':
+            return bare(key::DOWN);
+        case 'C':
+            return bare(key::RIGHT);
+        case 'D':
+            return bare(key::LEFT);
+        case 'H':
+            return bare(key::HOME);
+        case 'F':
+            return bare(key::END);
+        case 'E':
+            return K_CENTRE;
+        case 'P':
+            return bare(key::F1);
+        case 'Q':
+            return bare(key::F2);
+        case 'R':
+            return bare(key::F3);
+        case 'S':
+            return bare(key::F4);
+        default:
+            return NO_KEY;
+    }
+}
+
+// SS3 forms of the keypad in application mode: the key's scan code with
+// its character, as the PC keypad gives them with Num Lock on.
+KeyEvent keypad_key(char f) {
+    static constexpr std::string_view finals = "pqrstuvwxynMkmjolX";
+    static constexpr std::array<KeyEvent, 18> keys = {{{82, '0'},
+                                                       {79, '1'},
+                                                       {80, '2'},
+                                                       {81, '3'},
+                                                       {75, '4'},
+                                                       {76, '5'},
+                                                       {77, '6'},
+                                                       {71, '7'},
+                                                       {72, '8'},
+                                                       {73, '9'},
+                                                       {83, '.'},
+                                                       {28, 13},
+                                                       {78, '+'},
+                                                       {74, '-'},
+                                                       {55, '*'},
+                                                       {53, '/'},
+                                                       {83, ','},
+                                                       {13, '='}}};
+    if (auto p = finals.find(f); p != std::string_view::npos) return keys[p];
+    return NO_KEY;
+}
+
+struct Csi {
+    char priv = 0;  // a private marker < = > ? before the numbers
+    bool intermediate = false;
+    std::array<int, 4> p{};  // first numbers; 0 when absent
+    char final = 0;
+};
+
+Csi parse_params(std::string_view body, char final) {
+    Csi c;
+    c.final = final;
+    std::size_t i = 0;
+    if (!body.empty() && body[0] >= '<' && body[0] <= '?') c.priv = body[i++];
+    std::size_t k = 0;
+    for (; i < body.size(); ++i) {
+        const char ch = body[i];
+        if (ch >= '0' && ch <= '9') {
+            if (k < c.p.size() && c.p[k] < 100000) c.p[k] = c.p[k] * 10 + (ch - '0');
+        } else if (ch == ';' || ch == ':') {
+            ++k;
+        } else if (ch >= 0x20 && ch <= 0x2F) {
+            c.intermediate = true;
+        } else {
+            c.priv = ch;  // stray marker inside: not a key
+        }
+    }
+    return c;
+}
+
+}  // namespace
+
+KeyEvent char_key(char32_t u) {
+    if (u < 0x80) {
+        if (u < 0x20 || u == 0x7F) return NO_KEY;
+        return {ascii_scan(static_cast<char>(u)), static_cast<int32_t>(u)};
+    }
+    const uint8_t c = unicode_to_cp866(u);
+    if (c == '?') return NO_KEY;
+    return {cyrillic_scan(u), c};
+}
+
+KeyDecoder::KeyDecoder() = default;
+
+void KeyDecoder::add_sequence(std::string seq, KeyEvent ev) {
+    if (seq.empty() || ev == NO_KEY) return;
+    table_.push_back({std::move(seq), ev});
+    // Longest first, so that a match is the longest one.
+    std::stable_sort(table_.begin(), table_.end(),
+                     [](const Entry& a, const Entry& b) { return a.seq.size() > b.seq.size(); });
+}
+
+void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
+    tick(now_ms);
+    if (bytes.empty()) return;
+    buf_.append(bytes);
+    run(false);
+    // The fragment waits for the next byte; the timeout counts from the last.
+    pending_since_ = buf_.empty() ? -1 : now_ms;
+}
+
+void KeyDecoder::tick(int64_t now_ms) {
+    if (pending_since_ >= 0 && now_ms - pending_since_ >= ESC_TIMEOUT_MS) {
+        run(true);
+        pending_since_ = -1;
+    }
+}
+
+int64_t KeyDecoder::deadline() const {
+    return pending_since_ < 0 ? -1 : pending_since_ + ESC_TIMEOUT_MS;
+}
+
+bool KeyDecoder::next(KeyEvent& ev) {
+    if (events_.empty()) return false;
+    ev = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+void KeyDecoder::emit(KeyEvent ev) {
+    if (ev != NO_KEY) events_.push_back(ev);
+}
+
+void KeyDecoder::run(bool timed_out) {
+    while (!buf_.empty())
+        if (decode_one(timed_out) == Step::NeedMore) break;
+}
+
+KeyDecoder::Step KeyDecoder::decode_one(bool timed_out) {
+    const std::string_view b = buf_;
+    for (const auto& e : table_) {
+        if (b.starts_with(e.seq)) {
+            emit(e.ev);
+            consume(e.seq.size());
+            return Step::Done;
+        }
+    }
+    if (!timed_out)
+        for (const auto& e : table_)
+            if (e.seq.size() > b.size() && std::string_view(e.seq).starts_with(b))
+                return Step::NeedMore;
+
+    const auto c = static_cast<uint8_t>(b[0]);
+    if (c == ESC_BYTE) return decode_escape(timed_out);
+    if (c == 0x7F) {
+        emit(K_BACKSPACE);
+        consume(1);
+        return Step::Done;
+    }
+    if (c < 0x20) {
+        emit(control_key(c));
+        consume(1);
+        return Step::Done;
+    }
+    if (c < 0x80) {
+        emit(char_key(c));
+        consume(1);
+        return Step::Done;
+    }
+    return decode_utf8(timed_out, 0, false);
+}
+
+KeyDecoder::Step KeyDecoder::decode_escape(bool timed_out) {
+    if (buf_.size() == 1) {
+        if (!timed_out) return Step::NeedMore;
+        emit(K_ESC);
+        consume(1);
+        return Step::Done;
+    }
+    const auto c = static_cast<uint8_t>(buf_[1]);
+    if (c == '[') return decode_csi(2, timed_out);
+    if (c == 'O') return decode_ss3(timed_out);
+    if (c == '_') return decode_apc(timed_out);
+    if (c < 0x20 || c == 0x7F) {
+        // Esc, then a key of its own (another Esc, Enter, ...).
+        emit(K_ESC);
+        consume(1);
+        return Step::Done;
+    }
+    if (c < 0x80) {
+        emit(alt_key(c));
+        consume(2);
+        return Step::Done;
+    }
+    return decode_utf8(timed_out, 1, true);
+}
+
+KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool timed_out) {
+    const std::string_view b = buf_;
+    if (b.size() > start && b[start] == '[') {
+        // The Linux console's F1..F5: ESC [ [ A .. ESC [ [ E.
+        if (b.size() < start + 2) {
+            if (!timed_out) return Step::NeedMore;
+            consume(b.size());
+            return Step::Done;
+        }
+        const char f = b[start + 1];
+        if (f >= 'A' && f <= 'E') emit(bare(key::F1 + (f - 'A')));
+        consume(start + 2);
+        return Step::Done;
+    }
+    std::size_t i = start;
+    while (i < b.size()) {
+        const auto ch = static_cast<uint8_t>(b[i]);
+        if (ch >= 0x40 && ch <= 0x7E) break;
+        if (ch < 0x20 || ch > 0x7E || i - start > MAX_SEQUENCE) {
+            // Broken off: drop what came so far, the byte starts anew.
+            consume(i);
+            return Step::Done;
+        }
+        ++i;
+    }
+    if (i == b.size()) {
+        if (!timed_out) return Step::NeedMore;
+        // ESC [ alone is Alt+[, which means nothing here; any fragment drops.
+        consume(b.size());
+        return Step::Done;
+    }
+    const std::string_view body = b.substr(start, i - start);
+    const Csi csi = parse_params(body, b[i]);
+    if (csi.priv == '?' && csi.final == 'c') {
+        // Device attributes; 4 in the list is sixel graphics.
+        replies_.attributes = true;
+        std::size_t pos = 1;
+        while (pos <= body.size()) {
+            const std::size_t semi = std::min(body.find(';', pos), body.size());
+            if (body.substr(pos, semi - pos) == "4") replies_.sixel = true;
+            pos = semi + 1;
+        }
+    }
+    consume(i + 1);  // b and body end here
+    if (csi.priv || csi.intermediate) return Step::Done;
+    switch (csi.final) {
+        case '~':
+        case '^':
+        case '$':
+        case '@':
+            emit(tilde_key(csi.p[0]));
+            break;
+        case 'Z':
+            emit(K_BACKTAB);
+            break;
+        case 'G':
+            emit(K_CENTRE);
+            break;
+        case 'P':
+        case 'Q':
+        case 'R':
+        case 'S':
+            // CSI 1;2P is a modified F1; other numbers are not keys.
+            if (csi.p[0] <= 1) emit(letter_key(csi.final));
+            break;
+        default:
+            emit(letter_key(csi.final));
+            break;
+    }
+    return Step::Done;
+}
+
+KeyDecoder::Step KeyDecoder::decode_ss3(bool timed_out) {
+    const std::string_view b = buf_;
+    std::size_t i = 2;
+    // Old xterms put modifiers in: ESC O 1 ; 2 P, or ESC O 2 P.
+    while (i < b.size() && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';') && i < 16) ++i;
+    if (i == b.size()) {
+        if (!timed_out) return Step::NeedMore;
+        if (b.size() == 2) emit(alt_key('O'));
+        consume(b.size());
+        return Step::Done;
+    }
+    const char f = b[i];
+    const auto fu = static_cast<uint8_t>(f);
+    if (fu < 0x40 || fu > 0x7E) {
+        consume(i);
+        return Step::Done;
+    }
+    KeyEvent ev = letter_key(f);
+    if (ev == NO_KEY) ev = keypad_key(f);
+    emit(ev);
+    consume(i + 1);
+    return Step::Done;
+}
+
+KeyDecoder::Step KeyDecoder::decode_apc(bool timed_out) {
+    // Application program command strings are only ever replies (the kitty
+    // graphics query); they end with ST or BEL.
+    const std::string_view b = buf_;
+    std::size_t end = 2;
+    std::size_t term_len = 0;
+    for (; end < b.size(); ++end) {
+        if (b[end] == '\a') {
+            term_len = 1;
+            break;
+        }
+        if (b[end] == '\x1b' && end + 1 < b.size() && b[end + 1] == '\\') {
+            term_len = 2;
+            break;
+        }
+    }
+    if (term_len == 0) {
+        if (!timed_out && b.size() < MAX_STRING) return Step::NeedMore;
+        consume(b.size());
+        return Step::Done;
+    }
+    const std::string_view body = b.substr(2, end - 2);
+    if (body.starts_with("G") && body.find(";OK") != std::string_view::npos) replies_.kitty = true;
+    consume(end + term_len);
+    return Step::Done;
+}
+
+KeyDecoder::Step KeyDecoder::decode_utf8(bool timed_out, std::size_t at, bool alt) {
+    const std::string_view b = buf_;
+    const auto lead = static_cast<uint8_t>(b[at]);
+    int extra;
+    char32_t u;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        u = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        u = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        u = lead & 0x07;
+    } else {
+        consume(at + 1);
+        return Step::Done;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const std::size_t pos = at + static_cast<std::size_t>(k);
+        if (pos >= b.size()) {
+            if (!timed_out) return Step::NeedMore;
+            consume(b.size());
+            return Step::Done;
+        }
+        const auto cb = static_cast<uint8_t>(b[pos]);
+        if ((cb & 0xC0) != 0x80) {
+            consume(pos);  // the byte that broke it starts anew
+            return Step::Done;
+        }
+        u = (u << 6) | (cb & 0x3F);
+    }
+    emit(alt ? alt_key(u) : char_key(u));
+    consume(at + 1 + static_cast<std::size_t>(extra));
+    return Step::Done;
+}
+
+}  // namespace dplane::platform::term

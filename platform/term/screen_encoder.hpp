@@ -1,0 +1,82 @@
+#pragma once
+// The bytes that bring a terminal from the text screen it shows to the next
+// one: only changed cells, the cheapest cursor moves, the fewest colour
+// changes. Pure: it keeps its own idea of the terminal and writes nothing.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/driver.hpp"
+
+namespace dplane::platform::term {
+
+// How a terminal takes colours.
+enum class ColorDepth {
+    Ansi8,       // 8 colours, bright text by bold (the Linux console)
+    Ansi16,      // 16 colours, bright ones by 90..97
+    Palette256,  // the 256-colour cube: the PC colours exactly, themes aside
+    TrueColor,   // 24-bit
+};
+
+// The standard PC 16-colour palette, 0xRRGGBB.
+inline constexpr std::array<uint32_t, 16> PC_PALETTE = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Unicode for a screen cell: code page 866, with the PC's glyphs for the
+// control codes so that no cell can send a control byte.
+char32_t cell_glyph(uint8_t ch);
+
+// The one-line request shown in a terminal smaller than the text screen.
+inline constexpr const char* SMALL_TERMINAL_TEXT =
+    "Увеличьте окно до 80×25 / Enlarge the terminal to 80×25";
+
+class ScreenEncoder {
+  public:
+    explicit ScreenEncoder(ColorDepth depth = ColorDepth::TrueColor);
+
+    // The terminal's size in cells; a change means the next frame is drawn
+    // whole.
+    void set_size(int rows, int cols);
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    bool too_small() const { return rows_ < TEXT_ROWS || cols_ < TEXT_COLS; }
+
+    // Forget what the terminal shows (after a picture, a suspend, a
+    // resize): the next frame is drawn whole.
+    void invalidate();
+
+    // Appends the bytes that show the frame.
+    void encode(const TextFrame& frame, std::string& out);
+
+    // Appends the SGR sequence that sets colour and blink, as for a cell.
+    void append_sgr(std::string& out, uint8_t fg, uint8_t bg);
+
+  private:
+    struct Sgr {
+        bool known = false;
+        uint8_t fg = 7, bg = 0;  // fg 0..31, bg 0..7
+    };
+    struct Cursor {
+        int row = 0, col = 0;  // 0: not known
+    };
+
+    void full_redraw(const TextFrame& frame, std::string& out);
+    void small_notice(std::string& out);
+    void move(std::string& out, int row, int col);
+    void put_cell(std::string& out, const Cell& c, int row, int col);
+    void set_attr(std::string& out, Sgr& sgr, uint8_t fg, uint8_t bg) const;
+    void cursor_state(std::string& out, const TextFrame& frame);
+    std::string cell_bytes(const Cell& c, Sgr& sgr) const;
+
+    ColorDepth depth_;
+    int rows_ = TEXT_ROWS, cols_ = TEXT_COLS;
+    bool valid_ = false;         // shown_ is on the terminal
+    bool notice_shown_ = false;  // the small-terminal request is on it
+    int cursor_visible_ = -1;    // -1 not known, 0 hidden, 1 shown
+    Sgr sgr_;
+    Cursor cur_;
+    std::array<Cell, TEXT_ROWS * TEXT_COLS> shown_{};
+};
+
+}  // namespace dplane::platform::term

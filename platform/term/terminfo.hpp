@@ -1,0 +1,22 @@
+#pragma once
+// What the terminal's terminfo entry says about it, read once at start.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/driver.hpp"
+
+namespace dplane::platform::term {
+
+struct TermCaps {
+    bool found = false;  // the entry exists
+    int colors = -1;
+    std::string smcup, rmcup;  // alternate screen on / off
+    std::string smkx, rmkx;    // application keypad on / off
+    std::vector<std::pair<std::string, KeyEvent>> keys;
+};
+
+// The entry of $TERM for the terminal on fd; found = false without one.
+TermCaps read_terminfo(int fd);
+
+}  // namespace dplane::platform::term
