@@ -41,9 +41,12 @@ class RootFinder {
                     --d_;
                     break;
                 case Outcome::root:
-                    // A lone last degree cannot hold a pair: it is kept as
-                    // one real root rather than overrun the root arrays.
-                    if (std::fabs(y_) < 1.0e-4 * std::fabs(x_) || d_ < 2) {
+                    // A tiny constant term can make the iteration stop at
+                    // exactly 0, which the relative test would call a pair
+                    // and deflate by s^2, losing a root. A lone last degree
+                    // cannot hold a pair either: it is kept as one real root
+                    // rather than overrun the root arrays.
+                    if (std::fabs(y_) < 1.0e-4 * std::fabs(x_) || y_ == 0 || d_ < 2) {
                         y_ = 0;
                         alpha = x_;
                         d_ -= 1;
