@@ -279,6 +279,16 @@ void KeyDecoder::run(bool timed_out) {
 }
 
 KeyDecoder::Step KeyDecoder::decode_one(bool timed_out) {
+    if (skipping_) {
+        // The rest of an over-long sequence, up to its final byte.
+        const auto c = static_cast<uint8_t>(buf_[0]);
+        if (c >= 0x20 && c <= 0x7E) {
+            consume(1);
+            if (c >= 0x40) skipping_ = false;
+            return Step::Done;
+        }
+        skipping_ = false;
+    }
     const std::string_view b = buf_;
     for (const auto& e : table_) {
         if (b.starts_with(e.seq)) {
@@ -355,9 +365,18 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool timed_out) {
     while (i < b.size()) {
         const auto ch = static_cast<uint8_t>(b[i]);
         if (ch >= 0x40 && ch <= 0x7E) break;
-        if (ch < 0x20 || ch > 0x7E || i - start > MAX_SEQUENCE) {
+        // rxvt ends shifted keys with $, elsewhere an intermediate byte.
+        if (ch == '$' && i > start && b[i - 1] >= '0' && b[i - 1] <= '9' &&
+            !(b[start] >= '<' && b[start] <= '?'))
+            break;
+        if (ch < 0x20 || ch > 0x7E) {
             // Broken off: drop what came so far, the byte starts anew.
             consume(i);
+            return Step::Done;
+        }
+        if (i - start > MAX_SEQUENCE) {
+            consume(i);
+            skipping_ = true;
             return Step::Done;
         }
         ++i;

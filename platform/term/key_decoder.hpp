@@ -63,6 +63,7 @@ class KeyDecoder {
     std::vector<Entry> table_;
     std::string buf_;
     int64_t pending_since_ = -1;
+    bool skipping_ = false;  // inside a sequence too long to be a key
     std::deque<KeyEvent> events_;
     TerminalReplies replies_;
 };

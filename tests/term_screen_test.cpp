@@ -1,0 +1,440 @@
+// The text screen encoder checked by playing its output on a small model
+// terminal: cells, colours, blink and cursor must come out as the frame.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/cp866.hpp"
+#include "platform/term/picture_encoder.hpp"
+#include "platform/term/screen_encoder.hpp"
+
+using namespace dplane::platform;
+using namespace dplane::platform::term;
+
+namespace {
+
+// A model of an xterm-like terminal with autowrap off, as the driver sets
+// it: the sequences the encoders may send and nothing else.
+class ModelTerminal {
+  public:
+    struct Cell {
+        char32_t ch = U' ';
+        uint32_t fg = 0xAAAAAA, bg = 0x000000;
+        bool blink = false;
+    };
+
+    ModelTerminal(int rows, int cols) : rows_(rows), cols_(cols), grid_(size_t(rows * cols)) {}
+
+    void play(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b == 0x1B) {
+                i = escape(bytes, i);
+            } else if (b == '\r') {
+                col_ = 1, ++i;
+            } else if (b == '\n') {
+                ASSERT_LT(row_, rows_) << "a line feed would scroll";
+                ++row_, ++i;
+            } else if (b == '\b') {
+                col_ = std::max(1, col_ - 1), ++i;
+            } else {
+                ASSERT_GE(b, 0x20) << "control byte " << int(b) << " sent";
+                char32_t u = 0;
+                int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+                u = extra == 0 ? b : b & (0x3F >> extra);
+                ++i;
+                for (int k = 0; k < extra; ++k, ++i) u = (u << 6) | (bytes[i] & 0x3F);
+                Cell& c = at(row_, col_);
+                c = {u, reverse_ ? bg_ : fg_, reverse_ ? fg_ : bg_, blink_};
+                if (col_ < cols_) ++col_;
+            }
+        }
+    }
+
+    const Cell& cell(int row, int col) const { return grid_[size_t((row - 1) * cols_ + col - 1)]; }
+    int row() const { return row_; }
+    int col() const { return col_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    std::u32string line(int row) const {
+        std::u32string s;
+        for (int c = 1; c <= cols_; ++c) s += cell(row, c).ch;
+        return s;
+    }
+
+  private:
+    Cell& at(int row, int col) { return grid_[size_t((row - 1) * cols_ + col - 1)]; }
+
+    // The VGA colours of the ANSI numbers, and the xterm 256-colour set.
+    static uint32_t ansi(int n) {
+        static constexpr uint32_t vga[16] = {
+            0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+            0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+        if (n < 16) return vga[n];
+        if (n >= 232) {
+            const uint32_t g = uint32_t(8 + 10 * (n - 232));
+            return g << 16 | g << 8 | g;
+        }
+        n -= 16;
+        auto lv = [](int v) { return uint32_t(v == 0 ? 0 : 55 + 40 * v); };
+        return lv(n / 36) << 16 | lv(n / 6 % 6) << 8 | lv(n % 6);
+    }
+
+    std::size_t escape(const std::string& s, std::size_t i) {
+        ++i;
+        if (i >= s.size()) return i;
+        if (s[i] == '_') {  // APC string: skipped
+            const std::size_t end = s.find("\x1b\\", i);
+            return end == std::string::npos ? s.size() : end + 2;
+        }
+        if (s[i] == '=' || s[i] == '>') return i + 1;
+        EXPECT_EQ(s[i], '[') << "unexpected escape";
+        ++i;
+        bool priv = false;
+        if (i < s.size() && s[i] == '?') priv = true, ++i;
+        std::vector<int> p;
+        int cur = -1;
+        for (; i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';'); ++i) {
+            if (s[i] == ';') {
+                p.push_back(cur < 0 ? 0 : cur);
+                cur = -1;
+            } else {
+                cur = (cur < 0 ? 0 : cur * 10) + (s[i] - '0');
+            }
+        }
+        p.push_back(cur);
+        const char f = s[i++];
+        auto arg = [&p](std::size_t k, int dflt) {
+            return k < p.size() && p[k] >= 0 ? p[k] : dflt;
+        };
+        if (priv) {
+            if (arg(0, 0) == 25) cursor_visible_ = f == 'h';
+            return i;
+        }
+        switch (f) {
+            case 'H':
+                row_ = std::clamp(arg(0, 1), 1, rows_);
+                col_ = std::clamp(arg(1, 1), 1, cols_);
+                break;
+            case 'A':
+                row_ = std::max(1, row_ - arg(0, 1));
+                break;
+            case 'B':
+                row_ = std::min(rows_, row_ + arg(0, 1));
+                break;
+            case 'C':
+                col_ = std::min(cols_, col_ + arg(0, 1));
+                break;
+            case 'D':
+                col_ = std::max(1, col_ - arg(0, 1));
+                break;
+            case 'J':
+                EXPECT_EQ(arg(0, 0), 2);
+                for (auto& c : grid_) c = {U' ', 0xAAAAAA, 0x000000, false};
+                break;
+            case 'm':
+                sgr(p);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected final " << f;
+        }
+        return i;
+    }
+
+    void sgr(std::vector<int>& p) {
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k] < 0 ? 0 : p[k];
+            if (v == 0) {
+                fg_ = 0xAAAAAA, bg_ = 0, blink_ = bold_ = reverse_ = false, fg_index_ = 7;
+            } else if (v == 1 || v == 22) {
+                bold_ = v == 1;
+                if (fg_index_ >= 0) fg_ = ansi(fg_index_ + (bold_ ? 8 : 0));
+            } else if (v == 5 || v == 25) {
+                blink_ = v == 5;
+            } else if (v == 7 || v == 27) {
+                reverse_ = v == 7;
+            } else if (v >= 30 && v <= 37) {
+                fg_index_ = v - 30;
+                fg_ = ansi(fg_index_ + (bold_ ? 8 : 0));
+            } else if (v >= 90 && v <= 97) {
+                fg_index_ = -1;
+                fg_ = ansi(v - 90 + 8);
+            } else if (v >= 40 && v <= 47) {
+                bg_ = ansi(v - 40);
+            } else if ((v == 38 || v == 48) && k + 1 < p.size()) {
+                uint32_t c = 0;
+                if (p[k + 1] == 5) {
+                    c = ansi(p[k + 2]);
+                    k += 2;
+                } else {
+                    c = uint32_t(p[k + 2]) << 16 | uint32_t(p[k + 3]) << 8 | uint32_t(p[k + 4]);
+                    k += 4;
+                }
+                if (v == 38)
+                    fg_ = c, fg_index_ = -1;
+                else
+                    bg_ = c;
+            } else if (v == 39) {
+                fg_ = 0xAAAAAA;
+            } else if (v == 49) {
+                bg_ = 0;
+            }
+        }
+    }
+
+    int rows_, cols_;
+    std::vector<Cell> grid_;
+    int row_ = 1, col_ = 1;
+    bool cursor_visible_ = true;
+    uint32_t fg_ = 0xAAAAAA, bg_ = 0;
+    int fg_index_ = 7;
+    bool blink_ = false, bold_ = false, reverse_ = false;
+};
+
+// The PC colour nearest to what the model shows: the check that a colour
+// came out as itself whatever the terminal's colour depth.
+int nearest_pc(uint32_t rgb) {
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 16; ++i) {
+        long d = 0;
+        for (int sh : {16, 8, 0}) {
+            const long x = long((rgb >> sh) & 0xFF) - long((PC_PALETTE[size_t(i)] >> sh) & 0xFF);
+            d += x * x;
+        }
+        if (best_d < 0 || d < best_d) best = i, best_d = d;
+    }
+    return best;
+}
+
+void expect_shows(const ModelTerminal& t, const TextFrame& f, const char* what) {
+    int bad = 0;
+    for (int r = 1; r <= TEXT_ROWS; ++r)
+        for (int c = 1; c <= TEXT_COLS; ++c) {
+            const Cell& want = f.at(r, c);
+            const auto& got = t.cell(r, c);
+            const bool ok = got.ch == cell_glyph(want.ch) && nearest_pc(got.fg) == (want.fg & 15) &&
+                            nearest_pc(got.bg) == (want.bg & 7) && got.blink == (want.fg >= 16);
+            if (!ok && bad++ < 5)
+                ADD_FAILURE() << what << ": cell " << r << "," << c << " char " << int(want.ch)
+                              << " fg " << int(want.fg) << " bg " << int(want.bg);
+        }
+    EXPECT_EQ(t.cursor_visible(), f.cursor_on) << what;
+    if (f.cursor_on) {
+        EXPECT_EQ(t.row(), f.cursor_row) << what;
+        EXPECT_EQ(t.col(), f.cursor_col) << what;
+    }
+}
+
+TextFrame random_frame(std::mt19937& rng) {
+    TextFrame f;
+    for (auto& c : f.cells) c = {uint8_t(rng() % 256), uint8_t(rng() % 32), uint8_t(rng() % 8)};
+    f.cursor_on = rng() % 2;
+    f.cursor_row = int(rng() % TEXT_ROWS) + 1;
+    f.cursor_col = int(rng() % TEXT_COLS) + 1;
+    return f;
+}
+
+// A menu screen: background pattern, a bar in row 1 with one item lit.
+TextFrame menu_frame(int lit) {
+    TextFrame f;
+    for (auto& c : f.cells) c = {0xB0, 7, 3};
+    const std::string items = dplane::utf8_to_cp866(
+        " Ввод     Расчет    Таблица   График    Файл      Выход                          ");
+    for (int c = 1; c <= TEXT_COLS; ++c) {
+        const bool on = (c - 1) / 10 == lit;
+        f.cells[size_t(c - 1)] = {uint8_t(items[size_t(c - 1)]), uint8_t(on ? 0 : 15),
+                                  uint8_t(on ? 7 : 5)};
+    }
+    f.cursor_on = false;
+    return f;
+}
+
+TEST(TermScreen, FramesPlayBackExactlyAtEveryDepth) {
+    for (ColorDepth depth :
+         {ColorDepth::TrueColor, ColorDepth::Palette256, ColorDepth::Ansi16, ColorDepth::Ansi8}) {
+        SCOPED_TRACE(int(depth));
+        std::mt19937 rng(7);
+        ScreenEncoder enc(depth);
+        ModelTerminal term(TEXT_ROWS, TEXT_COLS);
+        TextFrame f = random_frame(rng);
+        std::string out;
+        enc.encode(f, out);
+        term.play(out);
+        expect_shows(term, f, "first frame");
+        // A run of updates of every size: a cell, a row, a block, the cursor.
+        for (int step = 0; step < 40; ++step) {
+            const int n = step % 4 == 0 ? 1 : step % 4 == 1 ? 80 : int(rng() % 400);
+            for (int k = 0; k < n; ++k)
+                f.cells[rng() % f.cells.size()] = {uint8_t(rng() % 256), uint8_t(rng() % 32),
+                                                   uint8_t(rng() % 8)};
+            if (step % 5 == 0) {
+                f.cursor_on = !f.cursor_on;
+                f.cursor_row = int(rng() % TEXT_ROWS) + 1;
+                f.cursor_col = int(rng() % TEXT_COLS) + 1;
+            }
+            out.clear();
+            enc.encode(f, out);
+            term.play(out);
+            expect_shows(term, f, "update");
+        }
+        // Nothing changed: nothing sent.
+        out.clear();
+        enc.encode(f, out);
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST(TermScreen, SmallChangesSendFewBytes) {
+    ScreenEncoder enc(ColorDepth::TrueColor);
+    ModelTerminal term(TEXT_ROWS, TEXT_COLS);
+    std::string out;
+    TextFrame f = menu_frame(0);
+    enc.encode(f, out);
+    term.play(out);
+    const std::size_t full = out.size();
+
+    // One cell in the middle of the screen.
+    f.cells[12 * 80 + 40].ch = 'X';
+    out.clear();
+    enc.encode(f, out);
+    term.play(out);
+    expect_shows(term, f, "one cell");
+    EXPECT_LE(out.size(), 12u) << "a CUP and the character";
+
+    // The menu highlight moves on by one item.
+    TextFrame g = menu_frame(1);
+    g.cells[12 * 80 + 40].ch = 'X';
+    out.clear();
+    enc.encode(g, out);
+    term.play(out);
+    expect_shows(term, g, "menu key");
+    EXPECT_LT(out.size(), 200u);
+    EXPECT_GT(full, 10 * out.size());
+}
+
+TEST(TermScreen, ResizeRedrawsAndSmallTerminalAsksToEnlarge) {
+    std::mt19937 rng(3);
+    ScreenEncoder enc(ColorDepth::Palette256);
+    TextFrame f = random_frame(rng);
+    std::string out;
+    enc.encode(f, out);
+
+    // Larger: the screen at the top left, the rest cleared.
+    enc.set_size(30, 100);
+    ModelTerminal big(30, 100);
+    big.play(std::string(100 * 30, '#'));  // what was there before
+    out.clear();
+    enc.encode(f, out);
+    big.play(out);
+    expect_shows(big, f, "larger terminal");
+    EXPECT_EQ(big.line(30), std::u32string(100, U' '));
+    EXPECT_EQ(big.cell(1, 81).ch, U' ');
+
+    // Smaller: only the request, once, whatever frames come.
+    enc.set_size(20, 70);
+    ModelTerminal small(20, 70);
+    out.clear();
+    enc.encode(f, out);
+    small.play(out);
+    ModelTerminal text(1, 200);
+    text.play(SMALL_TERMINAL_TEXT);
+    const std::u32string line = text.line(1);
+    const std::u32string want = line.substr(0, line.find_last_not_of(U' ') + 1);
+    EXPECT_EQ(small.line(1).substr(0, want.size()), want.substr(0, 70));
+    EXPECT_EQ(small.line(2), std::u32string(70, U' '));
+    EXPECT_FALSE(small.cursor_visible());
+    f.cells[0].ch = 'Q';
+    out.clear();
+    enc.encode(f, out);
+    EXPECT_EQ(out, "");
+
+    // A narrow one gets the request cut to its width.
+    enc.set_size(25, 10);
+    ModelTerminal narrow(25, 10);
+    out.clear();
+    enc.encode(f, out);
+    narrow.play(out);
+    EXPECT_EQ(narrow.line(1), want.substr(0, 10));
+
+    // Back to the full size: the frame again, whole.
+    enc.set_size(25, 80);
+    ModelTerminal back(25, 80);
+    out.clear();
+    enc.encode(f, out);
+    back.play(out);
+    expect_shows(back, f, "enlarged again");
+}
+
+TEST(TermScreen, NoCellSendsAControlByte) {
+    ScreenEncoder enc;
+    TextFrame f;
+    for (int i = 0; i < TEXT_ROWS * TEXT_COLS; ++i) f.cells[size_t(i)].ch = uint8_t(i);
+    std::string out;
+    enc.encode(f, out);
+    for (unsigned char b : out)
+        if (b < 0x20) {
+            EXPECT_TRUE(b == 0x1B || b == '\r' || b == '\n' || b == '\b') << int(b);
+        }
+    EXPECT_EQ(cell_glyph(0xFD), U'²');
+    EXPECT_EQ(cell_glyph(0xB0), U'░');
+    EXPECT_EQ(cell_glyph(0), U' ');
+}
+
+TEST(TermPicture, FourByThreeFillingTheTerminal) {
+    struct Size {
+        int rows, cols, cw, ch;
+        bool pixels;
+    };
+    for (const Size s :
+         {Size{25, 80, 0, 0, false}, Size{50, 300, 8, 16, true}, Size{60, 80, 10, 20, false},
+          Size{24, 80, 9, 18, true}, Size{1, 1, 0, 0, false}, Size{40, 200, 10, 10, true}}) {
+        const Placement p = place_picture(s.rows, s.cols, s.cw, s.ch, s.pixels);
+        const int avail = s.pixels ? std::max(1, s.rows - 1) : s.rows;
+        const double cw = s.cw ? s.cw : 1, ch = s.ch ? s.ch : 2;
+        SCOPED_TRACE(std::to_string(s.rows) + "x" + std::to_string(s.cols));
+        EXPECT_GE(p.row, 1);
+        EXPECT_GE(p.col, 1);
+        EXPECT_LE(p.row + p.rows - 1, avail);
+        EXPECT_LE(p.col + p.cols - 1, s.cols);
+        // Touches two opposite sides, and is 4:3 within a cell.
+        EXPECT_TRUE(p.rows == avail || p.cols == s.cols);
+        if (s.rows > 1) {
+            EXPECT_NEAR(p.cols * cw / (p.rows * ch), 4.0 / 3.0, (cw + ch) / (p.rows * ch));
+        }
+    }
+}
+
+TEST(TermPicture, SymbolsStayInsideTheirPlace) {
+    std::vector<uint8_t> px(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) px[size_t(y * 640 + x)] = x < 320 ? 4 : 1;
+    GraphicsFrame g{640, 480, px.data(), {}};
+    for (int i = 0; i < 16; ++i) g.rgb[size_t(i)] = PC_PALETTE[size_t(i)];
+    PictureEncoder enc(GraphicsMode::Symbols, ColorDepth::TrueColor, false);
+    std::string out;
+    enc.encode(g, 25, 100, 0, 0, out);
+    ModelTerminal t(25, 100);
+    t.play(out);
+    const Placement p = place_picture(25, 100, 10, 20, false);
+    // Left half red, right half blue, outside untouched.
+    EXPECT_EQ(nearest_pc(t.cell(12, p.col + 2).bg), 4);
+    EXPECT_EQ(nearest_pc(t.cell(12, p.col + p.cols - 3).bg), 1);
+    EXPECT_EQ(t.cell(12, p.col - 1).bg, 0u);
+    EXPECT_EQ(t.cell(12, p.col + p.cols).bg, 0u);
+}
+
+TEST(TermPicture, ModeNames) {
+    GraphicsMode m = GraphicsMode::Symbols;
+    EXPECT_TRUE(parse_graphics_mode("sixel", m));
+    EXPECT_EQ(m, GraphicsMode::Sixel);
+    EXPECT_TRUE(parse_graphics_mode("kitty", m));
+    EXPECT_EQ(m, GraphicsMode::Kitty);
+    EXPECT_TRUE(parse_graphics_mode("symbols", m));
+    EXPECT_EQ(m, GraphicsMode::Symbols);
+    EXPECT_FALSE(parse_graphics_mode("auto", m));
+    EXPECT_FALSE(parse_graphics_mode("", m));
+}
+
+}  // namespace
