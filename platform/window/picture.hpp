@@ -1,0 +1,33 @@
+#pragma once
+// What the window scales: the frame drawn by the display's
+// renderer, the same pixels as a headless snapshot, at one phase of the
+// text screen's blinking.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/driver.hpp"
+#include "platform/window/layout.hpp"
+
+namespace dplane::platform::window {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, row-major
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+// The frame at this blink phase. With both phases on it is exactly what the
+// renderer draws.
+void draw_picture(const Frame& frame, BlinkPhase phase, Picture& out);
+
+// Whether anything on the frame blinks: text colours 16..31, the cursor.
+struct Blinking {
+    bool text = false, cursor = false;
+};
+Blinking blinking(const Frame& frame);
+
+// Writes the picture as a PNG file; false (and no file left) on failure.
+bool write_picture_png(const Picture& pic, const std::string& path);
+
+}  // namespace dplane::platform::window

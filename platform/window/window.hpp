@@ -1,0 +1,88 @@
+#pragma once
+// The desktop-window driver itself, for the program through
+// make_window_driver() and for tests and benchmarks that need a hidden one.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/driver.hpp"
+#include "platform/window/layout.hpp"
+#include "platform/window/picture.hpp"
+#include "platform/window/scaler.hpp"
+
+namespace dplane::platform::window {
+
+struct WindowOptions {
+    bool hidden = false;
+    Size size{};  // zero: fit the desktop
+    std::string screenshot_dir = ".";
+};
+
+class WindowDriver final : public Driver {
+  public:
+    // Nullptr when SDL cannot open a window; why gets SDL's reason.
+    static std::unique_ptr<WindowDriver> open(const WindowOptions& opts, std::string* why);
+    ~WindowDriver() override;
+    WindowDriver(const WindowDriver&) = delete;
+    WindowDriver& operator=(const WindowDriver&) = delete;
+
+    void show(const Frame& frame) override;
+    bool poll(KeyEvent& ev) override;
+    void wait(int timeout_ms) override;
+    TimeOfDay now() override;
+    bool input_closed() const override;
+    void shutdown() override;
+
+    // The picture in the window now, before scaling.
+    const Picture& picture() const { return picture_; }
+    // Writes the screen as the next free dplane-NNN.png; the name, or "".
+    std::string screenshot();
+    bool fullscreen() const;
+    void toggle_fullscreen();
+    // Window pixels and where the picture lies in them.
+    Size output_size() const;
+    Placement placement() const;
+    // Takes one SDL event as if it had come from the desktop.
+    void handle(const SDL_Event& e);
+    // Scales and puts the whole picture on the window again (benchmarks).
+    void redraw_all();
+
+  private:
+    struct Sdl;
+    explicit WindowDriver(std::unique_ptr<Sdl> sdl, const WindowOptions& opts);
+
+    bool keep_frame(const Frame& frame);  // true when it differs from the last
+    void update_picture();
+    void present();
+    void drain_events();
+    int64_t elapsed_ms() const;
+    int64_t next_wake_ms() const;
+
+    std::unique_ptr<Sdl> sdl_;
+    WindowOptions opts_;
+
+    // The last frame shown, copied: the display may change before a redraw.
+    Frame frame_{};
+    TextFrame text_{};
+    GraphicsFrame graphics_{};
+    std::vector<uint8_t> pixels_;
+    bool have_frame_ = false;
+    Blinking blinking_{};
+    BlinkPhase phase_{};
+
+    Picture picture_;
+    int dirty_top_ = 0, dirty_bottom_ = 0;  // rows of picture_ not yet in the window
+    bool need_present_ = false;             // something to put on the window
+    bool need_full_ = true;                 // the whole window, letterbox included
+    Scaler scaler_;
+
+    std::deque<KeyEvent> keys_;
+    bool closed_ = false;
+    uint64_t start_ticks_ = 0;
+};
+
+}  // namespace dplane::platform::window

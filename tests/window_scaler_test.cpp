@@ -1,0 +1,104 @@
+// The window's scaling: whole multiples are plain pixel copies, otherwise
+// only the window pixels a source edge falls into are mixed, and redrawing a
+// few rows gives the same window as redrawing all.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/window/scaler.hpp"
+
+namespace {
+using namespace dplane::platform::window;
+
+Picture checkerboard(int w, int h) {
+    Picture p{w, h, std::vector<uint32_t>(std::size_t(w) * h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.rgb[std::size_t(y) * w + x] = (x + y) % 2 ? 0xFFFFFF : 0x0000AA;
+    return p;
+}
+
+struct Window {
+    int w, h;
+    std::vector<uint32_t> px;
+    Window(int w_, int h_) : w(w_), h(h_), px(std::size_t(w_) * h_, 0x123456) {}
+    uint32_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
+};
+
+TEST(WindowScaler, WholeMultipleIsPixelReplication) {
+    const Picture pic = checkerboard(640, 480);
+    Window win(1920, 1080);
+    const Placement p = place(640, 480, win.w, win.h);
+    ASSERT_TRUE(p.exact);
+    Scaler s;
+    s.configure(640, 480, p);
+    const auto rows = s.scale(pic, 0, 480, win.px.data(), win.w);
+    EXPECT_EQ(rows.first, p.dest.y);
+    EXPECT_EQ(rows.last, p.dest.y + p.dest.h);
+    for (int y = 0; y < p.dest.h; ++y)
+        for (int x = 0; x < p.dest.w; ++x)
+            ASSERT_EQ(win.at(p.dest.x + x, p.dest.y + y), pic.rgb[std::size_t(y / 2) * 640 + x / 2])
+                << x << "," << y;
+    // Outside the picture nothing is touched: the letterbox is the driver's.
+    EXPECT_EQ(win.at(0, 0), 0x123456u);
+    EXPECT_EQ(win.at(p.dest.x - 1, p.dest.y), 0x123456u);
+}
+
+TEST(WindowScaler, StretchMixesOnlyNeighbours) {
+    // Text 640 x 400 in 1280 x 960: columns doubled exactly, rows 2.4 times,
+    // so every window pixel is one source pixel or a mix of two above each
+    // other. Of the 399 edges between source rows, those at multiples of 5
+    // fall on a window row's edge; each other one mixes one window row.
+    Picture pic{640, 400, std::vector<uint32_t>(640 * 400)};
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x)
+            pic.rgb[std::size_t(y) * 640 + x] = y % 2 ? 0xFF0000 : 0x0000FF;
+    Window win(1280, 960);
+    const Placement p = place(640, 400, win.w, win.h);
+    Scaler s;
+    s.configure(640, 400, p);
+    s.scale(pic, 0, 400, win.px.data(), win.w);
+    int mixed = 0;
+    for (int y = 0; y < 960; ++y) {
+        const uint32_t c = win.at(0, y);
+        EXPECT_EQ(c & 0x00FF00u, 0u) << y;  // no green from anywhere
+        // Red and blue weights add up to one, give or take rounding.
+        EXPECT_NEAR(double((c >> 16) & 0xFF) + (c & 0xFF), 255.0, 1.0) << y;
+        mixed += c != 0xFF0000u && c != 0x0000FFu;
+        for (int x = 1; x < 1280; ++x) ASSERT_EQ(win.at(x, y), c) << x << "," << y;
+    }
+    EXPECT_EQ(mixed, 399 - 79);
+}
+
+TEST(WindowScaler, PartialRedrawMatchesFull) {
+    for (const auto& [sw, sh, ww, wh] :
+         {std::array{640, 400, 1500, 1100}, std::array{640, 200, 800, 600},
+          std::array{640, 350, 1280, 960}, std::array{640, 480, 300, 200}}) {
+        Picture pic = checkerboard(sw, sh);
+        const Placement p = place(sw, sh, ww, wh);
+        Scaler a, b;
+        a.configure(sw, sh, p);
+        b.configure(sw, sh, p);
+        Window full(ww, wh), part(ww, wh);
+        b.scale(pic, 0, sh, part.px.data(), ww);
+        // One text row blinks: rows 32..47 change.
+        for (int y = 32; y < 48 && y < sh; ++y)
+            for (int x = 0; x < sw; ++x) pic.rgb[std::size_t(y) * sw + x] = 0x00FF00;
+        const auto rows = b.scale(pic, 32, 48, part.px.data(), ww);
+        a.scale(pic, 0, sh, full.px.data(), ww);
+        EXPECT_EQ(full.px, part.px) << sw << "x" << sh << " in " << ww << "x" << wh;
+        EXPECT_LT(rows.last - rows.first, p.dest.h / 4) << "redrew more than the row";
+    }
+}
+
+TEST(WindowScaler, MismatchedPictureWritesNothing) {
+    Scaler s;
+    s.configure(640, 480, place(640, 480, 640, 480));
+    Window win(640, 480);
+    const Picture other = checkerboard(640, 400);
+    const auto rows = s.scale(other, 0, 400, win.px.data(), win.w);
+    EXPECT_EQ(rows.first, rows.last);
+    EXPECT_EQ(win.at(10, 10), 0x123456u);
+}
+
+}  // namespace
