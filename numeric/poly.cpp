@@ -75,7 +75,11 @@ class RootFinder {
     T& cc(int i) { return C_[static_cast<std::size_t>(i - 1)]; }
 
     // One root into (x_, y_), polished; or a zero constant term; or none
-    // from any of the five starting points.
+    // from any of the five starting points. A vanishing derivative moves on
+    // to the next point without counting against the five; the points grow
+    // tenfold each time, and once they overflow nothing can converge (the
+    // first power is NaN), so the search ends there instead of cycling
+    // forever when the derivative underflows everywhere.
     Outcome next_root() {
         double x0 = static_cast<double>(0.00500101f);
         double y0 = static_cast<double>(0.01000101f);
@@ -87,6 +91,7 @@ class RootFinder {
             x_ = x0;
             y_ = y0;
             ++s;
+            if (!std::isfinite(x_) || !std::isfinite(y_)) return Outcome::none;
             switch (iterate(s)) {
                 case Step::restart:
                     continue;

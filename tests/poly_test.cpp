@@ -210,7 +210,8 @@ TYPED_TEST(RootFinder, HighestDegreeSolved) {
 }
 
 // Roots near 1e16 cannot meet the absolute step test: the root found before
-// stays, the later slots are not written. So for coefficients that are not numbers.
+// stays, the later slots are not written. So for coefficients that are not
+// numbers, and for a derivative too small to square, which must not hang.
 TEST(RootFinderFailure, EarlierRootsKeptLaterSlotsUntouched) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -225,6 +226,7 @@ TEST(RootFinderFailure, EarlierRootsKeptLaterSlotsUntouched) {
         {{1, nan, 1}, false, 0, 0},
         {{1, nan, 1}, true, 0, 0},
         {{0, inf, 1}, false, 1, 0},  // the zero root needs no iteration
+        {{1, 1e-170}, false, 0, 0},  // the derivative squared underflows at every start
     };
     for (const auto& t : cases) {
         Solved s = t.single ? solve<float>(t.c) : solve<double>(t.c);
