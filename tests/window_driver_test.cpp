@@ -1,0 +1,199 @@
+// The window driver on a private X server: real key presses through the X
+// server (also under a Russian layout), closing, blinking and idle CPU.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "platform/window/window.hpp"
+#include "tests/window_xserver.hpp"
+
+namespace {
+using namespace dplane::platform;
+using namespace dplane::platform::window;
+using dplane::testing::have_program;
+using dplane::testing::XServer;
+
+double cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Press {
+    const char* xdotool;  // what xdotool is told to press
+    KeyEvent want;
+};
+
+class WindowOnX : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_program("Xvfb") || !have_program("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        x_ = std::make_unique<XServer>();
+        ASSERT_TRUE(x_->up()) << "Xvfb did not start";
+        setenv("DISPLAY", x_->display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        std::string why;
+        WindowOptions o;
+        o.size = Size{1280, 960};
+        win_ = WindowDriver::open(o, &why);
+        ASSERT_TRUE(win_) << why;
+        text_.cursor_on = false;
+        for (Cell& c : text_.cells) c = Cell{'.', 7, 1};
+        show_text();
+        // Without a window manager the window gets the keys once focused.
+        ASSERT_TRUE(x_->run("xdotool search --sync --name '^DPLANE$' windowfocus --sync"));
+    }
+    void TearDown() override { win_.reset(); }
+
+    void show_text() {
+        Frame f;
+        f.text = &text_;
+        win_->show(f);
+    }
+    // The next key, waiting at most two seconds for the X server to send it.
+    std::optional<KeyEvent> next_key() {
+        KeyEvent ev;
+        for (int i = 0; i < 20; ++i) {
+            if (win_->poll(ev)) return ev;
+            win_->wait(100);
+        }
+        return std::nullopt;
+    }
+    void expect_keys(std::initializer_list<Press> presses) {
+        for (const Press& p : presses) {
+            ASSERT_TRUE(x_->run(std::string("xdotool key ") + p.xdotool)) << p.xdotool;
+            const auto got = next_key();
+            ASSERT_TRUE(got.has_value()) << p.xdotool << ": no key";
+            EXPECT_EQ(*got, p.want) << p.xdotool << " gave " << got->scan << "," << got->ascii;
+        }
+    }
+
+    std::unique_ptr<XServer> x_;
+    std::unique_ptr<WindowDriver> win_;
+    TextFrame text_;
+};
+
+TEST_F(WindowOnX, KeysFromTheXServer) {
+    expect_keys({{"F1", {59, 0}},
+                 {"semicolon", {39, ';'}},
+                 {"Escape", {1, 27}},
+                 {"Return", {28, 13}},
+                 {"Down", {80, 0}},
+                 {"e", {18, 'e'}},
+                 {"shift+e", {18, 'E'}},
+                 {"equal", {13, '='}},
+                 {"0", {11, '0'}},
+                 {"KP_Up", {72, 0}},  // keypad 8 with Num Lock off
+                 {"alt+x", {45, 0}}});
+    // Num Lock is left to the key table: xdotool's own handling of the lock
+    // keys makes the X server's state and SDL's disagree.
+}
+
+// Under a Russian layout the keys at the places of E, Q, P, A, C, Y and the
+// digits still give the Latin letters and digits the program tests.
+TEST_F(WindowOnX, RussianLayoutStillTypesLatin) {
+    if (!have_program("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_TRUE(x_->run("setxkbmap ru"));
+    win_->wait(200);
+    expect_keys({{"Cyrillic_u", {18, 'e'}},
+                 {"shift+Cyrillic_U", {18, 'E'}},
+                 {"Cyrillic_shorti", {16, 'q'}},
+                 {"Cyrillic_ze", {25, 'p'}},
+                 {"Cyrillic_ef", {30, 'a'}},
+                 {"Cyrillic_es", {46, 'c'}},
+                 {"Cyrillic_en", {21, 'y'}},
+                 {"1", {2, '1'}},
+                 {"alt+Cyrillic_che", {45, 0}}});
+}
+
+TEST_F(WindowOnX, ClosingIsAltX) {
+    ASSERT_TRUE(x_->run("xdotool key e"));
+    win_->wait(300);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    KeyEvent ev;
+    ASSERT_TRUE(win_->poll(ev));
+    // The typed e is dropped: the program ends at once.
+    EXPECT_EQ(ev, (KeyEvent{45, 0}));
+    EXPECT_TRUE(win_->input_closed());
+    EXPECT_FALSE(win_->poll(ev));
+    win_->wait(-1);  // must not block once closed
+}
+
+TEST_F(WindowOnX, KeyBufferDropsWhatDoesNotFit) {
+    for (int i = 0; i < 40; ++i) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_DOWN;
+        e.key.repeat = 1;
+        win_->handle(e);
+    }
+    int n = 0;
+    KeyEvent ev;
+    while (win_->poll(ev)) ++n;
+    EXPECT_EQ(n, 15);
+}
+
+TEST_F(WindowOnX, WaitTimesOutAndWakesOnKeys) {
+    const int64_t t0 = SDL_GetTicks64();
+    win_->wait(300);
+    const int64_t t1 = SDL_GetTicks64();
+    EXPECT_GE(t1 - t0, 290);
+    EXPECT_LT(t1 - t0, 1000);
+    ASSERT_TRUE(x_->run("xdotool key F2"));
+    win_->wait(5000);
+    EXPECT_LT(SDL_GetTicks64() - t1, 3000u);
+    KeyEvent ev;
+    ASSERT_TRUE(win_->poll(ev));
+    EXPECT_EQ(ev, (KeyEvent{60, 0}));
+}
+
+TEST_F(WindowOnX, ResizingKeepsTheShape) {
+    SDL_SetWindowSize(SDL_GetWindowFromID(1), 1500, 900);
+    win_->wait(300);
+    show_text();
+    const Placement p = win_->placement();
+    EXPECT_EQ(win_->output_size(), (Size{1500, 900}));
+    EXPECT_EQ(p.dest, (Rect{150, 0, 1200, 900}));
+}
+
+// A program waiting for a key uses no CPU; a blinking cursor costs little,
+// for only the cursor's rows are scaled again. (The idle CPU of the program
+// itself is measured in the run of the program under Xvfb.)
+TEST_F(WindowOnX, IdleCpu) {
+    double c0 = cpu_seconds();
+    win_->wait(1500);
+    const double idle = cpu_seconds() - c0;
+    EXPECT_LT(idle, 0.015) << "over 1 % of a core while nothing changes";
+
+    text_.cursor_on = true;
+    text_.cursor_row = 5;
+    text_.cursor_col = 10;
+    show_text();
+    c0 = cpu_seconds();
+    win_->wait(1500);
+    const double blink = cpu_seconds() - c0;
+    // Generous for unoptimised and sanitizer builds; redrawing the whole
+    // window at each turn costs many times more.
+    EXPECT_LT(blink, 0.15) << "over 10 % of a core for a blinking cursor";
+}
+
+// F11 and Alt+Enter switch full screen and are not keys of the program.
+TEST_F(WindowOnX, FullScreenKeys) {
+    for (const char* keys : {"F11", "alt+Return"}) {
+        ASSERT_TRUE(x_->run(std::string("xdotool key ") + keys));
+        win_->wait(300);
+        EXPECT_TRUE(win_->fullscreen()) << keys;
+        ASSERT_TRUE(x_->run(std::string("xdotool key ") + keys));
+        win_->wait(300);
+        EXPECT_FALSE(win_->fullscreen()) << keys;
+    }
+    KeyEvent ev;
+    EXPECT_FALSE(win_->poll(ev)) << "the program saw " << ev.scan << "," << ev.ascii;
+}
+}  // namespace

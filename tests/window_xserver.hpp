@@ -1,0 +1,82 @@
+#pragma once
+// A private virtual X server for the window tests, and xdotool against it.
+// Tests skip when Xvfb or xdotool is not installed.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace dplane::testing {
+
+inline bool have_program(const char* name) {
+    const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+class XServer {
+  public:
+    // fbdir: where Xvfb keeps its screen as an XWD file, or empty.
+    explicit XServer(int w = 1920, int h = 1080, const std::string& fbdir = "") {
+        if (!have_program("Xvfb")) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+        const std::string fd = std::to_string(fds[1]);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+            if (fbdir.empty())
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                       "-nolisten", "tcp", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                       "-nolisten", "tcp", "-fbdir", fbdir.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes the display number once it accepts clients.
+        std::string num;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            num += c;
+        }
+        close(fds[0]);
+        if (!num.empty()) display_ = ":" + num;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool up() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+    // Runs an X client command line on this server; true when it succeeds.
+    bool run(const std::string& cmd) const {
+        const std::string line = "DISPLAY=" + display_ + " " + cmd + " >/dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+}  // namespace dplane::testing
