@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dpart/ktfile.hpp"
+#include "model/cp866.hpp"
+#include "model/format.hpp"
+
+using namespace dplane;
+namespace fs = std::filesystem;
+
+class KtFile : public ::testing::Test {
+  protected:
+    fs::path dir = fs::temp_directory_path() / ("dplane_ktfile_" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const char* name) { return (dir / name).string(); }
+    void put(const char* name, const std::vector<std::string>& utf8_lines) {
+        std::ofstream o(dir / name, std::ios::binary);
+        for (const auto& l : utf8_lines) o << utf8_to_cp866(l) << "\r\n";
+    }
+};
+
+static KTCOEF_t sample(int n, int m) {
+    KTCOEF_t c;
+    for (int i = 0; i <= m; ++i) {
+        c.B(i) = 1.0f / (i + 3);
+        c.C(i) = -2.5f * i;
+        c.A(i) = 1e-7f * (i + 1);
+    }
+    for (int i = 0; i <= n; ++i) {
+        c.D(i) = 123456.789f + i;
+        c.E(i) = i % 2 ? 0.0f : 3.0e12f;
+        c.F(i) = -0.333333333f * i;
+    }
+    return c;
+}
+
+TEST_F(KtFile, RecordsStandInTheirColumns) {
+    KTCOEF_t c = sample(12, 2);
+    auto r = ktfile_records(c, 12, 2);
+    ASSERT_EQ(r.size(), 8u + 3 + 3 + 13);
+    EXPECT_EQ(r[0], std::string(41, ' ') + "m");
+    EXPECT_EQ(r[7].substr(29), "Порядок числителя m= 2");
+    EXPECT_EQ(r[8].substr(0, 7), "    B0=");
+    EXPECT_EQ(r[8].substr(21, 11), "         C0");  // 9X after the value
+    EXPECT_EQ(r[11], "");
+    EXPECT_EQ(r[13].substr(29), "Порядок знаменателя n=12");
+    // Two-digit layout for j >= 10: values at 9-22, 35-48, 61-74.
+    const std::string& j10 = r[14 + 10];
+    EXPECT_EQ(j10.substr(0, 8), "    D10=");
+    EXPECT_EQ(j10.substr(30, 4), "E10=");
+    EXPECT_EQ(j10.substr(56, 4), "F10=");
+}
+
+TEST_F(KtFile, SaveThenLoadGivesTheOrdersAndTheValuesToEightDigits) {
+    for (auto [n, m] : {std::pair{1, 0}, {3, 3}, {20, 20}, {12, 5}}) {
+        KTCOEF_t c = sample(n, m);
+        RecordWriter w;
+        ASSERT_TRUE(w.open(path("kt.dat")));
+        ASSERT_TRUE(write_ktfile(w, c, n, m));
+        w.close();
+
+        KTCOEF_t back;
+        back.B(20) = 77;  // above the orders: must stay
+        int n2 = -1, m2 = -1;
+        RecordReader rd;
+        ASSERT_TRUE(rd.open(path("kt.dat")));
+        ASSERT_EQ(read_ktfile(rd, back, n2, m2), ReadResult::Ok);
+        EXPECT_EQ(n2, n);
+        EXPECT_EQ(m2, m);
+        for (int i = 0; i <= m; ++i) {
+            EXPECT_FLOAT_EQ(back.B(i), c.B(i));
+            EXPECT_FLOAT_EQ(back.C(i), c.C(i));
+            EXPECT_FLOAT_EQ(back.A(i), c.A(i));
+        }
+        for (int i = 0; i <= n; ++i) {
+            EXPECT_FLOAT_EQ(back.D(i), c.D(i));
+            EXPECT_FLOAT_EQ(back.E(i), c.E(i));
+            EXPECT_FLOAT_EQ(back.F(i), c.F(i));
+        }
+        if (m < 20) {
+            EXPECT_EQ(back.B(20), 77.0f);
+        }
+    }
+}
+
+TEST_F(KtFile, FilesThatDoNotFitChangeNothing) {
+    KTCOEF_t good = sample(2, 1);
+    auto recs = ktfile_records(good, 2, 1);
+    auto with = [&](int k, const std::string& rec) {
+        auto r = recs;
+        r[k] = rec;
+        return r;
+    };
+    auto cut = std::vector<std::string>(recs.begin(), recs.begin() + 12);
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty", {}},
+        {"ends early", cut},
+        {"m too large", with(7, std::string(29, ' ') + "Порядок числителя m=99")},
+        {"m negative", with(7, std::string(29, ' ') + "Порядок числителя m=-1")},
+        {"m no number", with(7, std::string(29, ' ') + "Порядок числителя m=xy")},
+        {"bad value", with(8, "    B0=  nonsense     ")},
+    };
+    for (const auto& c : cases) {
+        put("bad.dat", c.lines);
+        KTCOEF_t k = sample(3, 3);
+        KTCOEF_t before = k;
+        int n = 3, m = 3;
+        RecordReader rd;
+        ASSERT_TRUE(rd.open(path("bad.dat")));
+        EXPECT_EQ(read_ktfile(rd, k, n, m), ReadResult::BadLayout) << c.what;
+        EXPECT_EQ(n, 3) << c.what;
+        EXPECT_EQ(m, 3) << c.what;
+        EXPECT_TRUE(k.B == before.B && k.D == before.D) << c.what;
+    }
+}
+
+TEST_F(KtFile, LoadIgnoresLettersAndTrailingBlanks) {
+    KTCOEF_t c = sample(1, 0);
+    auto recs = ktfile_records(c, 1, 0);
+    for (auto& r : recs) {
+        while (!r.empty() && r.back() == ' ') r.pop_back();
+    }
+    recs[8][4] = 'X';  // the letter is not read
+    put("trim.dat", recs);
+    KTCOEF_t back;
+    int n = 0, m = 0;
+    RecordReader rd;
+    ASSERT_TRUE(rd.open(path("trim.dat")));
+    ASSERT_EQ(read_ktfile(rd, back, n, m), ReadResult::Ok);
+    EXPECT_EQ(n, 1);
+    EXPECT_FLOAT_EQ(back.B(0), c.B(0));
+    EXPECT_FLOAT_EQ(back.F(1), c.F(1));
+}
+
+// A plain W(s) file: W = (2s + 1) / (s^2 + 3s + 0.5), as the modelling save writes it.
+TEST_F(KtFile, PlainFileIsReadByItsColumns) {
+    std::vector<std::string> lines(10, "");
+    lines.push_back(std::string(13, ' ') + "Поp. числителя m= 1" + std::string(13, ' ') +
+                    "Поp. знаменателя n= 2");
+    auto both = [](int i, float b, float a) {
+        return std::string(15, ' ') + "b" + fmt::I(i, 1) + "=" + fmt::G(b, 14, 8) +
+               std::string(15, ' ') + "a" + fmt::I(i, 1) + "=" + fmt::G(a, 14, 8);
+    };
+    lines.push_back(both(0, 2, 1));
+    lines.push_back(both(1, 1, 3));
+    lines.push_back(std::string(47, ' ') + "a2=" + fmt::G(0.5, 14, 8));
+    put("plain.dat", lines);
+    FArray<Real, 0, 20> den, num;
+    int n = 0, m = 0;
+    RecordReader rd;
+    ASSERT_TRUE(rd.open(path("plain.dat")));
+    ASSERT_EQ(read_plain_file(rd, den, num, n, m), ReadResult::Ok);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(m, 1);
+    EXPECT_EQ(num(1), 2.0f);
+    EXPECT_EQ(num(0), 1.0f);
+    EXPECT_EQ(den(2), 1.0f);
+    EXPECT_EQ(den(1), 3.0f);
+    EXPECT_EQ(den(0), 0.5f);
+
+    lines[10] = std::string(13, ' ') + "Поp. числителя m= 3" + std::string(13, ' ') +
+                "Поp. знаменателя n= 2";
+    put("plain.dat", lines);
+    RecordReader rd2;
+    ASSERT_TRUE(rd2.open(path("plain.dat")));
+    EXPECT_EQ(read_plain_file(rd2, den, num, n, m), ReadResult::BadLayout);
+}
