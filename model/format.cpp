@@ -18,7 +18,7 @@ constexpr int kMaxWidth = 256;
 constexpr int kMaxDecimals = 100;
 
 std::string stars(int w) {
-    return std::string(static_cast<size_t>(std::max(w, 0)), '*');
+    return std::string(static_cast<size_t>(std::clamp(w, 0, kMaxWidth)), '*');
 }
 
 bool is_digit(char c) {
