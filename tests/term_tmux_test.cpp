@@ -1,0 +1,187 @@
+// The terminal driver in a real terminal emulator: a small program on the
+// driver runs in a tmux pane, gets keys as the terminal sends them, and must
+// leave the terminal as it found it however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+class TermTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        char tmpl[] = "/tmp/dplane-term-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        socket_ = "dplane-term-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // An interactive shell with job control, the program typed at its
+        // prompt, as a user would start it.
+        tmux("new-session -d -x 100 -y 30 'env -u ENV PS1=@ sh -i'");
+        ASSERT_TRUE(wait_for([&] { return screen().find('@') != npos; }));
+        const std::string cmd = "sh -c \"echo \\$\\$ > " + dir_ +
+                                "/pid; exec env TERM=xterm-256color DPLANE_TERM_GRAPHICS=symbols " +
+                                DPLANE_TERM_PROBE + "\"; echo EXIT=$?; stty -a > " + dir_ + "/stty";
+        keys("-l '" + cmd + "'");
+        keys("Enter");
+        ASSERT_TRUE(wait_for([&] { return screen().find("Проверка терминала") != npos; }))
+            << screen();
+        std::ifstream(dir_ + "/pid") >> pid_;
+        ASSERT_GT(pid_, 0);
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) tmux("kill-server");
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    std::string tmux(const std::string& args) {
+        return run("tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    }
+    std::string screen() { return tmux("capture-pane -p -t 0"); }
+    std::string line(int row) {
+        auto v = lines(screen());
+        return row <= int(v.size()) ? v[std::size_t(row - 1)] : std::string();
+    }
+    std::string flags() {
+        return tmux("display-message -p -t 0 '#{alternate_on} #{cursor_flag} #{keypad_flag}'");
+    }
+    void keys(const std::string& k) { tmux("send-keys -t 0 " + k); }
+
+    // Polls until the terminal shows what is expected; false after 5 s.
+    bool wait_for(const std::function<bool()>& done) {
+        for (int i = 0; i < 250; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    bool shows(const std::string& text) {
+        return wait_for([&] { return screen().find(text) != npos; });
+    }
+
+    static constexpr auto npos = std::string::npos;
+    std::string dir_, socket_;
+    pid_t pid_ = 0;
+};
+
+TEST_F(TermTmux, TextScreenKeysAndOrderlyEnd) {
+    // Cells where the program put them, the rest of the pane blank.
+    EXPECT_EQ(line(3).find("│      Проверка терминала  м²"), std::string("░").size() * 19);
+    EXPECT_EQ(line(25).rfind("Esc - выход", 0), 0u);
+    EXPECT_EQ(line(26), "");
+    EXPECT_EQ(flags(), "1 1 1\n");
+    // Blinking text carries the blink attribute, bright white is bright.
+    const std::string coloured = tmux("capture-pane -p -e -t 0 -S 5 -E 5");
+    const std::size_t at = coloured.find("Мигает");
+    ASSERT_NE(at, npos);
+    const std::string before = coloured.substr(0, at);
+    EXPECT_NE(before.substr(before.rfind("\x1b[")).find("5"), npos) << before;
+
+    struct Key {
+        const char* send;
+        const char* shows;
+    };
+    for (const Key k :
+         {Key{"F1", "KEY 59 0 "}, Key{"F10", "KEY 68 0 "}, Key{"Up", "KEY 72 0 "},
+          Key{"End", "KEY 79 0 "}, Key{"PageDown", "KEY 81 0 "}, Key{"KP7", "KEY 71 55 "},
+          Key{"BSpace", "KEY 14 8 "}, Key{"Enter", "KEY 28 13 "}, Key{"-l й", "KEY 16 169 "},
+          Key{"-l =", "KEY 13 61 "}}) {
+        keys(k.send);
+        EXPECT_TRUE(shows(k.shows)) << k.send << "\n" << screen();
+    }
+
+    // A key sequence never shows as typed characters.
+    EXPECT_EQ(screen().find("[A"), npos);
+
+    keys("M-x");
+    ASSERT_TRUE(shows("EXIT=0")) << screen();
+    EXPECT_NE(screen().find("Stop - Program terminated."), npos);
+    EXPECT_EQ(flags(), "0 1 0\n");
+}
+
+TEST_F(TermTmux, ResizeAsksToEnlargeThenRedraws) {
+    tmux("resize-window -t 0 -x 60 -y 20");
+    EXPECT_TRUE(shows("Увеличьте окно")) << screen();
+    EXPECT_EQ(screen().find("Проверка"), npos);
+    tmux("resize-window -t 0 -x 90 -y 26");
+    EXPECT_TRUE(shows("Проверка терминала")) << screen();
+    EXPECT_EQ(line(1).find("Увеличьте"), npos);
+}
+
+TEST_F(TermTmux, PictureAsSymbolsAndBackToText) {
+    keys("g");
+    ASSERT_TRUE(wait_for([&] { return screen().find("Проверка") == npos; })) << screen();
+    // Sixteen grey stripes: the middle row changes its colour again and again.
+    const std::string row = tmux("capture-pane -p -e -t 0 -S 12 -E 12");
+    std::size_t changes = 0;
+    for (std::size_t at = row.find("48;"); at != npos; at = row.find("48;", at + 1)) ++changes;
+    EXPECT_GE(changes, 8u) << row;
+    EXPECT_EQ(flags(), "1 0 1\n");
+    keys("x");
+    EXPECT_TRUE(shows("KEY 45 120")) << screen();
+    EXPECT_TRUE(shows("Проверка терминала"));
+}
+
+TEST_F(TermTmux, SigtermRestoresTheTerminal) {
+    ASSERT_EQ(kill(pid_, SIGTERM), 0);
+    ASSERT_TRUE(shows("EXIT=143")) << screen();
+    EXPECT_EQ(flags(), "0 1 0\n");
+    std::string stty;
+    ASSERT_TRUE(wait_for([&] {
+        std::ifstream in(dir_ + "/stty");
+        stty.assign(std::istreambuf_iterator<char>(in), {});
+        return stty.find("icanon") != npos;
+    }));
+    EXPECT_EQ(stty.find("-icanon"), npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), npos) << stty;
+    EXPECT_NE(stty.find("opost"), npos);
+    EXPECT_EQ(stty.find("-opost"), npos) << stty;
+}
+
+TEST_F(TermTmux, SuspendRestoresAndResumeRedraws) {
+    keys("C-z");
+    ASSERT_TRUE(wait_for([&] { return flags() == "0 1 0\n"; })) << flags();
+    keys("-l fg");
+    keys("Enter");
+    ASSERT_TRUE(wait_for([&] { return flags().rfind("1 ", 0) == 0; })) << flags();
+    EXPECT_TRUE(shows("Проверка терминала")) << screen();
+    keys("F2");
+    EXPECT_TRUE(shows("KEY 60 0 ")) << screen();
+    keys("Escape");
+    // The shell forgot the rest of the line when the job stopped.
+    EXPECT_TRUE(shows("Stop - Program terminated.")) << screen();
+    EXPECT_TRUE(wait_for([&] { return flags() == "0 1 0\n"; })) << flags();
+}
+
+}  // namespace
