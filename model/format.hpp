@@ -4,24 +4,27 @@
 // character with gfortran's formatted I/O for the same descriptor (the test
 // tables were written by it), including asterisks for values that do not fit,
 // "NaN" and "Infinity", signed zeros and the exponent form without the letter
-// E for exponents beyond 99.
+// E for exponents beyond 99. A width of 0 or less gives an empty text.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dplane::fmt {
 
-// Iw: right-aligned integer. w = 0 gives the shortest text.
+// Iw: right-aligned integer.
 std::string I(long long v, int w);
 
-// Fw.d: fixed point with d decimals. w = 0 gives the shortest text.
+// Fw.d: fixed point with d decimals.
 std::string F(double v, int w, int d);
 
 // Ew.d: 0.ddd...E+xx (0.ddd...+xxx when the exponent has three digits).
 std::string E(double v, int w, int d);
 
 // Gw.d: fixed point with d significant digits and four trailing blanks when
-// the value rounded to d digits lies in [0.1, 10^d), else Ew.d.
+// the value rounded to d digits lies in [0.1, 10^d), else Ew.d. A value that
+// is exactly a float takes the boundaries gfortran uses for a REAL(4), which
+// it computes in single precision: G13.7 of the float just below 1 is
+// " 1.000000    ", of that value as a REAL(8) "0.9999999    ".
 std::string G(double v, int w, int d);
 
 // nX: n blanks.
