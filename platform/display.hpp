@@ -1,0 +1,252 @@
+#pragma once
+// The virtual display: the 25 x 80 text screen and the pixel screens of the
+// graphics modes, with every drawing operation the program needs, the key
+// read and the time of day. Drivers only ever see the Frame it builds.
+//
+// Conventions:
+// - text rows and columns count from 1; pixel coordinates from 0, x right,
+//   y down, relative to the viewport origin;
+// - a graphics operation in text mode does nothing; text output works in
+//   every mode (on the 25 x 80 grid of the mode's pixels in graphics modes);
+// - text in graphics modes: 640x480 rows of 19 px with the 8x16 font (glyph
+//   1 px below the row's top), 640x350 rows of 14 px with 8x14, the 200-line
+//   modes rows of 8 px with 8x8; columns are 8 px, so 320x200 shows 40.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/driver.hpp"
+
+namespace dplane::platform {
+
+// How put_image combines the image with the screen.
+enum class PutMode { PSET, XOR };
+
+// A saved screen rectangle: palette indices, row-major.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+using FillMask = std::array<uint8_t, 8>;
+inline constexpr FillMask SOLID_MASK{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr FillMask HALF_MASK{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+
+// 0xRRGGBB of the 16 standard PC colours.
+extern const std::array<uint32_t, 16> PC_PALETTE;
+
+// Pixel size and colour count of a mode (Text: 640 x 400, the picture size).
+struct ModeInfo {
+    int width = 640, height = 400;
+    int colours = 16;  // 16, 4 or 2
+};
+ModeInfo mode_info(VideoMode m);
+
+class GraphicsFonts;  // FreeType faces (fonts.hpp)
+
+class Display {
+  public:
+    explicit Display(Driver& driver);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    Driver& driver() { return driver_; }
+
+    // --- modes and pages ---------------------------------------------------
+    // Switches and clears; false (nothing changed) when the driver cannot show
+    // the mode. Resets the graphics state: colour = top colour, solid line
+    // and mask, viewport and clip = whole screen, no window, pages 0/0,
+    // background 0, palette 1; in text mode also the text window and cursor.
+    bool set_video_mode(VideoMode m);
+    VideoMode video_mode() const { return mode_; }
+    bool graphics() const { return mode_ != VideoMode::Text; }
+    int width() const { return info_.width; }
+    int height() const { return info_.height; }
+    int max_colour() const { return info_.colours - 1; }
+
+    void set_active_page(int page);  // 0 or 1; others ignored
+    void set_visual_page(int page);
+    int active_page() const { return active_; }
+    int visual_page() const { return visual_; }
+
+    // CGA 320x200 palettes 0..3 (1: light cyan, light magenta, white).
+    void select_palette(int palette);
+
+    // --- text (every mode) -------------------------------------------------
+    // Relative to the text window; positions outside it are clamped into it.
+    void set_text_position(int row, int col);
+    int text_row() const { return row_; }  // within the window
+    int text_col() const { return col_; }
+
+    // UTF-8 text, converted to code page 866 per character. Wraps at the
+    // window's right edge; writing past its last row scrolls the window up.
+    void output_text(std::string_view utf8);
+    // Code-page-866 bytes, as typed by the user or read from a file.
+    void output_cp866(std::string_view cp);
+
+    // Text mode: 16..31 blink (any value is taken modulo 32); graphics
+    // modes: an index above the top colour is the top colour.
+    void set_text_colour(int c);
+    int text_colour() const { return text_colour_; }
+    // Text mode: cell background (modulo 8) and what clear fills with;
+    // graphics: the colour shown for pixel value 0 (0..15).
+    void set_background_colour(int c);
+    int background_colour() const { return background_; }
+
+    // Whole screen: text cells with blanks in the background colour, or the
+    // active page to pixel value 0. The text position goes to (1, 1).
+    void clear_screen();
+
+    void show_cursor(bool on);
+    bool cursor_shown() const { return text_.cursor_on; }
+
+    // Rows top..bottom, columns left..right of the grid (corners in either
+    // order, clamped to the screen); the position goes to (1, 1) of it.
+    void set_text_window(int top, int left, int bottom, int right);
+
+    // The text screen's cells (text mode content; graphics modes leave it).
+    const TextFrame& text_screen() const { return text_; }
+    const Cell& cell(int row, int col) const { return text_.at(row, col); }
+
+    // --- graphics drawing (active page) -------------------------------------
+    void set_colour(int c);  // above the top colour: top colour; below 0: 0
+    int colour() const { return colour_; }
+    // Bit 15 first; the phase runs on along line_to chains and restarts at
+    // move_to and at a new style.
+    void set_line_style(uint16_t pattern);
+    uint16_t line_style() const { return style_; }
+    // Row y & 7 of the mask, bit 7 - (x & 7), in screen coordinates; a 0 bit
+    // leaves the pixel as it is.
+    void set_fill_mask(const FillMask& mask);
+    const FillMask& fill_mask() const { return mask_; }
+
+    void move_to(int x, int y);
+    void line_to(int x, int y);  // the target becomes the position
+    int pos_x() const;           // current graphics position (pixels)
+    int pos_y() const;
+    // A line with its own pattern phase; the position is not changed.
+    void line(int x1, int y1, int x2, int y2);
+
+    // Outline in the line style, or inside filled with colour and fill mask.
+    void rectangle(bool filled, int x1, int y1, int x2, int y2);
+
+    void set_pixel(int x, int y);
+    int get_pixel(int x, int y) const;  // -1 outside the screen
+
+    // Fills the 4-connected area around (x, y) bounded by pixels of colour
+    // `border` and by the clip region, with the colour and fill mask. The
+    // area is found first, so any content (the fill colour included) works.
+    // Nothing happens when the seed is outside the clip or of colour border.
+    void flood_fill(int x, int y, int border);
+
+    // Clip only, in screen coordinates (corners in either order).
+    void set_clip_region(int x1, int y1, int x2, int y2);
+    // Origin at (x1, y1) (the lesser corners) and clip to the rectangle.
+    void set_viewport(int x1, int y1, int x2, int y2);
+    int viewport_x() const { return org_x_; }
+    int viewport_y() const { return org_y_; }
+
+    // --- real-valued window onto the viewport ----------------------------
+    // (x1, y1) maps to the viewport's left/top edge and (x2, y2) to its
+    // right/bottom one, or y1 to the bottom when y_up. A degenerate window
+    // gives NaN/inf coordinates, which are drawn safely (not at all).
+    void set_window(bool y_up, double x1, double y1, double x2, double y2);
+    void move_to_w(double x, double y);
+    void line_to_w(double x, double y);
+    void set_pixel_w(double x, double y);
+    void flood_fill_w(double x, double y, int border);
+    // Pixel (viewport-relative) of a window point; false when not finite.
+    bool window_to_pixel(double x, double y, int& px, int& py) const;
+
+    // --- images --------------------------------------------------------
+    // Bytes an image of the rectangle takes (corners in either order).
+    std::size_t image_size(int x1, int y1, int x2, int y2) const;
+    // Saves the rectangle (viewport coordinates); pixels off the screen read 0.
+    void get_image(int x1, int y1, int x2, int y2, Image& out) const;
+    // Top-left corner at (x, y), clipped to the clip region.
+    void put_image(int x, int y, const Image& img, PutMode mode);
+
+    // --- graphics fonts ------------------------------------------------
+    // Registers the typefaces the pattern names ("*.FON": all; a name such as
+    // "COURBR.FON": that family). Our faces are Debian fonts found at their
+    // system paths. Returns the number registered, negative when none.
+    int register_fonts(std::string_view pattern);
+    // Options: t'name' typeface, hN height, wN width in pixels, b best fit,
+    // f fixed pitch; a bare word is a typeface name. Returns a font index
+    // >= 0, or negative when no registered font fits.
+    int set_font(std::string_view options);
+    // The text's top-left corner at the graphics position, in the current
+    // colour, clipped; cell backgrounds are not painted. The position stays.
+    void output_graphics_text(std::string_view utf8);
+    void output_graphics_text_cp866(std::string_view cp);
+    int graphics_text_width(std::string_view utf8) const;  // 0 without a font
+
+    // --- showing, keys, time ---------------------------------------------
+    // What is visible now; valid until the display changes.
+    Frame frame();
+    // Hands the frame to the driver when the screen changed since the last
+    // show.
+    void show();
+    // Shows, then reads a key without waiting; false and {0, 0} when none.
+    // Repeated empty polls let the driver wait briefly, so a poll loop does
+    // not spin a core.
+    bool poll_key(KeyEvent& ev);
+    bool input_closed() const { return driver_.input_closed(); }
+    TimeOfDay time_of_day() { return driver_.now(); }
+
+    // The visible page's pixels (tests, pictures).
+    const uint8_t* page_pixels(int page) const;
+
+  private:
+    struct Clip {
+        int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // inclusive, screen coordinates
+    };
+    uint8_t* active_pixels() { return pages_[active_].data(); }
+    void put_cell_graphics(int row, int col, uint8_t ch, uint8_t fg);
+    void put_char(uint8_t ch);
+    void scroll_window();
+    void plot_styled(int x, int y);
+    void draw_line_abs(long long x1, long long y1, long long x2, long long y2, bool first);
+    void draw_line_w(double x1, double y1, double x2, double y2, bool first);
+    void fill_span(int y, int x1, int x2);
+    void update_rgb();
+    void touch() { dirty_ = true; }
+
+    Driver& driver_;
+    VideoMode mode_ = VideoMode::Text;
+    ModeInfo info_{};
+
+    TextFrame text_{};
+    int text_colour_ = 7, background_ = 0;
+    int win_top_ = 1, win_left_ = 1, win_bottom_ = TEXT_ROWS, win_right_ = TEXT_COLS;
+    int row_ = 1, col_ = 1;
+
+    std::array<std::vector<uint8_t>, 2> pages_;
+    int active_ = 0, visual_ = 0;
+    int palette_ = 1;
+    GraphicsFrame gframe_{};
+    int colour_ = 15;
+    uint16_t style_ = 0xFFFF;
+    unsigned phase_ = 0;
+    FillMask mask_ = SOLID_MASK;
+    double gx_ = 0, gy_ = 0;  // graphics position, viewport pixels (may be far off)
+    Clip clip_{};
+    int org_x_ = 0, org_y_ = 0, vp_w_ = 0, vp_h_ = 0;
+    bool window_set_ = false, window_up_ = false;
+    double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
+
+    std::vector<uint32_t> fill_stack_;  // reused by flood_fill
+    std::vector<uint8_t> fill_seen_;
+
+    std::unique_ptr<GraphicsFonts> fonts_;
+
+    bool dirty_ = true;
+    int empty_polls_ = 0;
+};
+
+}  // namespace dplane::platform

@@ -1,0 +1,80 @@
+#pragma once
+// The headless driver, which runs the program in memory on a key script,
+// and the parser of key scripts.
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/driver.hpp"
+
+namespace dplane::platform {
+
+// One step of a key script: a key to hand out, or a snapshot to write.
+struct ScriptItem {
+    enum class Kind { Key, Snap };
+    Kind kind = Kind::Key;
+    KeyEvent key{};
+    int line = 0;  // line of the script it came from
+    friend bool operator==(const ScriptItem&, const ScriptItem&) = default;
+};
+using KeyScript = std::vector<ScriptItem>;
+
+// The key of a token (Esc, F1, Alt+X, KP5, a single printable character
+// ...), or none.
+std::optional<KeyEvent> key_for_token(std::string_view token);
+// The key that types a code-page-866 character (letters with their PC scan
+// codes; characters without a key of their own get scan code 0).
+KeyEvent key_for_char(unsigned char c);
+
+// Whitespace-separated tokens, "quoted strings" typing their characters
+// (UTF-8, typed as code page 866), Snap, # comments to the line end. On an
+// unknown token or an unclosed quote: false, and `error` names the line
+// ("line 3: unknown token 'Foo'").
+bool parse_key_script(std::string_view text, KeyScript& out, std::string& error);
+// The same from a file; an unreadable file is an error too.
+bool load_key_script(const std::string& path, KeyScript& out, std::string& error);
+
+class HeadlessDriver : public Driver {
+  public:
+    explicit HeadlessDriver(KeyScript script = {}, std::string snap_dir = ".");
+
+    // Make supports() refuse a mode (tests of the start-up fallback).
+    void refuse(VideoMode m) { refused_.insert(m); }
+
+    bool supports(VideoMode m) const override { return !refused_.count(m); }
+    void show(const Frame& frame) override;  // keeps it for snaps
+    // Writes the snaps that come before the next key, then hands out the key.
+    bool poll(KeyEvent& ev) override;
+    void wait(int timeout_ms) override;  // advances the clock only
+    // Starts at 12:00:00.00 and advances 1/100 s with every poll and wait.
+    TimeOfDay now() override;
+    bool input_closed() const override { return next_ >= script_.size(); }
+
+    // Writes snap k (k.png, and k.txt and k.attr for text screens) of the
+    // frame last shown; false when a file cannot be written or nothing was
+    // shown.
+    bool snap();
+    int snaps_written() const { return snaps_; }
+    const Frame& last_frame() const { return frame_; }
+    int shows() const { return shows_; }
+    long long ticks() const { return ticks_; }  // hundredths since 12:00
+
+  private:
+    KeyScript script_;
+    std::string dir_;
+    std::size_t next_ = 0;
+    std::set<VideoMode> refused_;
+    Frame frame_{};
+    int snaps_ = 0, shows_ = 0;
+    long long ticks_ = 0;
+};
+
+// The text of a text frame: 25 lines of 80 characters, UTF-8, each ended by
+// '\n'; and its colours: 25 lines of 80 cells "FFB" (text colour in two hex
+// digits, background in one).
+std::string frame_text(const TextFrame& t);
+std::string frame_attr(const TextFrame& t);
+
+}  // namespace dplane::platform
