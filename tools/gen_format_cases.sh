@@ -5,7 +5,7 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-gfortran -O0 -o "$tmp/gen" "$root/tools/gen_format_cases.f90"
+gfortran -O0 -J "$tmp" -o "$tmp/gen" "$root/tools/gen_format_cases.f90"
 (cd "$tmp" && ./gen w.tsv r.tsv)
 # A field read twice (many texts of asterisks) is kept once.
 cp "$tmp/w.tsv" "$root/tests/data/format_write.tsv"
