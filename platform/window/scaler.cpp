@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace dplane::platform::window {
 namespace {
@@ -12,6 +15,28 @@ inline uint32_t mix(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
     const uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w + 0x008000u) >> 8) & 0x00FF00u;
     return rb | g;
+}
+
+// A whole row mixed from two, byte by byte; the unused top byte comes out
+// mixed too, of two zeros.
+void mix_rows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* d, int n) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i wa = _mm_set1_epi16(int16_t(256 - w)), wb = _mm_set1_epi16(int16_t(w));
+    auto part = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i lo = part(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+        const __m128i hi = part(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) d[i] = mix(a[i], b[i], w);
 }
 
 }  // namespace
@@ -47,6 +72,24 @@ void Scaler::configure(int src_w, int src_h, const Placement& p) {
     src_h_ = src_h;
     place_ = p;
     cols_ = taps(src_w, p.dest.w);
+    // Across a row the taps run in order: each source pixel's plain copies,
+    // then at most one pixel shared with the next.
+    spans_.clear();
+    for (int x = 0; x < p.dest.w;) {
+        Span sp{x, cols_[std::size_t(x)].a, 0, 0};
+        while (x < p.dest.w && cols_[std::size_t(x)].a == sp.src && cols_[std::size_t(x)].w == 0)
+            ++sp.copies, ++x;
+        if (x < p.dest.w && cols_[std::size_t(x)].a == sp.src &&
+            cols_[std::size_t(x)].b == sp.src + 1) {
+            sp.w = cols_[std::size_t(x)].w;
+            ++x;
+        } else if (sp.copies == 0) {
+            // Shrinking: a pixel that skips source pixels, taken alone.
+            sp.copies = 1;
+            ++x;
+        }
+        spans_.push_back(sp);
+    }
     rows_ = taps(src_h, p.dest.h);
     wide_.assign(std::size_t(std::max(src_h, 0)) * std::size_t(std::max(p.dest.w, 0)), 0);
 }
@@ -61,9 +104,13 @@ Scaler::Rows Scaler::scale(const Picture& pic, int top, int bottom, uint32_t* ou
     for (int y = top; y < bottom; ++y) {
         const uint32_t* s = pic.rgb.data() + std::ptrdiff_t(y) * src_w_;
         uint32_t* d = wide_.data() + std::ptrdiff_t(y) * dw;
-        for (int x = 0; x < dw; ++x) {
-            const Tap& t = cols_[std::size_t(x)];
-            d[x] = t.w ? mix(s[t.a], s[t.b], t.w) : s[t.a];
+        for (const Span& sp : spans_) {
+            const uint32_t c = s[sp.src];
+            std::fill_n(d + sp.at, sp.copies, c);
+            if (sp.w) {
+                const uint32_t next = s[sp.src + 1];
+                d[sp.at + sp.copies] = next == c ? c : mix(c, next, sp.w);
+            }
         }
     }
 
@@ -80,7 +127,7 @@ Scaler::Rows Scaler::scale(const Picture& pic, int top, int bottom, uint32_t* ou
             std::memcpy(d, a, std::size_t(dw) * sizeof(uint32_t));
         } else {
             const uint32_t* b = wide_.data() + std::ptrdiff_t(t.b) * dw;
-            for (int x = 0; x < dw; ++x) d[x] = mix(a[x], b[x], t.w);
+            mix_rows(a, b, t.w, d, dw);
         }
     }
     if (rows.first >= rows.last) return {};

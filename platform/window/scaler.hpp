@@ -38,6 +38,11 @@ class Scaler {
     int src_w_ = 0, src_h_ = 0;
     Placement place_{};
     std::vector<Tap> cols_, rows_;
+    struct Span {
+        int at = 0, src = 0, copies = 0;
+        uint32_t w = 0;  // then one pixel mixed with src + 1, when not 0
+    };
+    std::vector<Span> spans_;
     std::vector<uint32_t> wide_;  // every source row scaled across, src_h x dest.w
 };
 
