@@ -1,6 +1,7 @@
 // A small program on the terminal driver for the tmux test: a framed text
 // screen that reports the last key, a picture on "g", the cursor toggled by
-// "c", the end by Esc or Alt+X.
+// "c", the end by Esc or Alt+X, a crash on "!".
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ int main() {
         graphics = false;
         if (ev.ascii == 'g') graphics = true;
         if (ev.ascii == 'c') text.cursor_on = !text.cursor_on;
+        if (ev.ascii == '!') std::raise(SIGSEGV);  // a crash
         last = ev;
     }
     drv->shutdown();

@@ -49,15 +49,35 @@ class TermTmux : public ::testing::Test {
         // prompt, as a user would start it.
         tmux("new-session -d -x 100 -y 30 'env -u ENV PS1=@ sh -i'");
         ASSERT_TRUE(wait_for([&] { return screen().find('@') != npos; }));
+        start_probe();
+    }
+
+    // Types the command line that runs the program; waits for its screen.
+    void start_probe() {
+        std::filesystem::remove(dir_ + "/stty");
         const std::string cmd = "sh -c \"echo \\$\\$ > " + dir_ +
                                 "/pid; exec env TERM=xterm-256color DPLANE_TERM_GRAPHICS=symbols " +
-                                DPLANE_TERM_PROBE + "\"; echo EXIT=$?; stty -a > " + dir_ + "/stty";
+                                DPLANE_TERM_PROBE + "\"";
         keys("-l '" + cmd + "'");
         keys("Enter");
         ASSERT_TRUE(wait_for([&] { return screen().find("Проверка терминала") != npos; }))
             << screen();
+        pid_ = 0;
         std::ifstream(dir_ + "/pid") >> pid_;
         ASSERT_GT(pid_, 0);
+    }
+
+    // Once the program has ended and the shell prompts again: its exit
+    // status and the terminal modes it left.
+    void after_exit() {
+        ASSERT_TRUE(wait_for([&] { return flags() == "0 1 0\n"; })) << flags();
+        ASSERT_TRUE(wait_for([&] {
+            const std::string s = screen();
+            const std::size_t end = s.find_last_not_of('\n');
+            return end != npos && s[end] == '@';
+        })) << screen();
+        keys("-l 'echo EXIT=$?; stty -a > " + dir_ + "/stty'");
+        keys("Enter");
     }
 
     void TearDown() override {
@@ -125,6 +145,7 @@ TEST_F(TermTmux, TextScreenKeysAndOrderlyEnd) {
     EXPECT_EQ(screen().find("[A"), npos);
 
     keys("M-x");
+    after_exit();
     ASSERT_TRUE(shows("EXIT=0")) << screen();
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
     EXPECT_EQ(flags(), "0 1 0\n");
@@ -153,20 +174,46 @@ TEST_F(TermTmux, PictureAsSymbolsAndBackToText) {
     EXPECT_TRUE(shows("Проверка терминала"));
 }
 
-TEST_F(TermTmux, SigtermRestoresTheTerminal) {
-    ASSERT_EQ(kill(pid_, SIGTERM), 0);
-    ASSERT_TRUE(shows("EXIT=143")) << screen();
-    EXPECT_EQ(flags(), "0 1 0\n");
-    std::string stty;
-    ASSERT_TRUE(wait_for([&] {
-        std::ifstream in(dir_ + "/stty");
-        stty.assign(std::istreambuf_iterator<char>(in), {});
-        return stty.find("icanon") != npos;
-    }));
-    EXPECT_EQ(stty.find("-icanon"), npos) << stty;
-    EXPECT_EQ(stty.find("-echo "), npos) << stty;
-    EXPECT_NE(stty.find("opost"), npos);
-    EXPECT_EQ(stty.find("-opost"), npos) << stty;
+TEST_F(TermTmux, EveryWayOutRestoresTheTerminal) {
+    struct Way {
+        const char* what;
+        int signal;        // sent by kill, or
+        const char* keys;  // typed
+        const char* exit;  // what the shell reports
+    };
+    const Way ways[] = {{"SIGTERM", SIGTERM, nullptr, "EXIT=143"},
+                        {"SIGHUP", SIGHUP, nullptr, "EXIT=129"},
+                        {"Ctrl+C", 0, "C-c", "EXIT=130"},
+                        {"crash", 0, "!", "\nEXIT=1"}};  // 139, or 1 from a sanitizer
+    bool first = true;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.what);
+        if (!first) {
+            tmux("clear-history -t 0");
+            keys("-l clear");
+            keys("Enter");
+            start_probe();
+        }
+        first = false;
+        if (w.signal) {
+            ASSERT_EQ(kill(pid_, w.signal), 0);
+        } else {
+            keys(w.keys);
+        }
+        after_exit();
+        ASSERT_TRUE(shows(w.exit)) << screen();
+        EXPECT_EQ(screen().find("EXIT=0"), npos);
+        EXPECT_EQ(flags(), "0 1 0\n");
+        std::string stty;
+        ASSERT_TRUE(wait_for([&] {
+            std::ifstream in(dir_ + "/stty");
+            stty.assign(std::istreambuf_iterator<char>(in), {});
+            return stty.find("icanon") != npos;
+        }));
+        EXPECT_EQ(stty.find("-icanon"), npos) << stty;
+        EXPECT_EQ(stty.find("-echo "), npos) << stty;
+        EXPECT_EQ(stty.find("-opost"), npos) << stty;
+    }
 }
 
 TEST_F(TermTmux, SuspendRestoresAndResumeRedraws) {
@@ -179,9 +226,9 @@ TEST_F(TermTmux, SuspendRestoresAndResumeRedraws) {
     keys("F2");
     EXPECT_TRUE(shows("KEY 60 0 ")) << screen();
     keys("Escape");
-    // The shell forgot the rest of the line when the job stopped.
-    EXPECT_TRUE(shows("Stop - Program terminated.")) << screen();
-    EXPECT_TRUE(wait_for([&] { return flags() == "0 1 0\n"; })) << flags();
+    after_exit();
+    EXPECT_TRUE(shows("EXIT=0")) << screen();
+    EXPECT_NE(screen().find("Stop - Program terminated."), npos);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/term/key_decoder.hpp"
@@ -40,6 +42,9 @@ struct SignalRestore {
     std::size_t restore_len = 0;
     char enter[256] = {};
     std::size_t enter_len = 0;
+    bool at_exit_set = false;
+    // What handled the fault signals before us.
+    std::array<std::pair<int, struct sigaction>, 4> faults{};
 };
 SignalRestore g_term;
 
@@ -76,9 +81,20 @@ void wake(char c) {
 
 // Ways out: restore, then let the signal do what it would have done. The
 // handler is installed with SA_RESETHAND, so the raise takes the default.
-void on_fatal(int sig) {
+// A fault goes on to the handler that was there before, if any (a
+// sanitizer's report), which ends the program itself.
+void on_fatal(int sig, siginfo_t* info, void* ctx) {
     const int saved_errno = errno;
     restore_terminal();
+    for (const auto& [fault, prev] : g_term.faults) {
+        if (fault != sig) continue;
+        if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction) {
+            prev.sa_sigaction(sig, info, ctx);
+        } else if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL &&
+                   prev.sa_handler != SIG_IGN) {
+            prev.sa_handler(sig);
+        }
+    }
     raise(sig);
     errno = saved_errno;
 }
@@ -266,24 +282,35 @@ TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
 }
 
 void TermDriver::install_handlers() {
-    static bool at_exit_set = false;  // once per process: atexit has no undo
-    if (!at_exit_set) {
+    if (!g_term.at_exit_set) {  // once per process: atexit has no undo
         std::atexit(restore_terminal);
-        at_exit_set = true;
+        g_term.at_exit_set = true;
     }
-    auto install = [this](int sig, void (*fn)(int), int flags) {
-        struct sigaction sa {
-        }, old{};
-        sa.sa_handler = fn;
+    auto install = [this](int sig, struct sigaction& sa) {
+        struct sigaction old {};
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = flags;
         sigaction(sig, &sa, &old);
         old_actions_.push_back(old);
+        return old;
     };
-    for (int sig : FATAL_SIGNALS) install(sig, on_fatal, SA_RESETHAND);
-    install(SIGTSTP, on_stop, SA_RESTART);
-    install(SIGCONT, on_continue, SA_RESTART);
-    install(SIGWINCH, on_resize, SA_RESTART);
+    std::size_t f = 0;
+    for (int sig : FATAL_SIGNALS) {
+        struct sigaction sa {};
+        sa.sa_sigaction = on_fatal;
+        sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
+        const struct sigaction old = install(sig, sa);
+        if (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL)
+            g_term.faults[f++] = {sig, old};
+    }
+    using Handler = void (*)(int);
+    for (auto [sig, fn] : {std::pair<int, Handler>{SIGTSTP, on_stop},
+                           {SIGCONT, on_continue},
+                           {SIGWINCH, on_resize}}) {
+        struct sigaction sa {};
+        sa.sa_handler = fn;
+        sa.sa_flags = SA_RESTART;
+        install(sig, sa);
+    }
 }
 
 void TermDriver::shutdown() {
@@ -443,8 +470,8 @@ bool TermDriver::poll(KeyEvent& ev) {
 
 void TermDriver::wait(int timeout_ms) {
     read_input();
-    if (!decoder_.empty()) return;
     flush();
+    if (!decoder_.empty() || closed_) return;
     const int64_t start = monotonic_ms();
     for (;;) {
         int64_t t = timeout_ms < 0 ? -1 : start + timeout_ms - monotonic_ms();
