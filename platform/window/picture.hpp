@@ -27,7 +27,8 @@ struct Blinking {
 };
 Blinking blinking(const Frame& frame);
 
-// Writes the picture as a PNG file; false (and no file left) on failure.
-bool write_picture_png(const Picture& pic, const std::string& path);
+// Writes the screen as a PNG file, drawn as a snapshot draws it (blinking
+// text shown, no cursor); false (and no file left) on failure.
+bool write_screen_png(const Frame& frame, const std::string& path);
 
 }  // namespace dplane::platform::window

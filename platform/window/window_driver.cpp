@@ -388,16 +388,13 @@ void WindowDriver::toggle_fullscreen() {
 std::string WindowDriver::screenshot() {
     if (!have_frame_) return {};
     namespace fs = std::filesystem;
-    // The screen as it stands, blinking text shown: the same as a snapshot.
-    Picture pic;
-    draw_picture(frame_, BlinkPhase{}, pic);
     for (int i = 1; i <= 999; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "dplane-%03d.png", i);
         const fs::path path = fs::path(opts_.screenshot_dir) / name;
         std::error_code ec;
         if (fs::exists(path, ec) || ec) continue;
-        return write_picture_png(pic, path.string()) ? path.string() : std::string{};
+        return write_screen_png(frame_, path.string()) ? path.string() : std::string{};
     }
     return {};
 }

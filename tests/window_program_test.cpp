@@ -1,0 +1,291 @@
+// The real program in a window on a private X server: keys pressed through
+// xdotool, the screenshot key's pictures and what the X server shows
+// compared with the headless snaps of the same screens, the CPU of the
+// waiting program, and the two ways out (Alt+X, closing the window).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/scaler.hpp"
+#include "tests/window_xserver.hpp"
+
+// Last, and its macros that clash with the test framework's names gone.
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
+namespace {
+namespace fs = std::filesystem;
+using namespace dplane::platform::window;
+using dplane::testing::have_program;
+using dplane::testing::XServer;
+using namespace std::chrono_literals;
+
+const fs::path kProgram = fs::path(DPLANE_BINARY_DIR) / "app" / "dplane";
+
+bool read_png(const fs::path& path, Picture& out) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return false;
+    out.width = int(img.width);
+    out.height = int(img.height);
+    out.rgb.resize(std::size_t(out.width) * out.height);
+    for (std::size_t i = 0; i < out.rgb.size(); ++i)
+        out.rgb[i] = uint32_t(buf[3 * i]) << 16 | uint32_t(buf[3 * i + 1]) << 8 | buf[3 * i + 2];
+    return true;
+}
+
+// The screen of Xvfb as it keeps it in its -fbdir file (XWD, 32 bits a
+// pixel); empty when the file is not that.
+Picture read_xvfb_screen(const fs::path& fbdir) {
+    std::ifstream in(fbdir / "Xvfb_screen0", std::ios::binary);
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+    auto u32 = [&](std::size_t field) {
+        const std::size_t i = field * 4;
+        return uint32_t(d[i]) << 24 | uint32_t(d[i + 1]) << 16 | uint32_t(d[i + 2]) << 8 | d[i + 3];
+    };
+    Picture p;
+    if (d.size() < 100) return p;
+    const uint32_t header = u32(0), width = u32(4), height = u32(5), byte_order = u32(7),
+                   bpp = u32(11), line = u32(12), ncolors = u32(19);
+    const std::size_t start = header + std::size_t(ncolors) * 12;
+    if (bpp != 32 || d.size() < start + std::size_t(line) * height) return p;
+    p.width = int(width);
+    p.height = int(height);
+    p.rgb.resize(std::size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* q = &d[start + std::size_t(y) * line + 4 * x];
+            const uint32_t v = byte_order == 0 ? uint32_t(q[2]) << 16 | uint32_t(q[1]) << 8 | q[0]
+                                               : uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+            p.rgb[std::size_t(y) * width + x] = v;
+        }
+    return p;
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The program started in dir with DISPLAY set, its output in dir/out.txt.
+class Program {
+  public:
+    Program(const fs::path& dir, const std::string& display, std::vector<std::string> args)
+        : out_(dir / "out.txt") {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            if (!freopen(out_.c_str(), "w", stdout)) _exit(126);
+            if (!freopen((dir / "err.txt").c_str(), "w", stderr)) _exit(126);
+            setenv("DISPLAY", display.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(kProgram.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0 && !done_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Waits up to limit for the end; the exit status, or -1 if still running.
+    int wait_end(std::chrono::milliseconds limit) {
+        for (auto t = 0ms; t <= limit; t += 50ms) {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                done_ = true;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return -1;
+    }
+    std::string output() const { return slurp(out_); }
+    // User and system time so far, in clock ticks.
+    long cpu_ticks() const {
+        std::istringstream s(slurp("/proc/" + std::to_string(pid_) + "/stat"));
+        std::string f;
+        long utime = 0, stime = 0;
+        for (int i = 1; i <= 15 && s >> f; ++i) {
+            if (i == 14) utime = std::stol(f);
+            if (i == 15) stime = std::stol(f);
+        }
+        return utime + stime;
+    }
+
+  private:
+    fs::path out_;
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
+
+bool wait_for_file(const fs::path& p) {
+    for (int i = 0; i < 100; ++i) {
+        std::error_code ec;
+        if (fs::exists(p, ec) && fs::file_size(p, ec) > 0) {
+            std::this_thread::sleep_for(100ms);
+            return true;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// Asks the window to close as a window manager does.
+bool send_close(const std::string& display, unsigned long window) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", 0);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", 0));
+    ev.xclient.data.l[1] = CurrentTime;
+    const bool ok = XSendEvent(dpy, window, 0, NoEventMask, &ev) != 0;
+    XSync(dpy, 0);
+    XCloseDisplay(dpy);
+    return ok;
+}
+
+class ProgramInWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!have_program("Xvfb") || !have_program("xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        if (!fs::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
+        dir_ = fs::path(DPLANE_BINARY_DIR) / "window_program_test" /
+               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "headless");
+        fs::create_directories(dir_ / "window");
+        fs::create_directories(dir_ / "fb");
+
+        // The snaps of the graphic title (1) and the text title (2).
+        {
+            std::ofstream(dir_ / "headless" / "keys.txt") << "Snap Space Snap Esc\n";
+            Program h(dir_ / "headless", "", {"--headless", "--keys=keys.txt", "--snap=."});
+            ASSERT_NE(h.wait_end(20s), -1) << "the headless run does not end";
+        }
+        if (!read_png(dir_ / "headless" / "1.png", snap_graphic_) ||
+            !read_png(dir_ / "headless" / "2.png", snap_text_))
+            GTEST_SKIP() << "the program shows no title screens yet (no headless snaps)";
+
+        x_ = std::make_unique<XServer>(1920, 1080, (dir_ / "fb").string());
+        ASSERT_TRUE(x_->up());
+        prog_ = std::make_unique<Program>(dir_ / "window", x_->display(),
+                                          std::vector<std::string>{"--display=window"});
+        const fs::path id = dir_ / "window-id.txt";
+        ASSERT_TRUE(x_->run("timeout 20 xdotool search --sync --name '^DPLANE$' > " + id.string()))
+            << "no window titled DPLANE; the program said: " << slurp(dir_ / "window" / "err.txt");
+        window_ = std::stoul(slurp(id));
+        ASSERT_TRUE(x_->run("xdotool windowfocus --sync " + std::to_string(window_)));
+        std::this_thread::sleep_for(500ms);
+    }
+
+    void press(const std::string& keys) {
+        ASSERT_TRUE(x_->run("xdotool key " + keys)) << keys;
+        std::this_thread::sleep_for(300ms);
+    }
+
+    // What the window shows must be the snap, scaled as the window scales.
+    void expect_window_shows(const Picture& snap, const char* what) {
+        std::string geo;
+        const fs::path g = dir_ / "geometry.txt";
+        ASSERT_TRUE(x_->run("xdotool getwindowgeometry --shell " + std::to_string(window_) + " > " +
+                            g.string()));
+        std::istringstream in(slurp(g));
+        int x = 0, y = 0, w = 0, h = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));
+            if (line.rfind("Y=", 0) == 0) y = std::stoi(line.substr(2));
+            if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
+        }
+        ASSERT_GT(w, 0);
+        const Picture screen = read_xvfb_screen(dir_ / "fb");
+        ASSERT_GE(screen.width, x + w);
+        ASSERT_GE(screen.height, y + h);
+
+        std::vector<uint32_t> want(std::size_t(w) * h, 0);
+        const Placement p = place(snap.width, snap.height, w, h);
+        Scaler s;
+        s.configure(snap.width, snap.height, p);
+        s.scale(snap, 0, snap.height, want.data(), w);
+        long bad = 0;
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                bad += screen.rgb[std::size_t(y + r) * screen.width + x + c] !=
+                       want[std::size_t(r) * w + c];
+        EXPECT_EQ(bad, 0) << what << ": pixels of the " << w << "x" << h
+                          << " window that differ from the scaled snap";
+    }
+
+    fs::path dir_;
+    Picture snap_graphic_, snap_text_;
+    std::unique_ptr<XServer> x_;
+    std::unique_ptr<Program> prog_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(ProgramInWindow, TitleScreensAsTheSnapsAndAltX) {
+    // F12 writes the screen as it stands; it is no key of the program.
+    press("F12");
+    ASSERT_TRUE(wait_for_file(dir_ / "window" / "dplane-001.png"));
+    Picture shot;
+    ASSERT_TRUE(read_png(dir_ / "window" / "dplane-001.png", shot));
+    EXPECT_TRUE(shot == snap_graphic_) << "graphic title differs from its snap";
+    expect_window_shows(snap_graphic_, "graphic title");
+
+    press("space");
+    press("F12");
+    ASSERT_TRUE(wait_for_file(dir_ / "window" / "dplane-002.png"));
+    ASSERT_TRUE(read_png(dir_ / "window" / "dplane-002.png", shot));
+    EXPECT_TRUE(shot == snap_text_) << "text title differs from its snap";
+    expect_window_shows(snap_text_, "text title");
+
+    // Waiting on the text title: under 1 % of a core (clock ticks of 10 ms
+    // over 3 s; one tick of slack for where the counts fall).
+    const long t0 = prog_->cpu_ticks();
+    std::this_thread::sleep_for(3s);
+    const long used = prog_->cpu_ticks() - t0;
+    EXPECT_LE(used, 3 * sysconf(_SC_CLK_TCK) / 100 + 1) << "ticks used while waiting";
+
+    press("alt+x");
+    EXPECT_EQ(prog_->wait_end(10s), 0);
+    EXPECT_NE(prog_->output().find("Stop - Program terminated."), std::string::npos);
+}
+
+TEST_F(ProgramInWindow, ClosingTheWindowEndsTheProgram) {
+    press("space");  // on to the text title
+    ASSERT_TRUE(send_close(x_->display(), window_));
+    EXPECT_EQ(prog_->wait_end(10s), 0);
+    EXPECT_NE(prog_->output().find("Stop - Program terminated."), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "window" / "DPLANE.DAT")) << "closing saved settings";
+}
+
+}  // namespace
