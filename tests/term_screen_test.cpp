@@ -425,6 +425,30 @@ TEST(TermPicture, SymbolsStayInsideTheirPlace) {
     EXPECT_EQ(t.cell(12, p.col + p.cols).bg, 0u);
 }
 
+TEST(TermPicture, PixelModesFillTheirPlaceExactly) {
+    std::vector<uint8_t> px(640 * 350, 2);
+    GraphicsFrame g{640, 350, px.data(), {}};
+    g.rgb[2] = 0x00AA00;
+    {
+        // 80 x 25 cells of 10 x 20 pixels: 64 x 24 cells, 640 x 480 pixels,
+        // whatever the shape of the mode's pixels.
+        PictureEncoder enc(GraphicsMode::Sixel, ColorDepth::TrueColor, false);
+        std::string out;
+        enc.encode(g, 25, 80, 10, 20, out);
+        EXPECT_NE(out.find("\x1b[1;9H\x1bP"), std::string::npos);
+        EXPECT_NE(out.find("\"1;1;640;480"), std::string::npos);
+        EXPECT_NE(out.find("\x1b\\"), std::string::npos);
+    }
+    {
+        PictureEncoder enc(GraphicsMode::Kitty, ColorDepth::TrueColor, false);
+        std::string out;
+        enc.encode(g, 25, 80, 10, 20, out);
+        EXPECT_EQ(out.rfind(enc.erase_sequence(), 0), 0u) << "old pictures go first";
+        EXPECT_NE(out.find("\x1b_Ga=T"), std::string::npos);
+        EXPECT_NE(out.find("c=64,r=24"), std::string::npos);
+    }
+}
+
 TEST(TermPicture, ModeNames) {
     GraphicsMode m = GraphicsMode::Symbols;
     EXPECT_TRUE(parse_graphics_mode("sixel", m));

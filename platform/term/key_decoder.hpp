@@ -20,8 +20,10 @@ struct TerminalReplies {
 
 class KeyDecoder {
   public:
-    // A lone Esc is a key only when nothing follows it within this time.
-    static constexpr int64_t ESC_TIMEOUT_MS = 50;
+    // A lone Esc is a key only when nothing follows it within this time:
+    // short enough to feel at once, long enough for a sequence split on a
+    // slow remote link.
+    static constexpr int64_t ESC_TIMEOUT_MS = 100;
 
     KeyDecoder();
 

@@ -456,7 +456,15 @@ void TermDriver::flush() {
             screen_.invalidate();
         }
     }
+    // A signal's restore sequence must not land inside a frame's sequence;
+    // faults are not held back.
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
+        sigaddset(&hold, sig);
+    sigprocmask(SIG_BLOCK, &hold, &old);
     write_raw(out_fd_, out.data(), out.size());
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     dirty_ = false;
     last_flush_ = monotonic_ms();
 }
