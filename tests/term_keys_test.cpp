@@ -98,6 +98,7 @@ TEST(TermKeys, EveryFormTerminalsSend) {
          "1",
          {K(120)}},
         {"Alt+.", "\x1b.", {}},
+        {"Alt+x as eight-bit meta", "\xc3\xb8", {K(45)}},
         // Control keys.
         {"Backspace DEL", "\x7f", {K(14, 8)}},
         {"Backspace ^H", "\x08", {K(14, 8)}},

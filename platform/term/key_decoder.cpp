@@ -511,7 +511,10 @@ KeyDecoder::Step KeyDecoder::decode_utf8(bool timed_out, std::size_t at, bool al
         }
         u = (u << 6) | (cb & 0x3F);
     }
-    emit(alt ? alt_key(u) : char_key(u));
+    // xterm's eight-bit meta sends Alt+x as U+00F8: Alt with the letter 0x80
+    // below. Code page 866 has none of these Latin letters, so none is lost.
+    const bool meta_letter = (u >= 0xC1 && u <= 0xDA) || (u >= 0xE1 && u <= 0xFA);
+    emit(alt ? alt_key(u) : meta_letter ? alt_key(u - 0x80) : char_key(u));
     consume(at + 1 + static_cast<std::size_t>(extra));
     return Step::Done;
 }

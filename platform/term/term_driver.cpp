@@ -70,6 +70,7 @@ void restore_terminal() {
     if (!g_term.armed) return;
     g_term.armed = 0;
     write_raw(g_term.out_fd, g_term.restore, g_term.restore_len);
+    // Unread input is dropped: the rest of a key sequence is no command.
     if (g_term.have_termios) tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.saved);
 }
 
@@ -116,7 +117,7 @@ void on_stop(int) {
     // Resumed.
     sigaction(SIGTSTP, &mine, nullptr);
     if (was_armed) {
-        if (g_term.have_termios) tcsetattr(g_term.in_fd, TCSAFLUSH, &g_term.raw);
+        if (g_term.have_termios) tcsetattr(g_term.in_fd, TCSANOW, &g_term.raw);
         write_raw(g_term.out_fd, g_term.enter, g_term.enter_len);
         g_term.armed = 1;
     }
@@ -231,12 +232,11 @@ TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
 
     // Alternate screen: the entry's own, or the xterm one when the entry is
     // missing; an entry without it (the Linux console) gets a cleared screen.
-    std::string enter, restore;
     const std::string smcup = caps.found ? caps.smcup : "\x1b[?1049h";
     const std::string rmcup = caps.found ? caps.rmcup : "\x1b[?1049l";
     const std::string smkx = caps.found && !caps.smkx.empty() ? caps.smkx : "\x1b[?1h\x1b=";
     const std::string rmkx = caps.found && !caps.rmkx.empty() ? caps.rmkx : "\x1b[?1l\x1b>";
-    enter = smcup + smkx + "\x1b[?7l\x1b[?25l";
+    const std::string enter = smcup + smkx + "\x1b[?7l\x1b[?25l";
     restore_tail_ = "\x1b[0m\x1b[?25h\x1b[?7h" + rmkx;
     restore_tail_ += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
 
@@ -263,7 +263,7 @@ TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
         wake_wr_ = fds[1];
     }
     g_term.wake_fd = wake_wr_;
-    if (g_term.have_termios) tcsetattr(in_fd_, TCSAFLUSH, &g_term.raw);
+    if (g_term.have_termios) tcsetattr(in_fd_, TCSANOW, &g_term.raw);  // keys typed ahead are kept
     std::string out = enter;
     // Ask what the terminal can show; the answers come in with the keys. The
     // console would print the kitty query and tmux would take it for a
@@ -478,8 +478,9 @@ bool TermDriver::poll(KeyEvent& ev) {
 
 void TermDriver::wait(int timeout_ms) {
     read_input();
+    if (!decoder_.empty()) return;
     flush();
-    if (!decoder_.empty() || closed_) return;
+    if (closed_) return;
     const int64_t start = monotonic_ms();
     for (;;) {
         int64_t t = timeout_ms < 0 ? -1 : start + timeout_ms - monotonic_ms();
