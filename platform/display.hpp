@@ -211,8 +211,10 @@ class Display {
     void put_char(uint8_t ch);
     void scroll_window();
     void plot_styled(int x, int y);
-    void draw_line_abs(long long x1, long long y1, long long x2, long long y2, bool first);
-    void draw_line_w(double x1, double y1, double x2, double y2, bool first);
+    void bresenham(int x1, int y1, int x2, int y2, bool first);
+    void segment(double x1, double y1, double x2, double y2, bool first);  // viewport pixels
+    void flood_abs(int x, int y, int border);
+    void graphics_text(const char32_t* text, std::size_t n);
     void fill_span(int y, int x1, int x2);
     void update_rgb();
     void touch() { dirty_ = true; }
@@ -240,7 +242,9 @@ class Display {
     bool window_set_ = false, window_up_ = false;
     double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
 
-    std::vector<uint32_t> fill_stack_;  // reused by flood_fill
+    // Reused by flood_fill, so that a fill allocates nothing once warm.
+    std::vector<uint32_t> fill_stack_;
+    std::vector<uint32_t> fill_spans_;
     std::vector<uint8_t> fill_seen_;
 
     std::unique_ptr<GraphicsFonts> fonts_;

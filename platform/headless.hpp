@@ -48,7 +48,8 @@ class HeadlessDriver : public Driver {
     // Writes the snaps that come before the next key, then hands out the key.
     bool poll(KeyEvent& ev) override;
     void wait(int timeout_ms) override;  // advances the clock only
-    // Starts at 12:00:00.00 and advances 1/100 s with every poll and wait.
+    // Starts at 12:00:00.00 and advances 1/100 s with every poll, wait and
+    // reading, so that a loop watching the clock always gets on.
     TimeOfDay now() override;
     bool input_closed() const override { return next_ >= script_.size(); }
 

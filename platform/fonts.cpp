@@ -1,0 +1,348 @@
+#include "platform/fonts.hpp"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "model/cp866.hpp"
+
+namespace dplane::platform {
+
+namespace {
+
+constexpr const char* kConsoleFonts = "/usr/share/consolefonts/";
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+// The whole (decompressed) file, empty on any failure; gzread reads plain
+// files as they are.
+std::vector<uint8_t> read_gz(const std::string& path) {
+    std::vector<uint8_t> data;
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return data;
+    uint8_t buf[16384];
+    for (;;) {
+        int n = gzread(f, buf, sizeof buf);
+        if (n <= 0) break;
+        data.insert(data.end(), buf, buf + n);
+        if (data.size() > (8u << 20)) break;  // no console font is this large
+    }
+    gzclose(f);
+    return data;
+}
+
+// Decodes one UTF-8 code point at p (< end); advances p.
+char32_t next_utf8(const uint8_t*& p, const uint8_t* end) {
+    uint8_t c = *p++;
+    if (c < 0x80) return c;
+    int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (n < 0) return 0xFFFD;
+    char32_t u = c & (0x3F >> n);
+    for (int i = 0; i < n; ++i) {
+        if (p >= end || (*p & 0xC0) != 0x80) return 0xFFFD;
+        u = (u << 6) | (*p++ & 0x3F);
+    }
+    return u;
+}
+
+}  // namespace
+
+BitmapFont BitmapFont::load(const std::string& path) {
+    BitmapFont font;
+    std::vector<uint8_t> d = read_gz(path);
+    auto u32 = [&](std::size_t at) {
+        return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+               uint32_t(d[at + 3]) << 24;
+    };
+    std::size_t glyphs = 0, charsize = 0, offset = 0, height = 0, stride = 1;
+    std::map<char32_t, std::size_t> index;  // code point -> glyph
+    if (d.size() >= 4 && d[0] == 0x36 && d[1] == 0x04) {
+        glyphs = (d[2] & 1) ? 512 : 256;
+        charsize = height = d[3];
+        offset = 4;
+        std::size_t at = offset + glyphs * charsize;
+        if ((d[2] & 6) && at <= d.size()) {
+            for (std::size_t g = 0; g < glyphs && at + 1 < d.size(); ++g) {
+                bool seq = false;
+                while (at + 1 < d.size()) {
+                    char32_t u = d[at] | d[at + 1] << 8;
+                    at += 2;
+                    if (u == 0xFFFF) break;
+                    if (u == 0xFFFE) seq = true;
+                    if (!seq) index.emplace(u, g);
+                }
+            }
+        }
+    } else if (d.size() >= 32 && u32(0) == 0x864ab572u) {
+        offset = u32(8);
+        uint32_t flags = u32(12);
+        glyphs = u32(16);
+        charsize = u32(20);
+        height = u32(24);
+        std::size_t width = u32(28);
+        stride = (width + 7) / 8;
+        if (height == 0 || height > 64 || stride == 0 || charsize != stride * height ||
+            glyphs > 65536 || offset > d.size())
+            return font;
+        std::size_t at = offset + glyphs * charsize;
+        if ((flags & 1) && at <= d.size()) {
+            const uint8_t* p = d.data() + at;
+            const uint8_t* end = d.data() + d.size();
+            for (std::size_t g = 0; g < glyphs && p < end; ++g) {
+                bool seq = false;
+                while (p < end) {
+                    if (*p == 0xFF) {
+                        ++p;
+                        break;
+                    }
+                    if (*p == 0xFE) {
+                        seq = true;
+                        ++p;
+                        continue;
+                    }
+                    char32_t u = next_utf8(p, end);
+                    if (!seq) index.emplace(u, g);
+                }
+            }
+        }
+    } else {
+        return font;
+    }
+    if (height == 0 || height > 64 || offset + glyphs * charsize > d.size()) return font;
+
+    font.height_ = static_cast<int>(height);
+    font.rows_.assign(256 * height, 0);
+    auto glyph_of = [&](char32_t u) -> long {
+        auto it = index.find(u);
+        if (it != index.end()) return static_cast<long>(it->second);
+        if (index.empty() && u < glyphs) return static_cast<long>(u);
+        return -1;
+    };
+    for (int c = 0; c < 256; ++c) {
+        char32_t u = cp866_to_unicode(static_cast<uint8_t>(c));
+        if (u < 0x20 || u == 0x7F) continue;  // control codes show blank
+        long g = glyph_of(u);
+        if (g < 0 && u == 0x00A0) g = glyph_of(' ');
+        if (g < 0) g = glyph_of(0xFFFD);
+        if (g < 0) g = glyph_of('?');
+        if (g < 0) continue;
+        const uint8_t* src = d.data() + offset + static_cast<std::size_t>(g) * charsize;
+        for (std::size_t r = 0; r < height; ++r) font.rows_[c * height + r] = src[r * stride];
+    }
+    return font;
+}
+
+const BitmapFont& text_font(int height) {
+    // Loaded once and never changed afterwards.
+    static const BitmapFont f16 =
+        BitmapFont::load(std::string(kConsoleFonts) + "Uni2-VGA16.psf.gz");
+    static const BitmapFont f14 =
+        BitmapFont::load(std::string(kConsoleFonts) + "Uni2-VGA14.psf.gz");
+    static const BitmapFont f8 = BitmapFont::load(std::string(kConsoleFonts) + "Uni2-VGA8.psf.gz");
+    if (height >= 16) return f16;
+    if (height >= 14) return f14;
+    return f8;
+}
+
+// --- graphics fonts --------------------------------------------------------
+
+namespace {
+
+enum Family { ROMAN = 0, COURIER = 1, FAMILIES = 2 };
+constexpr const char* kFamilyFile[FAMILIES] = {"DejaVuSerif.ttf", "DejaVuSansMono.ttf"};
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+int family_of_name(std::string_view name) {
+    std::string n = lower(name);
+    if (n.find("cour") != std::string::npos || n.find("mono") != std::string::npos ||
+        n.find("modern") != std::string::npos)
+        return COURIER;
+    if (n.find("roman") != std::string::npos || n.find("tms") != std::string::npos ||
+        n.find("times") != std::string::npos || n.find("serif") != std::string::npos)
+        return ROMAN;
+    return -1;
+}
+
+}  // namespace
+
+struct GraphicsFonts::Impl {
+    FT_Library lib = nullptr;
+    FT_Face faces[FAMILIES] = {nullptr, nullptr};
+    bool registered[FAMILIES] = {false, false};
+    int current = -1;  // family
+    int ascent = 0;
+    std::unordered_map<char32_t, MonoGlyph> cache;
+
+    ~Impl() {
+        for (FT_Face f : faces)
+            if (f) FT_Done_Face(f);
+        if (lib) FT_Done_FreeType(lib);
+    }
+
+    FT_Face face(int fam) {
+        if (!faces[fam] && lib) {
+            std::string path = std::string(kFontDir) + kFamilyFile[fam];
+            if (FT_New_Face(lib, path.c_str(), 0, &faces[fam]) != 0) faces[fam] = nullptr;
+        }
+        return faces[fam];
+    }
+};
+
+GraphicsFonts::GraphicsFonts() : impl_(std::make_unique<Impl>()) {
+    if (FT_Init_FreeType(&impl_->lib) != 0) impl_->lib = nullptr;
+}
+GraphicsFonts::~GraphicsFonts() = default;
+
+int GraphicsFonts::register_fonts(std::string_view pattern) {
+    bool wild = pattern.find_first_of("*?") != std::string_view::npos;
+    int fam = family_of_name(pattern);
+    for (int f = 0; f < FAMILIES; ++f)
+        if ((wild || f == fam) && impl_->face(f)) impl_->registered[f] = true;
+    int n = 0;
+    for (bool r : impl_->registered) n += r;
+    return n > 0 ? n : -1;
+}
+
+bool GraphicsFonts::selected() const {
+    return impl_->current >= 0;
+}
+int GraphicsFonts::ascent() const {
+    return impl_->ascent;
+}
+
+int GraphicsFonts::select(std::string_view opt) {
+    int h = 0, w = 0;
+    bool best = false, fixed = false;
+    int fam = -1;
+    bool named = false;
+    std::size_t i = 0;
+    auto number = [&](int& v) {
+        long n = 0;
+        bool any = false;
+        while (i < opt.size() && std::isdigit(static_cast<unsigned char>(opt[i]))) {
+            n = std::min(n * 10 + (opt[i] - '0'), 100000L);
+            ++i;
+            any = true;
+        }
+        if (any) v = static_cast<int>(n);
+    };
+    while (i < opt.size()) {
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(opt[i])));
+        if (c == 't' && i + 1 < opt.size() && opt[i + 1] == '\'') {
+            std::size_t end = opt.find('\'', i + 2);
+            if (end == std::string_view::npos) end = opt.size();
+            named = true;
+            fam = family_of_name(opt.substr(i + 2, end - i - 2));
+            i = end + 1;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            std::size_t j = i;
+            while (j < opt.size() && std::isalpha(static_cast<unsigned char>(opt[j]))) ++j;
+            if (j - i >= 2) {  // a bare typeface name
+                named = true;
+                fam = family_of_name(opt.substr(i, j - i));
+                i = j;
+                continue;
+            }
+            ++i;
+            if (c == 'h')
+                number(h);
+            else if (c == 'w')
+                number(w);
+            else if (c == 'b')
+                best = true;
+            else if (c == 'f')
+                fixed = true;
+            else if (c == 'n') {
+                int dummy = 0;
+                number(dummy);
+            }
+            continue;
+        }
+        ++i;
+    }
+    Impl& m = *impl_;
+    auto ok = [&](int f) { return f >= 0 && m.registered[f] && m.faces[f]; };
+    // A named face that is there wins; otherwise only best fit (or no name at
+    // all) lets another face stand in.
+    int chosen = -1;
+    if (ok(fam)) {
+        chosen = fam;
+    } else if (!named || best) {
+        if (fixed && ok(COURIER)) chosen = COURIER;
+        for (int f = 0; f < FAMILIES && chosen < 0; ++f)
+            if (ok(f)) chosen = f;
+    }
+    if (chosen < 0) return -1;
+    if (h <= 0 && w <= 0) h = 16;
+    if (h <= 0) h = 2 * w;
+    h = std::clamp(h, 1, 1000);
+    w = std::clamp(w, 0, 1000);
+
+    FT_Face face = m.faces[chosen];
+    double units = static_cast<double>(face->ascender - face->descender);
+    if (units <= 0) units = face->units_per_EM;
+    int ypx = std::max(1, static_cast<int>(std::lround(h * face->units_per_EM / units)));
+    int xpx = ypx;
+    if (w > 0) {
+        double adv = 0.6;
+        FT_UInt gi = FT_Get_Char_Index(face, '0');
+        if (gi && FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE) == 0 && face->units_per_EM > 0)
+            adv = static_cast<double>(face->glyph->advance.x) / face->units_per_EM;
+        if (adv > 0.05) xpx = std::max(1, static_cast<int>(std::lround(w / adv)));
+    }
+    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xpx), static_cast<FT_UInt>(ypx)) != 0)
+        return -1;
+    m.current = chosen;
+    m.ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+    m.cache.clear();
+    return chosen;
+}
+
+const MonoGlyph* GraphicsFonts::glyph(char32_t c) {
+    Impl& m = *impl_;
+    if (m.current < 0) return nullptr;
+    auto it = m.cache.find(c);
+    if (it != m.cache.end()) return &it->second;
+    MonoGlyph g;
+    FT_Face face = m.faces[m.current];
+    if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+        FT_GlyphSlot s = face->glyph;
+        g.advance = static_cast<int>((s->advance.x + 32) >> 6);
+        g.left = s->bitmap_left;
+        g.top = s->bitmap_top;
+        const FT_Bitmap& b = s->bitmap;
+        g.width = static_cast<int>(b.width);
+        g.height = static_cast<int>(b.rows);
+        g.bits.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+        for (int y = 0; y < g.height; ++y) {
+            const unsigned char* row = b.buffer + static_cast<std::ptrdiff_t>(y) * b.pitch;
+            for (int x = 0; x < g.width; ++x) {
+                bool on = b.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1
+                                                             : row[x] >= 128;
+                g.bits[static_cast<std::size_t>(y) * g.width + x] = on;
+            }
+        }
+    }
+    return &m.cache.emplace(c, std::move(g)).first->second;
+}
+
+int GraphicsFonts::text_width(std::u32string_view text) {
+    int w = 0;
+    for (char32_t c : text)
+        if (const MonoGlyph* g = glyph(c)) w += g->advance;
+    return w;
+}
+
+}  // namespace dplane::platform

@@ -1,0 +1,363 @@
+#include "platform/headless.hpp"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "model/cp866.hpp"
+#include "platform/render.hpp"
+
+namespace dplane::platform {
+
+namespace {
+
+// PC scan codes of the main keys, by the character on them (both shifts).
+int ascii_scan(unsigned char c) {
+    static constexpr std::array<uint8_t, 26> letters = {
+        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a..m
+        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n..z
+    };
+    if (c >= 'a' && c <= 'z') return letters[c - 'a'];
+    if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
+    if (c >= '1' && c <= '9') return c - '1' + 2;
+    switch (c) {
+        case '0':
+        case ')':
+            return 11;
+        case '!':
+            return 2;
+        case '@':
+            return 3;
+        case '#':
+            return 4;
+        case '$':
+            return 5;
+        case '%':
+            return 6;
+        case '^':
+            return 7;
+        case '&':
+            return 8;
+        case '*':
+            return 9;
+        case '(':
+            return 10;
+        case '-':
+        case '_':
+            return 12;
+        case '=':
+        case '+':
+            return 13;
+        case '[':
+        case '{':
+            return 26;
+        case ']':
+        case '}':
+            return 27;
+        case ';':
+        case ':':
+            return 39;
+        case '\'':
+        case '"':
+            return 40;
+        case '`':
+        case '~':
+            return 41;
+        case '\\':
+        case '|':
+            return 43;
+        case ',':
+        case '<':
+            return 51;
+        case '.':
+        case '>':
+            return 52;
+        case '/':
+        case '?':
+            return 53;
+        case ' ':
+            return 57;
+        default:
+            return 0;
+    }
+}
+
+// Cyrillic letters sit on the Latin keys of the Russian layout; the
+// character on each key in code-page order А..Я.
+constexpr std::array<char, 32> kRussianKeys = {
+    'f', ',', 'd', 'u', 'l', 't', ';', 'p', 'b', 'q', 'r', 'k', 'v', 'y',  'j', 'g',
+    'h', 'c', 'n', 'e', 'a', '[', 'w', 'x', 'i', 'o', ']', 's', 'm', '\'', '.', 'z'};
+
+struct Named {
+    const char* name;
+    KeyEvent key;
+};
+constexpr Named kNamed[] = {
+    {"Esc", {key::ESC, 27}},
+    {"Enter", {key::ENTER, 13}},
+    {"Backspace", {key::BACKSPACE, 8}},
+    {"Space", {key::SPACE, 32}},
+    {"Tab", {15, 9}},
+    {"F1", {key::F1, 0}},
+    {"F2", {key::F2, 0}},
+    {"F3", {key::F3, 0}},
+    {"F4", {key::F4, 0}},
+    {"F5", {key::F5, 0}},
+    {"F6", {key::F6, 0}},
+    {"F7", {key::F7, 0}},
+    {"F8", {key::F8, 0}},
+    {"F9", {key::F9, 0}},
+    {"F10", {key::F10, 0}},
+    {"Up", {key::UP, 0}},
+    {"Down", {key::DOWN, 0}},
+    {"Left", {key::LEFT, 0}},
+    {"Right", {key::RIGHT, 0}},
+    {"Home", {key::HOME, 0}},
+    {"End", {key::END, 0}},
+    {"PgUp", {key::PGUP, 0}},
+    {"PgDn", {key::PGDN, 0}},
+    {"Alt+X", {key::ALT_X, 0}},
+    // Keypad digits with Num Lock: the cursor keys' scan codes, digits.
+    {"KP0", {82, '0'}},
+    {"KP1", {79, '1'}},
+    {"KP2", {80, '2'}},
+    {"KP3", {81, '3'}},
+    {"KP4", {75, '4'}},
+    {"KP5", {76, '5'}},
+    {"KP6", {77, '6'}},
+    {"KP7", {71, '7'}},
+    {"KP8", {72, '8'}},
+    {"KP9", {73, '9'}},
+};
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+KeyEvent key_for_char(unsigned char c) {
+    if (c < 0x80) return KeyEvent{ascii_scan(c), c};
+    int letter = -1;  // 0..31 for А..Я / а..я
+    if (c >= 0x80 && c <= 0x9F)
+        letter = c - 0x80;
+    else if (c >= 0xA0 && c <= 0xAF)
+        letter = c - 0xA0;
+    else if (c >= 0xE0 && c <= 0xEF)
+        letter = c - 0xE0 + 16;
+    if (letter >= 0)
+        return KeyEvent{ascii_scan(static_cast<unsigned char>(kRussianKeys[letter])), c};
+    if (c == 0xF0 || c == 0xF1) return KeyEvent{41, c};  // Ё ё
+    return KeyEvent{0, c};
+}
+
+std::optional<KeyEvent> key_for_token(std::string_view token) {
+    if (token.size() > 1)
+        for (const Named& n : kNamed)
+            if (same_name(token, n.name)) return n.key;
+    if (token.size() == 1) {
+        auto c = static_cast<unsigned char>(token[0]);
+        if (c > 32 && c < 127) return key_for_char(c);
+        return std::nullopt;
+    }
+    // A single non-ASCII character the code page has.
+    if (utf8_length(token) == 1) {
+        std::string cp = utf8_to_cp866(token);
+        if (cp.size() == 1 && cp[0] != '?') return key_for_char(static_cast<unsigned char>(cp[0]));
+    }
+    return std::nullopt;
+}
+
+bool parse_key_script(std::string_view text, KeyScript& out, std::string& error) {
+    out.clear();
+    error.clear();
+    int line = 1;
+    std::size_t i = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(line) + ": " + what;
+        out.clear();
+        return false;
+    };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (space(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < text.size() && text[end] != '"' && text[end] != '\n') ++end;
+            if (end < text.size() && text[end] == '"') {
+                for (char ch : utf8_to_cp866(text.substr(i + 1, end - i - 1)))
+                    out.push_back({ScriptItem::Kind::Key,
+                                   key_for_char(static_cast<unsigned char>(ch)), line});
+                i = end + 1;
+                continue;
+            }
+            // A lone quote is the quote character itself.
+            if (i + 1 == text.size() || space(text[i + 1])) {
+                out.push_back({ScriptItem::Kind::Key, key_for_char('"'), line});
+                ++i;
+                continue;
+            }
+            return fail("unclosed quoted string");
+        }
+        std::size_t end = i;
+        while (end < text.size() && !space(text[end])) ++end;
+        std::string_view tok = text.substr(i, end - i);
+        i = end;
+        if (same_name(tok, "Snap")) {
+            out.push_back({ScriptItem::Kind::Snap, {}, line});
+            continue;
+        }
+        std::optional<KeyEvent> k = key_for_token(tok);
+        if (!k) return fail("unknown token '" + std::string(tok) + "'");
+        out.push_back({ScriptItem::Kind::Key, *k, line});
+    }
+    return true;
+}
+
+bool load_key_script(const std::string& path, KeyScript& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        out.clear();
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) {
+        out.clear();
+        error = "cannot read " + path;
+        return false;
+    }
+    return parse_key_script(ss.str(), out, error);
+}
+
+// --- the driver --------------------------------------------------------
+
+HeadlessDriver::HeadlessDriver(KeyScript script, std::string snap_dir)
+    : script_(std::move(script)), dir_(snap_dir.empty() ? "." : std::move(snap_dir)) {}
+
+void HeadlessDriver::show(const Frame& frame) {
+    frame_ = frame;
+    ++shows_;
+}
+
+bool HeadlessDriver::poll(KeyEvent& ev) {
+    ++ticks_;
+    while (next_ < script_.size() && script_[next_].kind == ScriptItem::Kind::Snap) {
+        ++next_;
+        if (!snap())
+            std::fprintf(stderr, "dplane: snap %03d could not be written in %s\n", snaps_,
+                         dir_.c_str());
+    }
+    if (next_ >= script_.size()) {
+        ev = KeyEvent{};
+        return false;
+    }
+    ev = script_[next_++].key;
+    return true;
+}
+
+void HeadlessDriver::wait(int) {
+    ++ticks_;
+}
+
+TimeOfDay HeadlessDriver::now() {
+    ++ticks_;
+    const long long day = 24LL * 3600 * 100;
+    const long long t = (12LL * 3600 * 100 + ticks_) % day;
+    TimeOfDay tod;
+    tod.hours = static_cast<int>(t / 360000);
+    tod.minutes = static_cast<int>(t / 6000 % 60);
+    tod.seconds = static_cast<int>(t / 100 % 60);
+    tod.hundredths = static_cast<int>(t % 100);
+    return tod;
+}
+
+namespace {
+
+bool write_file(const std::string& path, const std::string& data) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << data;
+        out.flush();
+        if (!out) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool HeadlessDriver::snap() {
+    const int k = ++snaps_;
+    if (!frame_.text && !frame_.graphics) return false;
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d", k);
+    const std::string base = dir_ + "/" + name;
+    bool ok = write_png(base + ".png", render(frame_));
+    if (frame_.mode == VideoMode::Text && frame_.text) {
+        ok = write_file(base + ".txt", frame_text(*frame_.text)) && ok;
+        ok = write_file(base + ".attr", frame_attr(*frame_.text)) && ok;
+    }
+    return ok;
+}
+
+std::string frame_text(const TextFrame& t) {
+    std::string s;
+    s.reserve(TEXT_ROWS * (TEXT_COLS * 2 + 1));
+    for (int r = 1; r <= TEXT_ROWS; ++r) {
+        for (int c = 1; c <= TEXT_COLS; ++c) {
+            const char32_t u = cp866_to_unicode(t.at(r, c).ch);
+            append_utf8(s, u < 0x20 || u == 0x7F ? U' ' : u);
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+std::string frame_attr(const TextFrame& t) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string s;
+    s.reserve(TEXT_ROWS * (TEXT_COLS * 3 + 1));
+    for (int r = 1; r <= TEXT_ROWS; ++r) {
+        for (int c = 1; c <= TEXT_COLS; ++c) {
+            const Cell& cell = t.at(r, c);
+            s += hex[(cell.fg >> 4) & 1];
+            s += hex[cell.fg & 15];
+            s += hex[cell.bg & 7];
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace dplane::platform
