@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/farray.hpp"
+#include "model/records.hpp"
 
 namespace dplane {
 
@@ -121,6 +122,20 @@ struct MAINV_t {
     int32_t IVIDEO = 1;       // video-mode index passed to the settings screen
 };
 
+// The single input file and the single output file the file-name dialog
+// opens. The output file stays open while MAIN.FNAME holds its name.
+// Open files belong to one state: a copy starts with none open, and an
+// assignment keeps the files of its target.
+struct FILES_t {
+    RecordReader in;
+    RecordWriter out;
+    FILES_t() = default;
+    FILES_t(const FILES_t&) {}
+    FILES_t& operator=(const FILES_t&) { return *this; }
+    FILES_t(FILES_t&&) = default;
+    FILES_t& operator=(FILES_t&&) = default;
+};
+
 struct State {
     KTCOEF_t KTCOEF;
     BNDTAB_t BNDTAB;
@@ -138,6 +153,7 @@ struct State {
     FILEFL_t FILEFL;
     KTWIN_t KTWIN;
     MAINV_t MAIN;
+    FILES_t FILES;
 };
 
 // Start values written before anything is shown.

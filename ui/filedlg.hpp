@@ -1,0 +1,30 @@
+#pragma once
+// The file-name dialog: asks for a name and opens the file as the program's
+// single input file (FILEFL kind 1) or single output file (kind 0).
+#include <filesystem>
+
+#include "model/state.hpp"
+#include "platform/display.hpp"
+
+namespace dplane::ui {
+
+// Boxes are 52 columns wide at FILEFL's row and column, in the shared DLGCOL
+// menu colours.
+//
+// NAME not starting with two blanks: nothing is asked or opened. Otherwise,
+// on return either NAME holds the name typed and the file is open (kind 1:
+// s.FILES.in, an existing file; kind 0: s.FILES.out, created or truncated),
+// or NAME is blank and nothing was opened (cancelled). The caller reads or
+// writes the records; a save flushes s.FILES.out before it returns. Alt+X
+// ends the program.
+void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME);
+
+// What the dialog learns of a name before it opens it.
+enum class NameKind {
+    Missing,    // no such file (a missing folder on the way included)
+    File,       // an existing file that can be opened
+    Unusable,   // a folder, a device or pipe, or a name the system refuses
+};
+NameKind classify_name(const std::filesystem::path& p);
+
+}  // namespace dplane::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The help viewer: one full screen of text per topic from the help file, a
+// file of fixed 1920-character records in code page 866 (24 lines of 80).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/state.hpp"
+#include "platform/display.hpp"
+
+namespace dplane::ui {
+
+inline constexpr int HELP_RECORD = 1920;
+inline constexpr const char* HELP_FILE = "dplane.hlp";
+
+// Where the help file is looked for, in order: the current folder, then the
+// folder of the running program (where the build and the install put it).
+std::vector<std::filesystem::path> help_file_places();
+
+// Record `topic` (1-based) of the first help file that can be opened; false
+// when none can, or that file has no whole record of that number.
+bool read_help_record(int32_t topic, std::string& rec);
+bool read_help_record(const std::filesystem::path& file, int32_t topic, std::string& rec);
+
+// Shows topic TOPIC until a key is pressed, then clears the screen to colour
+// 0. TOPIC becomes -1, and nothing is drawn, when the help file cannot be
+// opened or has no such record. Alt+X ends the program.
+void HELPVIEW(platform::Display& d, const COLORS_t& colors, int32_t& TOPIC);
+
+}  // namespace dplane::ui
