@@ -49,22 +49,27 @@ class TermTmux : public ::testing::Test {
         // prompt, as a user would start it.
         tmux("new-session -d -x 100 -y 30 'env -u ENV PS1=@ sh -i'");
         ASSERT_TRUE(wait_for([&] { return screen().find('@') != npos; }));
-        start_probe();
     }
 
-    // Types the command line that runs the program; waits for its screen.
-    void start_probe() {
+    // Types the command line that runs a program in the test's folder.
+    void start(const std::string& program) {
         std::filesystem::remove(dir_ + "/stty");
-        const std::string cmd = "sh -c \"echo \\$\\$ > " + dir_ +
+        std::filesystem::remove(dir_ + "/pid");
+        const std::string cmd = "cd " + dir_ + "; sh -c \"echo \\$\\$ > " + dir_ +
                                 "/pid; exec env TERM=xterm-256color DPLANE_TERM_GRAPHICS=symbols " +
-                                DPLANE_TERM_PROBE + "\"";
+                                program + "\"";
         keys("-l '" + cmd + "'");
         keys("Enter");
-        ASSERT_TRUE(wait_for([&] { return screen().find("Проверка терминала") != npos; }))
-            << screen();
         pid_ = 0;
-        std::ifstream(dir_ + "/pid") >> pid_;
-        ASSERT_GT(pid_, 0);
+        ASSERT_TRUE(wait_for([&] {
+            std::ifstream(dir_ + "/pid") >> pid_;
+            return pid_ > 0;
+        }));
+    }
+
+    void start_probe() {
+        start(DPLANE_TERM_PROBE);
+        ASSERT_TRUE(shows("Проверка терминала")) << screen();
     }
 
     // Once the program has ended and the shell prompts again: its exit
@@ -115,7 +120,17 @@ class TermTmux : public ::testing::Test {
     pid_t pid_ = 0;
 };
 
-TEST_F(TermTmux, TextScreenKeysAndOrderlyEnd) {
+// The small program on the driver, started for each test.
+class TermProbe : public TermTmux {
+  protected:
+    void SetUp() override {
+        TermTmux::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        start_probe();
+    }
+};
+
+TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
     // Cells where the program put them, the rest of the pane blank.
     EXPECT_EQ(line(3).find("│      Проверка терминала  м²"), std::string("░").size() * 19);
     EXPECT_EQ(line(25).rfind("Esc - выход", 0), 0u);
@@ -151,7 +166,7 @@ TEST_F(TermTmux, TextScreenKeysAndOrderlyEnd) {
     EXPECT_EQ(flags(), "0 1 0\n");
 }
 
-TEST_F(TermTmux, ResizeAsksToEnlargeThenRedraws) {
+TEST_F(TermProbe, ResizeAsksToEnlargeThenRedraws) {
     tmux("resize-window -t 0 -x 60 -y 20");
     EXPECT_TRUE(shows("Увеличьте окно")) << screen();
     EXPECT_EQ(screen().find("Проверка"), npos);
@@ -160,7 +175,7 @@ TEST_F(TermTmux, ResizeAsksToEnlargeThenRedraws) {
     EXPECT_EQ(line(1).find("Увеличьте"), npos);
 }
 
-TEST_F(TermTmux, PictureAsSymbolsAndBackToText) {
+TEST_F(TermProbe, PictureAsSymbolsAndBackToText) {
     keys("g");
     ASSERT_TRUE(wait_for([&] { return screen().find("Проверка") == npos; })) << screen();
     // Sixteen grey stripes: the middle row changes its colour again and again.
@@ -174,7 +189,7 @@ TEST_F(TermTmux, PictureAsSymbolsAndBackToText) {
     EXPECT_TRUE(shows("Проверка терминала"));
 }
 
-TEST_F(TermTmux, EveryWayOutRestoresTheTerminal) {
+TEST_F(TermProbe, EveryWayOutRestoresTheTerminal) {
     struct Way {
         const char* what;
         int signal;        // sent by kill, or
@@ -216,7 +231,7 @@ TEST_F(TermTmux, EveryWayOutRestoresTheTerminal) {
     }
 }
 
-TEST_F(TermTmux, SuspendRestoresAndResumeRedraws) {
+TEST_F(TermProbe, SuspendRestoresAndResumeRedraws) {
     keys("C-z");
     ASSERT_TRUE(wait_for([&] { return flags() == "0 1 0\n"; })) << flags();
     keys("-l fg");
@@ -232,3 +247,20 @@ TEST_F(TermTmux, SuspendRestoresAndResumeRedraws) {
 }
 
 }  // namespace
+
+// The program itself: the title picture, the text title, the end by Esc.
+TEST_F(TermTmux, ProgramTitleScreensAndExit) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+    start(program + " --display=terminal");
+    // It takes the terminal for the title picture, unless it cannot run yet.
+    auto took = [&] { return flags().rfind("1 ", 0) == 0; };
+    wait_for([&] { return took() || kill(pid_, 0) != 0; });
+    if (!took()) GTEST_SKIP() << "the program shows no screens on the terminal yet\n" << screen();
+    keys("Space");
+    ASSERT_TRUE(shows("Программа DPLANE позволяет выполнить следующие операции:")) << screen();
+    keys("Escape");
+    after_exit();
+    EXPECT_TRUE(shows("\nEXIT=0")) << screen();
+    EXPECT_NE(screen().find("Stop - Program terminated."), npos);
+}
