@@ -1,1 +1,109 @@
-int main() { return 0; }
+// dplane: the command line, the choice of display, and the end of the
+// program with its exit line.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli.hpp"
+#include "app/title.hpp"
+#include "model/state.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "platform/term/term_driver.hpp"
+#include "platform/window/window_driver.hpp"
+#include "ui/kit.hpp"
+
+namespace {
+
+using namespace dplane;
+using app::DisplayChoice;
+
+bool graphical_session() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// The driver the options ask for; nullptr (with the reason on standard
+// error) when none can be used. status gets the exit status for that case.
+std::unique_ptr<platform::Driver> choose_driver(const app::Options& o, int& status) {
+    status = 1;
+    if (o.display == DisplayChoice::Headless) {
+        platform::KeyScript script;
+        std::string error;
+        if (!o.keys.empty() && !platform::load_key_script(o.keys, script, error)) {
+            std::cerr << "dplane: " << o.keys << ": " << error << "\n";
+            status = 2;
+            return nullptr;
+        }
+        std::string dir = o.snaps.empty() ? "." : o.snaps;
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (!std::filesystem::is_directory(dir, ec)) {
+            std::cerr << "dplane: the snap folder " << dir << " cannot be made\n";
+            status = 2;
+            return nullptr;
+        }
+        return std::make_unique<platform::HeadlessDriver>(std::move(script), dir);
+    }
+    if (o.display == DisplayChoice::Window ||
+        (o.display == DisplayChoice::Auto && graphical_session())) {
+        if (auto w = platform::make_window_driver()) return w;
+        std::cerr << "dplane: no window can be opened; running in the terminal\n";
+    }
+    if (auto t = platform::make_terminal_driver()) return t;
+    std::cerr << "dplane: no display can be used: no window can be opened and standard "
+                 "input and output are not a terminal (see dplane --help)\n";
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    app::Options o = app::parse_args(args);
+    if (!o.error.empty()) {
+        std::cerr << "dplane: " << o.error << "\n" << app::usage_text();
+        return 2;
+    }
+    if (o.help) {
+        std::cout << app::usage_text();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << app::version_text();
+        return 0;
+    }
+
+    int status = 1;
+    std::unique_ptr<platform::Driver> driver = choose_driver(o, status);
+    if (!driver) return status;
+
+    bool ended = false;
+    try {
+        auto state = std::make_unique<State>();
+        platform::Display display(*driver);
+        try {
+            app::run(display, *state);
+        } catch (const ui::ProgramEnd&) {
+            ended = true;
+        }
+    } catch (const std::exception& e) {
+        driver->shutdown();
+        std::cerr << "dplane: " << e.what() << "\n";
+        return 1;
+    }
+    driver->shutdown();
+    if (!ended) {
+        // No graphics mode could be set: the program stops with its message.
+        std::cout << app::NO_GRAPHICS << std::endl;
+        return 1;
+    }
+    std::cout << "Stop - Program terminated." << std::endl;
+    return 0;
+}

@@ -4,7 +4,11 @@
 #include <fstream>
 #include <string>
 
+#include "model/cp866.hpp"
 #include "model/state.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "ui/kit.hpp"
 #include "ui/settings.hpp"
 
 using namespace dplane;
@@ -164,4 +168,199 @@ TEST(Settings, ExtraValuesAfterThe33rdAreIgnored) {
     State s;
     EXPECT_EQ(ui::read_settings_text(text, s), 33);
     expect_sample(s);
+}
+
+// --- the screen kit on the headless display ---------------------------------
+
+namespace {
+
+using platform::Cell;
+using platform::KeyEvent;
+using platform::ScriptItem;
+
+platform::KeyScript keys(std::initializer_list<KeyEvent> ks) {
+    platform::KeyScript out;
+    for (const auto& k : ks) out.push_back({ScriptItem::Kind::Key, k, 1});
+    return out;
+}
+
+// A display on the headless driver with the given keys.
+struct Screen {
+    platform::HeadlessDriver driver;
+    platform::Display d{driver};
+    explicit Screen(platform::KeyScript script = {}) : driver(std::move(script), ".") {}
+
+    // Fills every cell with something other than what the kit draws.
+    void scribble() {
+        d.set_background_colour(4);
+        d.set_text_colour(14);
+        d.clear_screen();
+        for (int r = 1; r <= 25; ++r) {
+            d.set_text_position(r, 1);
+            d.output_text(std::string(r == 25 ? 79 : 80, 'x'));
+        }
+    }
+};
+
+constexpr uint8_t PATTERN = 0xB0;  // the background pattern character
+
+}  // namespace
+
+TEST(Kit, ShadeRowsAndLimits) {
+    Screen s;
+    s.scribble();
+    platform::TextFrame before = s.d.text_screen();
+    s.d.set_text_colour(7);
+    s.d.set_background_colour(3);
+    ui::SHADE(s.d, 5, 4, 1, 80);  // R1 > R2
+    EXPECT_EQ(s.d.text_screen().cells, before.cells);
+
+    for (int row : {1, 25}) {
+        ui::SHADE(s.d, row, row, 1, 80);
+        for (int c = 1; c <= 80; ++c)
+            EXPECT_EQ(s.d.cell(row, c), (Cell{PATTERN, 7, 3})) << row << "," << c;
+    }
+    // No scroll after the last cell of the screen was written.
+    EXPECT_EQ(s.d.cell(24, 1).ch, 'x');
+
+    ui::SHADE(s.d, 10, 12, 20, 3);
+    for (int r = 10; r <= 12; ++r) {
+        EXPECT_EQ(s.d.cell(r, 19).ch, 'x');
+        EXPECT_EQ(s.d.cell(r, 20), (Cell{PATTERN, 7, 3}));
+        EXPECT_EQ(s.d.cell(r, 22), (Cell{PATTERN, 7, 3}));
+        EXPECT_EQ(s.d.cell(r, 23).ch, 'x');
+    }
+}
+
+TEST(Kit, WorkboxOnAScreenInAnyState) {
+    DLGCOL_t dlg = defaults().DLGCOL;
+    Screen s;
+    s.scribble();
+    s.d.set_text_window(3, 5, 8, 40);
+    s.d.show_cursor(true);
+    ui::WORKBOX(s.d, dlg);
+    const char* lines[3] = {"┌─────────────────┐", "│    Работаю...   │", "└─────────────────┘"};
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+            const Cell& cell = s.d.cell(r, c);
+            if (r >= 10 && r <= 12 && c >= 32 && c <= 50) {
+                std::string want = utf8_to_cp866(lines[r - 10]);
+                EXPECT_EQ(cell.ch, static_cast<uint8_t>(want[c - 32])) << r << "," << c;
+                EXPECT_EQ(cell.fg, dlg.c(2) + 16);
+                EXPECT_EQ(cell.bg, dlg.c(1));
+            } else {
+                EXPECT_EQ(cell.ch, ' ') << r << "," << c;
+                EXPECT_EQ(cell.bg, dlg.c(7)) << r << "," << c;
+            }
+        }
+    EXPECT_GE(s.driver.shows(), 1);  // seen without a key being polled
+}
+
+TEST(Kit, KeypollAndKeywait) {
+    Screen s(keys({{59, 0}, {39, 59}, {1, 27}}));
+    int32_t scan = -1, ascii = -1;
+    // KEYPOLL hands out the waiting keys in order, then (0, 0) at once.
+    ui::KEYPOLL(s.d, scan, ascii);
+    EXPECT_EQ(scan, 59);
+    EXPECT_EQ(ascii, 0);
+    ui::KEYPOLL(s.d, scan, ascii);
+    EXPECT_EQ(scan, 39);  // a typed ';' is not F1
+    EXPECT_EQ(ascii, 59);
+    ui::KEYWAIT(s.d, scan, ascii);
+    EXPECT_EQ(scan, 1);
+    EXPECT_EQ(ascii, 27);
+    for (int i = 0; i < 3; ++i) {
+        scan = ascii = -1;
+        ui::KEYPOLL(s.d, scan, ascii);
+        EXPECT_EQ(scan, 0);
+        EXPECT_EQ(ascii, 0);
+    }
+    // No key can come any more: KEYWAIT ends the program as QUIT(0) does.
+    s.scribble();
+    s.d.show_cursor(false);
+    EXPECT_THROW(ui::KEYWAIT(s.d, scan, ascii), ui::ProgramEnd);
+    EXPECT_TRUE(s.d.cursor_shown());
+    EXPECT_EQ(s.d.cell(1, 1), (Cell{' ', 7, 0}));
+    EXPECT_EQ(s.d.cell(25, 80), (Cell{' ', 7, 0}));
+}
+
+TEST(Kit, QuitWithFlagOneRestoresTheTextMode) {
+    Screen s;
+    ASSERT_TRUE(s.d.set_video_mode(platform::VideoMode::VGA));
+    try {
+        ui::QUIT(s.d, 1);
+        FAIL() << "QUIT returned";
+    } catch (const ui::ProgramEnd& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_EQ(s.d.video_mode(), platform::VideoMode::Text);
+    EXPECT_EQ(s.d.text_colour(), 7);
+    EXPECT_EQ(s.d.background_colour(), 0);
+    EXPECT_TRUE(s.d.cursor_shown());
+    EXPECT_EQ(s.driver.last_frame().mode, platform::VideoMode::Text);
+}
+
+TEST(Kit, AltXEndsTheProgram) {
+    Screen s;
+    EXPECT_NO_THROW(ui::quit_on_alt_x(s.d, 45, 120));  // a typed 'x' with that scan code
+    EXPECT_NO_THROW(ui::quit_on_alt_x(s.d, 16, 0));
+    EXPECT_THROW(ui::quit_on_alt_x(s.d, 45, 0), ui::ProgramEnd);
+}
+
+TEST(Kit, BoxLines) {
+    auto rows = ui::box_lines(10, {"ab", "Длинный текст"}, "Имя");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "┌──Имя───╖");
+    EXPECT_EQ(rows[1], "│ab      ║");
+    EXPECT_EQ(rows[2], "│Длинный ║");
+    EXPECT_EQ(rows[3], "╘════════╝");
+    for (const auto& r : rows) EXPECT_EQ(utf8_length(r), 10);
+}
+
+// A box of h rows and w columns at (r, c): its shadow right and below, and
+// after the key the pattern over rows r..r+h, columns c..c+w.
+TEST(Kit, MessageBoxShadowAndRepaint) {
+    DLGCOL_t dlg = defaults().DLGCOL;
+    struct Case {
+        int row, col, w;
+    } cases[] = {{5, 10, 12}, {22, 70, 11}, {1, 1, 80}};
+    for (const auto& c : cases) {
+        Screen s(keys({{57, 32}}));
+        s.scribble();
+        ui::MessageBox box{c.row, c.col, ui::box_lines(c.w, {"Ошибка", "!"})};
+        const int h = box.height(), w = box.width();
+        ASSERT_EQ(w, c.w);
+
+        s.d.set_text_colour(dlg.c(2));
+        s.d.set_background_colour(dlg.c(1));
+        ui::draw_box(s.d, box);
+        ui::draw_shadow(s.d, dlg, box);
+        const Cell shadow{PATTERN, static_cast<uint8_t>(dlg.c(8)),
+                          static_cast<uint8_t>(dlg.c(9) % 8)};
+        for (int r = c.row + 1; r <= c.row + h - 1 && c.col + w <= 80; ++r)
+            EXPECT_EQ(s.d.cell(r, c.col + w), shadow) << r;
+        for (int col = c.col + 1; col <= std::min(80, c.col + w) && c.row + h <= 25; ++col)
+            EXPECT_EQ(s.d.cell(c.row + h, col), shadow) << col;
+        // The corners next to the shadow stay as they were.
+        if (c.row + h <= 25) {
+            EXPECT_EQ(s.d.cell(c.row + h, c.col).ch, 'x');
+        }
+        if (c.col + w <= 80) {
+            EXPECT_EQ(s.d.cell(c.row, c.col + w).ch, 'x');
+        }
+        // Nothing wrapped onto the next row or scrolled.
+        if (c.col + w > 80 && c.row + h < 25) {
+            EXPECT_EQ(s.d.cell(c.row + h + 1, 1).ch, 'x');
+        }
+
+        KeyEvent k = ui::show_message(s.d, dlg, box, dlg.c(2), dlg.c(1));
+        EXPECT_EQ(k, (KeyEvent{57, 32}));
+        const Cell pattern{PATTERN, static_cast<uint8_t>(dlg.c(8)), static_cast<uint8_t>(dlg.c(7))};
+        for (int r = c.row; r <= std::min(25, c.row + h); ++r)
+            for (int col = c.col; col <= std::min(80, c.col + w); ++col)
+                EXPECT_EQ(s.d.cell(r, col), pattern) << r << "," << col;
+        if (c.col > 1) {
+            EXPECT_EQ(s.d.cell(c.row, c.col - 1).ch, 'x');
+        }
+    }
 }

@@ -1,0 +1,192 @@
+#include "ui/kit.hpp"
+
+#include <algorithm>
+
+#include "model/cp866.hpp"
+
+namespace dplane::ui {
+
+using platform::KeyEvent;
+
+void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII) {
+    SCAN = 0;
+    ASCII = 0;
+    KeyEvent ev;
+    if (d.poll_key(ev)) {
+        SCAN = ev.scan;
+        ASCII = ev.ascii;
+    }
+}
+
+void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII) {
+    SCAN = 0;
+    ASCII = 0;
+    while (SCAN == 0 && ASCII == 0) {
+        KEYPOLL(d, SCAN, ASCII);
+        if (SCAN == 0 && ASCII == 0 && d.input_closed()) QUIT(d, 0);
+    }
+}
+
+void SHADE(Display& d, int R1, int R2, int COL, int LEN) {
+    LEN = std::clamp(LEN, 0, platform::TEXT_COLS);
+    if (LEN == 0) return;
+    std::string run;
+    run.reserve(3 * static_cast<std::size_t>(LEN));
+    for (int i = 0; i < LEN; ++i) run += "░";
+    for (int r = R1; r <= R2; ++r) {
+        d.set_text_position(r, COL);
+        d.output_text(run);
+    }
+}
+
+void FRAME3D(Display& d, int X1, int Y1, int X2, int Y2) {
+    d.set_line_style(0xFFFF);
+    d.set_colour(8);
+    d.rectangle(false, X1 - 3, Y1 - 3, X2 + 3, Y2 + 3);
+    d.move_to(X1 - 2, Y2 + 2);
+    d.line_to(X1 - 2, Y1 - 2);
+    d.line_to(X2 + 2, Y1 - 2);
+    d.set_colour(0);
+    d.move_to(X1 - 1, Y2 + 1);
+    d.line_to(X1 - 1, Y1 - 1);
+    d.line_to(X2 + 1, Y1 - 1);
+    d.set_colour(15);
+    d.move_to(X1 - 2, Y2 + 2);
+    d.line_to(X2 + 2, Y2 + 2);
+    d.line_to(X2 + 2, Y1 - 2);
+    d.set_colour(7);
+    d.move_to(X1 - 1, Y2 + 1);
+    d.line_to(X2 + 1, Y2 + 1);
+    d.line_to(X2 + 1, Y1 - 1);
+}
+
+void WORKBOX(Display& d, const DLGCOL_t& dlg) {
+    // A text window left by the screen before would misplace the box.
+    d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
+    d.set_background_colour(dlg.c(7));
+    d.clear_screen();
+    d.set_background_colour(dlg.c(1));
+    d.set_text_colour(dlg.c(2) + 16);
+    d.set_text_position(10, 32);
+    d.output_text("┌─────────────────┐");
+    d.set_text_position(11, 32);
+    d.output_text("│    Работаю...   │");
+    d.set_text_position(12, 32);
+    d.output_text("└─────────────────┘");
+    // The notice must be seen while the computation runs without polling.
+    d.show();
+}
+
+void QUIT(Display& d, int FLAG) {
+    if (FLAG == 1) d.set_video_mode(platform::VideoMode::Text);
+    d.set_background_colour(0);
+    d.show_cursor(true);
+    d.set_text_colour(7);
+    d.clear_screen();
+    d.show();
+    throw ProgramEnd{0};
+}
+
+void quit_on_alt_x(Display& d, int32_t scan, int32_t ascii) {
+    if (is_alt_x(scan, ascii)) QUIT(d, 0);
+}
+
+int MessageBox::width() const {
+    return lines.empty() ? 0 : utf8_length(lines.front());
+}
+
+namespace {
+
+std::string repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The first n characters of a UTF-8 text (fewer when it is shorter); their
+// number goes to count.
+std::string first_chars(std::string_view s, int n, int& count) {
+    std::size_t i = 0;
+    count = 0;
+    while (i < s.size() && count < n) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        i = std::min(s.size(), i + len);
+        ++count;
+    }
+    return std::string(s.substr(0, i));
+}
+
+}  // namespace
+
+std::vector<std::string> box_lines(int w, const std::vector<std::string>& body,
+                                   std::string_view title) {
+    const int inner = std::max(w, 2) - 2;
+    std::vector<std::string> rows;
+    int n = 0;
+    if (!title.empty() && inner > 2) {
+        std::string t = first_chars(title, inner - 2, n);
+        rows.push_back("┌" + repeat("─", 2) + t + repeat("─", inner - 2 - n) + "╖");
+    } else {
+        rows.push_back("┌" + repeat("─", inner) + "╖");
+    }
+    for (const auto& text : body) {
+        std::string line = "│" + first_chars(text, inner, n);
+        line.append(static_cast<std::size_t>(inner - n), ' ');
+        rows.push_back(line + "║");
+    }
+    rows.push_back("╘" + repeat("═", inner) + "╝");
+    return rows;
+}
+
+void draw_box(Display& d, const MessageBox& box) {
+    for (int i = 0; i < box.height(); ++i) {
+        d.set_text_position(box.row + i, box.col);
+        d.output_text(box.lines[static_cast<std::size_t>(i)]);
+    }
+}
+
+namespace {
+
+// SHADE kept inside the screen: a shadow or repaint at the right or bottom
+// edge must not wrap onto the next row or scroll the screen.
+void shade_clipped(Display& d, int r1, int r2, int col, int len) {
+    r2 = std::min(r2, platform::TEXT_ROWS);
+    r1 = std::max(r1, 1);
+    if (col < 1) {
+        len += col - 1;
+        col = 1;
+    }
+    len = std::min(len, platform::TEXT_COLS - col + 1);
+    if (len > 0 && r1 <= r2) SHADE(d, r1, r2, col, len);
+}
+
+}  // namespace
+
+void draw_shadow(Display& d, const DLGCOL_t& dlg, const MessageBox& box) {
+    const int r = box.row, c = box.col, h = box.height(), w = box.width();
+    d.set_text_colour(dlg.c(8));
+    d.set_background_colour(dlg.c(9));
+    shade_clipped(d, r + 1, r + h - 1, c + w, 1);
+    shade_clipped(d, r + h, r + h, c + 1, w);
+}
+
+void repaint_under(Display& d, const DLGCOL_t& dlg, const MessageBox& box) {
+    d.set_text_colour(dlg.c(8));
+    d.set_background_colour(dlg.c(7));
+    shade_clipped(d, box.row, box.row + box.height(), box.col, box.width() + 1);
+}
+
+KeyEvent show_message(Display& d, const DLGCOL_t& dlg, const MessageBox& box, Colour fg, Colour bg,
+                      bool shadow) {
+    d.set_text_colour(fg);
+    d.set_background_colour(bg);
+    draw_box(d, box);
+    if (shadow) draw_shadow(d, dlg, box);
+    KeyEvent ev;
+    KEYWAIT(d, ev.scan, ev.ascii);
+    repaint_under(d, dlg, box);
+    return ev;
+}
+
+}  // namespace dplane::ui

@@ -1,0 +1,87 @@
+#pragma once
+// The screen kit: key input, the background pattern and shadows, the sunken
+// frame, the working box, text for the graphics fonts, message boxes and the
+// orderly end of the program.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/state.hpp"
+#include "platform/display.hpp"
+
+namespace dplane::ui {
+
+using platform::Display;
+
+// Thrown by QUIT and caught in main, so that destructors run (open files are
+// closed, the driver gives the terminal back) before the exit line.
+struct ProgramEnd {
+    int status = 0;
+};
+
+// Sets both to 0, then takes the waiting key, if any. Never waits.
+void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII);
+
+// Polls until a key comes. When no key can ever come (the key script has run
+// out, the input is closed) the program ends as through QUIT with flag 0.
+void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
+
+// Alt+X, which ends the program from every menu bar and input loop.
+inline bool is_alt_x(int32_t scan, int32_t ascii) {
+    return scan == 45 && ascii == 0;
+}
+
+// Rows R1..R2 from column COL, LEN pattern characters each, in the current
+// text and background colours.
+void SHADE(Display& d, int R1, int R2, int COL, int LEN);
+
+// Sunken frame around the pixel rectangle (X1, Y1)-(X2, Y2).
+void FRAME3D(Display& d, int X1, int Y1, int X2, int Y2);
+
+// The "Работаю..." notice shown before a long computation.
+void WORKBOX(Display& d, const DLGCOL_t& dlg);
+
+// Prepares text for a graphics font. Our fonts follow the text's own
+// character set, so the translation is the identity.
+inline void FONTXL(std::string& TEXT, int N) {
+    (void)TEXT;
+    (void)N;
+}
+
+// The orderly end: FLAG 1 first restores the start-up (text) mode. Does not
+// return.
+[[noreturn]] void QUIT(Display& d, int FLAG);
+
+// QUIT(0) when the key is Alt+X.
+void quit_on_alt_x(Display& d, int32_t scan, int32_t ascii);
+
+// Message boxes: fixed-width rows of box characters written at (row, col).
+struct MessageBox {
+    int row = 1, col = 1;
+    std::vector<std::string> lines;  // UTF-8, all of the same width
+    int height() const { return static_cast<int>(lines.size()); }
+    int width() const;
+};
+
+// Rows of a box w columns wide: "┌─…─╖", one "│text║" per body text (padded
+// or cut to w-2), "╘═…═╝". A title, when given, is set into the top line
+// after its first two characters.
+std::vector<std::string> box_lines(int w, const std::vector<std::string>& body,
+                                   std::string_view title = {});
+
+// Writes the box's rows in the current text and background colours.
+void draw_box(Display& d, const MessageBox& box);
+
+// The drop shadow one column right and one row below the box.
+void draw_shadow(Display& d, const DLGCOL_t& dlg, const MessageBox& box);
+
+// Paints the box and its shadow over with the background pattern.
+void repaint_under(Display& d, const DLGCOL_t& dlg, const MessageBox& box);
+
+// The whole cycle: the box in colours (fg, bg), its shadow when asked, a key,
+// then the background pattern over the area. The key is returned.
+platform::KeyEvent show_message(Display& d, const DLGCOL_t& dlg, const MessageBox& box, Colour fg,
+                                Colour bg, bool shadow = true);
+
+}  // namespace dplane::ui
