@@ -64,17 +64,19 @@ void BM_MenuKey(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuKey);
 
+// One cell at a time, alternately at two places far apart.
 void BM_OneCell(benchmark::State& state) {
     ScreenEncoder enc(ColorDepth::TrueColor);
-    TextFrame a = menu(0), b = a;
-    b.cells[12 * 80 + 40].ch = 'X';
+    TextFrame f = menu(0);
     std::string out;
-    enc.encode(a, out);
-    bool flip = false;
+    enc.encode(f, out);
+    const std::size_t at[2] = {12 * 80 + 40, 2 * 80 + 69};
+    std::size_t i = 0;
     for (auto _ : state) {
+        Cell& c = f.cells[at[i++ % 2]];
+        c.ch = c.ch == 'X' ? 'Y' : 'X';
         out.clear();
-        enc.encode(flip ? a : b, out);
-        flip = !flip;
+        enc.encode(f, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = double(out.size());
