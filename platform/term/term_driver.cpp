@@ -513,6 +513,8 @@ TimeOfDay TermDriver::now() {
 
 std::unique_ptr<Driver> make_terminal_driver() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || g_term.armed) return nullptr;
+    // A terminal that says it cannot move the cursor cannot show a screen.
+    if (env_is("TERM", "dumb")) return nullptr;
     return std::make_unique<TermDriver>(STDIN_FILENO, STDOUT_FILENO);
 }
 
