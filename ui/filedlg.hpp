@@ -21,9 +21,9 @@ void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME);
 
 // What the dialog learns of a name before it opens it.
 enum class NameKind {
-    Missing,    // no such file (a missing folder on the way included)
-    File,       // an existing file that can be opened
-    Unusable,   // a folder, a device or pipe, or a name the system refuses
+    Missing,   // no such file (a missing folder on the way included)
+    File,      // an existing file that can be opened
+    Unusable,  // a folder, a device or pipe, or a name the system refuses
 };
 NameKind classify_name(const std::filesystem::path& p);
 

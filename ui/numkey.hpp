@@ -30,8 +30,8 @@ struct NumProps {
 // The field state, owned by the caller.
 struct NumState {
     std::array<char, NUMLEN> BUF{};  // BUF(1) is the sign place
-    int32_t POS = 1;     // position of the last typed character
-    int32_t COUNT = 1;   // 1 + mantissa digits typed; 9 once the exponent starts
+    int32_t POS = 1;                 // position of the last typed character
+    int32_t COUNT = 1;               // 1 + mantissa digits typed; 9 once the exponent starts
     int32_t EXPCNT = 0;  // 0 before the exponent, 1 after "E", +1 per exponent character
     bool FRESH = true;   // an old value is shown: the first digit clears it
 
@@ -50,7 +50,9 @@ struct NumState {
 
     // An exponent sign without digits has just been typed: the callers then
     // refuse to leave the field.
-    bool sign_pending() const { return EXPCNT == 2 && POS >= 1 && POS <= NUMLEN && buf(POS) == '-'; }
+    bool sign_pending() const {
+        return EXPCNT == 2 && POS >= 1 && POS <= NUMLEN && buf(POS) == '-';
+    }
 };
 
 // NUMKEY's rules alone, without drawing: true when a rule took the key (the
@@ -65,15 +67,17 @@ void numkey_show(platform::Display& d, const COLORS_t& colors, const NumState& f
 
 // One key: the rules, then the redraw when a rule took it. Mode 'G' draws no
 // text cursor; the graphics screens blink their own.
-void NUMKEY(platform::Display& d, const COLORS_t& colors, int32_t SCAN, int32_t ASCII,
-            NumState& f, const NumProps& p);
+void NUMKEY(platform::Display& d, const COLORS_t& colors, int32_t SCAN, int32_t ASCII, NumState& f,
+            const NumProps& p);
 
 // Step 2 of the caller protocol in mode 'T': the text cursor after the last
 // typed character, at (ROW, COL + POS).
 void numkey_place_cursor(platform::Display& d, const NumState& f, const NumProps& p);
 
-// Step 3: the value of a real field, read as one G14.8 field (all blanks read
-// 0); false, and v = 0, when the text is no number (such as a lone "-").
+// Step 3: the value of a real field, read as one G14.8 field (all blanks and
+// a lone "-" read 0). An "E" or "E-" without exponent digits adds nothing
+// ("12.E" reads 12), where the format alone would find no number. False, and
+// v = 0, only for a text no key sequence gives (an old value put in BUF).
 bool numkey_real(const NumState& f, float& v);
 bool numkey_real(const NumState& f, double& v);
 // An integer field's shown text as an integer (blanks around the digits
