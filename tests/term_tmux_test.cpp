@@ -166,6 +166,29 @@ TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
     EXPECT_EQ(flags(), "0 1 0\n");
 }
 
+// Clock ticks of CPU the process has used.
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t close = s.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(s.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+TEST_F(TermProbe, WaitingForAKeyTakesNoTime) {
+    const long before = cpu_ticks(pid_);
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(cpu_ticks(pid_) - before, 2) << "the wait for a key is a busy loop";
+}
+
 TEST_F(TermProbe, ResizeAsksToEnlargeThenRedraws) {
     tmux("resize-window -t 0 -x 60 -y 20");
     EXPECT_TRUE(shows("Увеличьте окно")) << screen();
