@@ -156,6 +156,13 @@ TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
         EXPECT_TRUE(shows(k.shows)) << k.send << "\n" << screen();
     }
 
+    // The cursor where the program put it, and hidden when it says so.
+    EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_y} #{cursor_x}'"), "7 39\n");
+    keys("c");
+    EXPECT_TRUE(wait_for([&] { return flags() == "1 0 1\n"; })) << flags();
+    keys("c");
+    EXPECT_TRUE(wait_for([&] { return flags() == "1 1 1\n"; })) << flags();
+
     // A key sequence never shows as typed characters.
     EXPECT_EQ(screen().find("[A"), npos);
 
