@@ -364,3 +364,22 @@ TEST(Kit, MessageBoxShadowAndRepaint) {
         }
     }
 }
+
+// The edges of the sunken frame and which colour wins where they meet.
+TEST(Kit, Frame3dEdgesAndCorners) {
+    Screen s;
+    ASSERT_TRUE(s.d.set_video_mode(platform::VideoMode::VGA));
+    s.d.set_line_style(0x00FF);  // FRAME3D draws solid whatever was set
+    const int x1 = 100, y1 = 50, x2 = 200, y2 = 120;
+    ui::FRAME3D(s.d, x1, y1, x2, y2);
+    struct Case {
+        int x, y, colour;
+    } cases[] = {
+        {x1 - 3, y1 - 3, 8},  {x2 + 3, y2 + 3, 8},  {x1 - 3, 90, 8},     {150, y2 + 3, 8},
+        {x1 - 2, 90, 8},      {150, y1 - 2, 8},     {x1 - 1, 90, 0},     {150, y1 - 1, 0},
+        {x2 + 2, 90, 15},     {150, y2 + 2, 15},    {x2 + 1, 90, 7},     {150, y2 + 1, 7},
+        {x1 - 2, y2 + 2, 15}, {x2 + 2, y1 - 2, 15}, {x1 - 1, y2 + 1, 7}, {x2 + 1, y1 - 1, 7},
+        {x1 - 2, y1 - 2, 8},  {x1 - 1, y1 - 1, 0},  {x1, y1, 0},         {x1 - 4, y1, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(s.d.get_pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
+}
