@@ -1,0 +1,517 @@
+// Entry of W(s): the orders screen in both forms, the coefficient editors
+// with their rules and the order-reduction question, load and save of the
+// input data, and the loop of the D-partition road.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "dpart/boundary.hpp"
+#include "dpart/flow.hpp"
+#include "dpart/ktfile.hpp"
+#include "model/cp866.hpp"
+#include "model/format.hpp"
+#include "model/ktform.hpp"
+#include "modelling/model.hpp"
+#include "ui/calc.hpp"
+#include "ui/filedlg.hpp"
+#include "ui/kit.hpp"
+#include "ui/numkey.hpp"
+
+namespace dplane {
+namespace {
+
+using platform::Display;
+namespace key = platform::key;
+
+void at(Display& d, int row, int col, std::string_view text) {
+    d.set_text_position(row, col);
+    d.output_text(text);
+}
+
+// Background and text colour from two screen-colour roles.
+void roles(Display& d, const State& s, int bg, int fg) {
+    d.set_background_colour(s.COLORS.c(bg));
+    d.set_text_colour(s.COLORS.c(fg));
+}
+
+void text_role(Display& d, const State& s, int fg) {
+    d.set_text_colour(s.COLORS.c(fg));
+}
+
+bool is(int32_t scan, int32_t ascii, int32_t want_scan, int32_t want_ascii) {
+    return scan == want_scan && ascii == want_ascii;
+}
+
+bool is_lr(int32_t scan, int32_t ascii) {
+    return ascii == 0 && (scan == key::LEFT || scan == key::RIGHT);
+}
+
+// A key and Alt+X handled: the program ends.
+void wait_any(Display& d) {
+    int32_t sc, as;
+    ui::KEYWAIT(d, sc, as);
+    ui::quit_on_alt_x(d, sc, as);
+}
+
+// A five-line error box of the screens in the error colours.
+void error_box(Display& d, const State& s, int row, int col,
+               const std::array<const char*, 5>& lines) {
+    d.show_cursor(false);
+    roles(d, s, 23, 24);
+    for (int i = 0; i < 5; ++i) at(d, row + i, col, lines[i]);
+}
+
+void close_output(State& s) {
+    if (!s.MAIN.FNAME.is_blank()) {
+        s.FILES.out.close();
+        s.MAIN.FNAME.blank();
+    }
+}
+
+// ---------------------------------------------------------------- orders
+
+void orders_static_texts(Display& d, const State& s, bool dpart) {
+    roles(d, s, 14, 15);
+    d.clear_screen();
+    d.show_cursor(true);
+    text_role(d, s, 16);
+    at(d, 3, 28, "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
+    text_role(d, s, 15);
+    if (dpart) {
+        at(d, 5, 23, "Неизвестные параметры К и Т должны");
+        at(d, 6, 21, "линейно входить в передаточную функцию");
+        at(d, 7, 31, "разомкнутой системы");
+    } else {
+        at(d, 5, 24, "Пpоизводится исследование основных");
+        at(d, 6, 21, "хаpактеpистик САУ по передаточной функции");
+        at(d, 7, 31, "разомкнутой системы");
+    }
+    text_role(d, s, 16);
+    if (dpart) {
+        at(d, 9, 41, "m");
+        at(d, 10, 21, "(Bo*K + Co*T + Ao)*s +...+(Bm*K + Cm*T + Am)");
+        at(d, 11, 15, "W(s)= ────────────────────────────────────────────");
+        at(d, 12, 41, "n");
+        at(d, 13, 21, "(Do*K + Eo*T + Fo)*s +...+(Dn*K + En*T + Fn)");
+    } else {
+        at(d, 9, 23, "          m      m-1           ");
+        at(d, 10, 23, "      b0*S + b1*S   + ... + bm ");
+        at(d, 11, 23, "W(S)=────────────────────────── .");
+        at(d, 12, 23, "          n      n-1           ");
+        at(d, 13, 23, "      a0*S + a1*S   + ... + an ");
+    }
+}
+
+void orders_prompt(Display& d, const State& s) {
+    roles(d, s, 14, 15);
+    at(d, 14, 21, fmt::X(44));
+    at(d, 15, 21, fmt::X(44));
+    at(d, 16, 18, "Иcпользуя клавиши пеpемещения куpсоpа задайте ");
+    at(d, 17, 24, "поpядок числителя и знаменателя,");
+    at(d, 18, 24, "соблюдая условие  m<=n<=20  n<>0");
+    at(d, 19, 21, fmt::X(44));
+    text_role(d, s, 16);
+    at(d, 20, 15, "m (Поp.числителя)=  0      n(Поp.знаменателя)=  0 ");
+    text_role(d, s, 15);
+    at(d, 21, 21, fmt::X(40));
+    at(d, 23, 16, "Для пеpехода к заданию коэффициентов нажмите ENTER");
+    at(d, 24, 29, "Для выхода нажмите  ESC");
+    at(d, 25, 24, "Для ввода W(s) из файла нажмите F1");
+}
+
+// An integer field of the orders screen: NUMKEY state and where it stands.
+struct OrderField {
+    ui::NumState f;
+    ui::NumProps p;
+    int col;
+};
+
+void start_int_field(OrderField& o, int value) {
+    o.f.start(fmt::I(value, 3));
+    o.p.MAXLEN = 2;
+    o.p.REAL = 0;
+    o.p.FONT = 'T';
+    o.p.ROW = 20;
+    o.p.COL = static_cast<int16_t>(o.col);
+}
+
+int32_t field_int(const OrderField& o) {
+    int32_t v = 0;
+    if (!ui::numkey_int(o.f, o.p, v)) v = 0;
+    return v;
+}
+
+// F1 on the orders screen: the file dialog for reading, then the file.
+// Returns the next screen, or Orders to show the orders screen again.
+DpNext load_from_file(Display& d, State& s, bool dpart) {
+    d.set_background_colour(0);
+    d.clear_screen();
+    d.set_background_colour(s.DLGCOL.c(7));
+    d.set_text_colour(s.DLGCOL.c(8));
+    ui::SHADE(d, 1, 25, 1, 79);
+    s.FILEFL.w(3) = 1;
+    ui::FILEDLG(d, s, s.MAIN.FNAME);
+    s.FILEFL.w(3) = 0;
+    if (s.MAIN.FNAME.is_blank()) return DpNext::Orders;
+
+    ReadResult r;
+    if (dpart) {
+        int n = s.BNDTAB.n, m = s.BNDTAB.m;
+        r = read_ktfile(s.FILES.in, s.KTCOEF, n, m);
+        if (r == ReadResult::Ok) {
+            s.BNDTAB.n = n;
+            s.BNDTAB.m = m;
+        }
+    } else {
+        int n = 0, m = 0;
+        r = read_plain_file(s.FILES.in, s.KTCOEF.P1, s.KTCOEF.P2, n, m);
+        if (r == ReadResult::Ok) {
+            s.BNDTAB.n = n;
+            s.BNDTAB.m = m;
+        }
+    }
+    s.FILES.in.close();
+    s.MAIN.FNAME.blank();
+    if (r != ReadResult::Ok) {
+        // A file of another layout: say so rather than read past its fields.
+        ui::MessageBox box{17, 15,
+                           ui::box_lines(52, {"  Файл не соответствует формату исходных данных!",
+                                              "           Нажмите любую клавишу..."})};
+        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
+        return DpNext::Orders;
+    }
+    if (dpart) {
+        s.MAIN.INSTATE = 2;
+        set_static_flag(s.KTCOEF, s.OPTSET);
+        return DpNext::InputMenu;
+    }
+    s.MODE = 1;
+    MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T, s.MAIN.FNAME,
+          s.MAIN.MENUCOL);
+    return DpNext::Title;
+}
+
+}  // namespace
+
+DpNext ORDSCR(Display& d, State& s) {
+    const bool dpart = s.MODE == 0;
+    s.MAIN.INSTATE = 1;
+    orders_static_texts(d, s, dpart);
+    for (;;) {
+        orders_prompt(d, s);
+        close_output(s);
+        int32_t m = 0, n = 0;
+        std::array<OrderField, 2> fld{OrderField{{}, {}, 34}, OrderField{{}, {}, 62}};
+        int act = 0;
+        start_int_field(fld[0], m);
+        start_int_field(fld[1], n);
+        auto show_active = [&] {
+            roles(d, s, 17, 18);
+            at(d, 20, fld[act].col, fmt::I(act == 0 ? m : n, 3));
+        };
+        show_active();
+        bool check = false;
+        while (!check) {
+            OrderField& f = fld[act];
+            ui::numkey_place_cursor(d, f.f, f.p);
+            int32_t sc, as;
+            ui::KEYWAIT(d, sc, as);
+            if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, 27)) ui::QUIT(d, 0);
+            if (is(sc, as, key::F1, 0)) return load_from_file(d, s, dpart);
+            roles(d, s, 17, 18);
+            ui::NUMKEY(d, s.COLORS, sc, as, f.f, f.p);
+            if (is_lr(sc, as) || is(sc, as, key::ENTER, 13)) {
+                int32_t& v = act == 0 ? m : n;
+                v = field_int(f);
+                if (is(sc, as, key::ENTER, 13)) {
+                    check = true;
+                    break;
+                }
+                roles(d, s, 14, 15);
+                at(d, 20, f.col, fmt::I(v, 3));
+                act = 1 - act;
+                start_int_field(fld[act], act == 0 ? m : n);
+                show_active();
+            }
+        }
+        Rule r = check_orders(n, m);
+        if (r != Rule::Ok) {
+            const char* msg = r == Rule::NZero    ? "│    Ошибка - n= 0!     │"
+                              : r == Rule::MOverN ? "│    Ошибка - m > n!    │"
+                                                  : "│    Ошибка - n > 20!   │";
+            error_box(d, s, 17, 27,
+                      {"┌───────────────────────┐", "│   Будьте внимательны  │", msg,
+                       "│ Нажмите любую клавишу │", "└───────────────────────┘"});
+            wait_any(d);
+            d.show_cursor(true);
+            continue;
+        }
+        s.BNDTAB.n = n;
+        s.BNDTAB.m = m;
+        if (dpart) {
+            KTCOEF_t& c = s.KTCOEF;
+            for (auto* a : {&c.B, &c.C, &c.A, &c.D, &c.E, &c.F}) a->fill(0);
+            s.CHPOLY = CHPOLY_t{};
+            return DpNext::Editors;
+        }
+        for (int i = 0; i <= n; ++i) s.KTCOEF.P1(i) = s.KTCOEF.P2(i) = 0;
+        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+              s.MAIN.FNAME, s.MAIN.MENUCOL);
+        return DpNext::Title;
+    }
+}
+
+namespace {
+
+// ------------------------------------------------------ coefficient editor
+
+constexpr int kEditEsc = 5;
+
+struct Poly {
+    Coefs& X;             // K column
+    Coefs& Y;             // T column
+    Coefs& Z;             // free column
+    const char* letters;  // three letters, e.g. "BCA"
+    int r;                // order
+    const char* title;
+    const char* cond;
+};
+
+constexpr int kValueCol[3] = {8, 37, 63};
+
+std::string term_row(const Poly& p, int j) {
+    std::string line(80, ' ');
+    auto put = [&](int col, char letter, Real v) {
+        std::string t(1, letter);
+        t += j < 10 ? fmt::I(j, 1) + "= " : fmt::I(j, 2) + "=";
+        t += fmt::G(v, 14, 8);
+        line.replace(static_cast<std::size_t>(col - 1), t.size(), t);
+    };
+    put(4, p.letters[0], p.X(p.r - j));
+    put(33, p.letters[1], p.Y(p.r - j));
+    put(59, p.letters[2], p.Z(p.r - j));
+    return line;
+}
+
+Coefs& column(const Poly& p, int c) {
+    return c == 1 ? p.X : c == 2 ? p.Y : p.Z;
+}
+
+void draw_editor(Display& d, const State& s, const Poly& p) {
+    roles(d, s, 14, 15);
+    d.clear_screen();
+    d.show_cursor(true);
+    text_role(d, s, 16);
+    at(d, 1, 1, fmt::A(p.title, -1) + fmt::X(80 - utf8_length(p.title)));
+    at(d, 2, 1, fmt::A(p.cond, -1) + fmt::X(80 - utf8_length(p.cond)));
+    at(d, 3, 12, "*K                           *T");
+    text_role(d, s, 15);
+    for (int j = 0; j <= p.r; ++j) at(d, j + 4, 1, term_row(p, j));
+    text_role(d, s, 16);
+    at(d, 25, 4, "Для ввода коэффициентов нажмите ENTER, для выхода - ESC, калькулятор - F2");
+}
+
+void start_cell(ui::NumState& f, ui::NumProps& fp, const Poly& p, int c, int j) {
+    f.start(fmt::G(column(p, c)(p.r - (j - 1)), 14, 8));
+    fp.MAXLEN = 8;
+    fp.REAL = 1;
+    fp.FONT = 'T';
+    fp.ROW = static_cast<int16_t>(j + 3);
+    fp.COL = static_cast<int16_t>(kValueCol[c - 1]);
+}
+
+// The cell's text read back into its element, as G14.8 reads it.
+Real cell_value(const ui::NumState& f) {
+    Real v = 0;
+    if (!ui::numkey_real(f, v)) v = 0;
+    return v;
+}
+
+// One polynomial. RESULT is 2 on entry and 5 when the user left with Esc.
+void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
+    int c = 1, j = 1;
+    ui::NumState f;
+    ui::NumProps fp;
+    auto show_cell = [&](int bg, int fg) {
+        roles(d, s, bg, fg);
+        at(d, j + 3, kValueCol[c - 1], fmt::G(column(p, c)(p.r - (j - 1)), 14, 8));
+    };
+    draw_editor(d, s, p);
+    for (;;) {
+        show_cell(17, 18);
+        start_cell(f, fp, p, c, j);
+        for (;;) {
+            ui::numkey_place_cursor(d, f, fp);
+            int32_t sc, as;
+            ui::KEYWAIT(d, sc, as);
+            if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+            if (is(sc, as, key::ESC, 27)) {
+                RESULT += 3;
+                return;
+            }
+            if (is(sc, as, key::F2, 0)) {
+                Real v0 = cell_value(f);
+                double res = 0;
+                ui::CALC(d, s, res);
+                column(p, c)(p.r - (j - 1)) = res == 0.0 ? v0 : static_cast<Real>(res);
+                draw_editor(d, s, p);
+                break;  // the same cell, started afresh
+            }
+            roles(d, s, 17, 18);
+            ui::NUMKEY(d, s.COLORS, sc, as, f, fp);
+            const bool nav = as == 0 && (sc == key::LEFT || sc == key::RIGHT || sc == key::UP ||
+                                         sc == key::DOWN);
+            const bool enter = is(sc, as, key::ENTER, 13);
+            if (!nav && !enter) continue;
+            // An exponent sign just typed waits for its digits.
+            if (f.sign_pending()) continue;
+            column(p, c)(p.r - (j - 1)) = cell_value(f);
+            show_cell(14, 15);
+            if (as == 0 && sc == key::LEFT) c = c == 1 ? 3 : c - 1;
+            if (as == 0 && sc == key::RIGHT) c = c == 3 ? 1 : c + 1;
+            if (as == 0 && sc == key::UP) j = j == 1 ? p.r + 1 : j - 1;
+            if (as == 0 && sc == key::DOWN) j = j == p.r + 1 ? 1 : j + 1;
+            if (enter) {
+                if (p.X(p.r) != 0 || p.Y(p.r) != 0 || p.Z(p.r) != 0) return;
+                d.show_cursor(false);
+                roles(d, s, 23, 24);
+                at(d, 3, 3,
+                   " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую "
+                   "клавишу... ");
+                wait_any(d);
+                roles(d, s, 14, 15);
+                at(d, 3, 3, fmt::X(77));
+                text_role(d, s, 16);
+                at(d, 3, 12, "*K                           *T");
+                d.show_cursor(true);
+                show_cell(14, 15);
+                c = 3;
+                j = 1;
+            }
+            break;
+        }
+    }
+}
+
+// The question whether to divide out the common factor s. True for " Да ".
+bool ask_reduction(Display& d, State& s) {
+    const DLGCOL_t& m = s.DLGCOL;
+    d.set_background_colour(m.c(7));
+    d.clear_screen();
+    d.set_text_colour(m.c(8));
+    ui::SHADE(d, 1, 25, 1, 79);
+    d.show_cursor(false);
+    d.set_background_colour(m.c(1));
+    d.set_text_colour(m.c(2));
+    static constexpr const char* kBox[7] = {
+        "┌─────────────────────────────────────────────────────┐",
+        "│                     ВНИМАНИЕ!!!                     │",
+        "│ Свободные члены числителя и знаменателя равны нулю! │",
+        "│   Порядок системы может быть уменьшен на единицу.   │",
+        "│                 Понижать порядок?                   │",
+        "│                Да              Нет                  │",
+        "└─────────────────────────────────────────────────────┘"};
+    for (int i = 0; i < 7; ++i) at(d, 7 + i, 13, kBox[i]);
+    d.set_background_colour(m.c(9));
+    d.set_text_colour(m.c(8));
+    ui::SHADE(d, 8, 13, 68, 1);
+    ui::SHADE(d, 14, 14, 14, 55);
+    bool yes = true;
+    for (;;) {
+        d.set_background_colour(m.c(yes ? 3 : 1));
+        d.set_text_colour(m.c(yes ? 4 : 2));
+        at(d, 12, 29, " Да ");
+        d.set_background_colour(m.c(yes ? 1 : 3));
+        d.set_text_colour(m.c(yes ? 2 : 4));
+        at(d, 12, 45, " Нет ");
+        int32_t sc, as;
+        ui::KEYWAIT(d, sc, as);
+        if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+        if (is_lr(sc, as)) yes = !yes;
+        if (is(sc, as, key::ENTER, 13)) return yes;
+    }
+}
+
+}  // namespace
+
+DpNext EDITSEQ(Display& d, State& s) {
+    KTCOEF_t& c = s.KTCOEF;
+    for (;;) {
+        int& n = s.BNDTAB.n;
+        int& m = s.BNDTAB.m;
+        int result = 2;
+        COEFED(d, s,
+               Poly{c.B, c.C, c.A, "BCA", m, "                                 Ввод числителя",
+                    "                  Обязательное условие: B0<>0 или С0<>0 или A0<>0"},
+               result);
+        if (result == kEditEsc) return s.MAIN.INSTATE == 1 ? DpNext::Orders : DpNext::InputMenu;
+        result = 2;
+        COEFED(d, s,
+               Poly{c.D, c.E, c.F, "DEF", n, "                                Ввод знаменателя",
+                    "                  Обязательное условие: D0<>0 или E0<>0 или F0<>0"},
+               result);
+        if (result == kEditEsc) continue;
+        if (check_k_and_t(c, n, m) != Rule::Ok) {
+            d.show_cursor(false);
+            roles(d, s, 23, 24);
+            at(d, 3, 7, " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
+            wait_any(d);
+            continue;
+        }
+        if (free_terms_zero(c)) {
+            if (ask_reduction(d, s)) reduce_order(c, n, m);
+            continue;
+        }
+        s.MAIN.INSTATE = 2;
+        set_static_flag(c, s.OPTSET);
+        return DpNext::InputMenu;
+    }
+}
+
+void KTSAVE(Display& d, State& s) {
+    s.FILEFL.w(3) = 0;
+    ui::FILEDLG(d, s, s.MAIN.FNAME);
+    if (s.MAIN.FNAME.is_blank()) return;
+    ui::WORKBOX(d, s.DLGCOL);
+    if (!write_ktfile(s.FILES.out, s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m)) {
+        ui::MessageBox box{17, 15,
+                           ui::box_lines(52, {"        Ошибка записи файла! Файл не сохранен.",
+                                              "           Нажмите любую клавишу..."})};
+        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
+    }
+}
+
+bool DPSTART(Display& d, State& s) {
+    ui::WORKBOX(d, s.DLGCOL);
+    if (compute_boundary(s) == BND_OK) return true;
+    error_box(
+        d, s, 17, 27,
+        {"┌───────────────────────┐", "│   Пpи таких данных    │", "│ система не pаботает   │",
+         "│ Нажмите любую клавишу │", "└───────────────────────┘"});
+    wait_any(d);
+    d.show_cursor(true);
+    return false;
+}
+
+void run_dpartition(Display& d, State& s, DpNext next) {
+    while (next != DpNext::Title) {
+        switch (next) {
+            case DpNext::Orders:
+                next = ORDSCR(d, s);
+                break;
+            case DpNext::Editors:
+                next = EDITSEQ(d, s);
+                break;
+            case DpNext::InputMenu:
+                next = INMENU(d, s);
+                break;
+            case DpNext::ResultsMenu:
+                next = RESMENU(d, s);
+                break;
+            case DpNext::Title:
+                break;
+        }
+    }
+}
+
+}  // namespace dplane
