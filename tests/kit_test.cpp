@@ -256,32 +256,53 @@ TEST(Kit, WorkboxOnAScreenInAnyState) {
     EXPECT_GE(s.driver.shows(), 1);  // seen without a key being polled
 }
 
+// A headless driver whose input stays open after its keys.
+class OpenInput : public platform::HeadlessDriver {
+  public:
+    using HeadlessDriver::HeadlessDriver;
+    bool input_closed() const override { return false; }
+};
+
 TEST(Kit, KeypollAndKeywait) {
-    Screen s(keys({{59, 0}, {39, 59}, {1, 27}}));
+    OpenInput driver(keys({{59, 0}, {39, 59}, {1, 27}}));
+    platform::Display d(driver);
     int32_t scan = -1, ascii = -1;
     // KEYPOLL hands out the waiting keys in order, then (0, 0) at once.
-    ui::KEYPOLL(s.d, scan, ascii);
+    ui::KEYPOLL(d, scan, ascii);
     EXPECT_EQ(scan, 59);
     EXPECT_EQ(ascii, 0);
-    ui::KEYPOLL(s.d, scan, ascii);
+    ui::KEYPOLL(d, scan, ascii);
     EXPECT_EQ(scan, 39);  // a typed ';' is not F1
     EXPECT_EQ(ascii, 59);
-    ui::KEYWAIT(s.d, scan, ascii);
+    ui::KEYWAIT(d, scan, ascii);
     EXPECT_EQ(scan, 1);
     EXPECT_EQ(ascii, 27);
     for (int i = 0; i < 3; ++i) {
         scan = ascii = -1;
-        ui::KEYPOLL(s.d, scan, ascii);
+        ui::KEYPOLL(d, scan, ascii);
         EXPECT_EQ(scan, 0);
         EXPECT_EQ(ascii, 0);
     }
-    // No key can come any more: KEYWAIT ends the program as QUIT(0) does.
-    s.scribble();
-    s.d.show_cursor(false);
-    EXPECT_THROW(ui::KEYWAIT(s.d, scan, ascii), ui::ProgramEnd);
-    EXPECT_TRUE(s.d.cursor_shown());
-    EXPECT_EQ(s.d.cell(1, 1), (Cell{' ', 7, 0}));
-    EXPECT_EQ(s.d.cell(25, 80), (Cell{' ', 7, 0}));
+}
+
+// No key can come any more: a poll or a wait ends the program as QUIT(0).
+TEST(Kit, KeysRunOut) {
+    for (bool wait : {false, true}) {
+        Screen s(keys({{57, 32}}));
+        int32_t scan = 0, ascii = 0;
+        ui::KEYPOLL(s.d, scan, ascii);
+        EXPECT_EQ(scan, 57);
+        s.scribble();
+        s.d.show_cursor(false);
+        if (wait) {
+            EXPECT_THROW(ui::KEYWAIT(s.d, scan, ascii), ui::ProgramEnd);
+        } else {
+            EXPECT_THROW(ui::KEYPOLL(s.d, scan, ascii), ui::ProgramEnd);
+        }
+        EXPECT_TRUE(s.d.cursor_shown());
+        EXPECT_EQ(s.d.cell(1, 1), (Cell{' ', 7, 0}));
+        EXPECT_EQ(s.d.cell(25, 80), (Cell{' ', 7, 0}));
+    }
 }
 
 TEST(Kit, QuitWithFlagOneRestoresTheTextMode) {

@@ -15,16 +15,17 @@ void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII) {
     if (d.poll_key(ev)) {
         SCAN = ev.scan;
         ASCII = ev.ascii;
+    } else if (d.input_closed()) {
+        // Every poll is part of a wait for a key, and none can come any more:
+        // a wait loop must not spin on forever at the end of a key script.
+        QUIT(d, 0);
     }
 }
 
 void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII) {
     SCAN = 0;
     ASCII = 0;
-    while (SCAN == 0 && ASCII == 0) {
-        KEYPOLL(d, SCAN, ASCII);
-        if (SCAN == 0 && ASCII == 0 && d.input_closed()) QUIT(d, 0);
-    }
+    while (SCAN == 0 && ASCII == 0) KEYPOLL(d, SCAN, ASCII);
 }
 
 void SHADE(Display& d, int R1, int R2, int COL, int LEN) {

@@ -20,11 +20,13 @@ struct ProgramEnd {
     int status = 0;
 };
 
-// Sets both to 0, then takes the waiting key, if any. Never waits.
+// Sets both to 0, then takes the waiting key, if any. Never waits. When no
+// key can ever come (the key script has run out, the input is closed) the
+// program ends as through QUIT with flag 0, since every caller polls in a
+// loop until a key comes.
 void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII);
 
-// Polls until a key comes. When no key can ever come (the key script has run
-// out, the input is closed) the program ends as through QUIT with flag 0.
+// Polls until a key comes.
 void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
 
 // Alt+X, which ends the program from every menu bar and input loop.
