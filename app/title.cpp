@@ -1,6 +1,5 @@
 #include "app/title.hpp"
 
-#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -15,7 +14,6 @@
 
 namespace dplane::app {
 
-using platform::FillMask;
 using platform::VideoMode;
 
 namespace {
