@@ -196,4 +196,25 @@ TEST_F(WindowOnX, FullScreenKeys) {
     KeyEvent ev;
     EXPECT_FALSE(win_->poll(ev)) << "the program saw " << ev.scan << "," << ev.ascii;
 }
+// A loop that polls and never waits (as a menu does) must not take a core.
+TEST_F(WindowOnX, SpinningOnPollStaysCheap) {
+    const double c0 = cpu_seconds();
+    const int64_t t0 = SDL_GetTicks64();
+    KeyEvent ev;
+    int polls = 0;
+    while (SDL_GetTicks64() - t0 < 1000) {
+        show_text();
+        win_->poll(ev);
+        ++polls;
+    }
+    EXPECT_LT(cpu_seconds() - c0, 0.1) << polls << " polls";
+    // And a key still comes at once.
+    ASSERT_TRUE(x_->run("xdotool key F3"));
+    const int64_t t1 = SDL_GetTicks64();
+    bool got = false;
+    while (!got && SDL_GetTicks64() - t1 < 2000) got = win_->poll(ev);
+    EXPECT_TRUE(got);
+    EXPECT_EQ(ev, (KeyEvent{61, 0}));
+}
+
 }  // namespace

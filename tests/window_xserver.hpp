@@ -57,10 +57,15 @@ class XServer {
         if (!num.empty()) display_ = ":" + num;
     }
     ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        if (pid_ <= 0) return;
+        // Xvfb now and then hangs on its way out; do not wait for it long.
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 40; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            usleep(50000);
         }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
     }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

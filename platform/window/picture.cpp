@@ -33,7 +33,7 @@ Blinking blinking(const Frame& frame) {
     return b;
 }
 
-bool write_picture_png(const Picture&, const std::string&) {
+bool write_screen_png(const Frame&, const std::string&) {
     return false;
 }
 

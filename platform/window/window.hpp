@@ -59,6 +59,8 @@ class WindowDriver final : public Driver {
     void update_picture();
     void present();
     void drain_events();
+    BlinkPhase current_phase() const;  // of what blinks; the rest stays on
+    void refresh_blink();              // redraws when that phase has turned
     int64_t elapsed_ms() const;
     int64_t next_wake_ms() const;
 
@@ -81,6 +83,8 @@ class WindowDriver final : public Driver {
     Scaler scaler_;
 
     std::deque<KeyEvent> keys_;
+    int empty_polls_ = 0;  // polls in a row that found no key
+    int64_t last_empty_poll_ = 0;
     bool closed_ = false;
     uint64_t start_ticks_ = 0;
 };

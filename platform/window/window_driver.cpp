@@ -40,6 +40,10 @@ struct FreeSurface {
 // (a held key must not run on long after it is let go).
 constexpr std::size_t KEY_BUFFER = 15;
 
+// Polls closer together than this count as a loop spinning on the keyboard.
+constexpr int64_t SPIN_GAP_MS = 20;
+constexpr int SPIN_WAIT_MS = 10;
+
 Modifiers modifiers(uint16_t mod) {
     return Modifiers{.shift = (mod & KMOD_SHIFT) != 0,
                      .ctrl = (mod & KMOD_CTRL) != 0,
@@ -175,8 +179,7 @@ void WindowDriver::update_picture() {
 void WindowDriver::show(const Frame& frame) {
     if (!sdl_) return;
     const bool changed = keep_frame(frame);
-    const BlinkPhase now = blink_phase(elapsed_ms());
-    const BlinkPhase phase{!blinking_.text || now.text_on, !blinking_.cursor || now.cursor_on};
+    const BlinkPhase phase = current_phase();
     if (changed || phase != phase_) {
         phase_ = phase;
         update_picture();
@@ -315,11 +318,40 @@ void WindowDriver::drain_events() {
 bool WindowDriver::poll(KeyEvent& ev) {
     ev = KeyEvent{};
     drain_events();
+    if (keys_.empty() && !closed_ && sdl_) {
+        // A loop that polls without ever waiting would take a whole core;
+        // from the second empty poll in a row, wait a little for events
+        // (a key still comes at once).
+        const int64_t t = elapsed_ms();
+        if (empty_polls_ > 0 && t - last_empty_poll_ < SPIN_GAP_MS) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, SPIN_WAIT_MS)) handle(e);
+            drain_events();
+        }
+        ++empty_polls_;
+        last_empty_poll_ = elapsed_ms();
+    }
+    refresh_blink();
     if (need_present_) present();
     if (keys_.empty()) return false;
+    empty_polls_ = 0;
     ev = keys_.front();
     keys_.pop_front();
     return true;
+}
+
+BlinkPhase WindowDriver::current_phase() const {
+    const BlinkPhase now = blink_phase(elapsed_ms());
+    return BlinkPhase{!blinking_.text || now.text_on, !blinking_.cursor || now.cursor_on};
+}
+
+void WindowDriver::refresh_blink() {
+    if (!have_frame_) return;
+    const BlinkPhase phase = current_phase();
+    if (phase != phase_) {
+        phase_ = phase;
+        update_picture();
+    }
 }
 
 int64_t WindowDriver::next_wake_ms() const {
@@ -333,15 +365,7 @@ void WindowDriver::wait(int timeout_ms) {
     for (;;) {
         drain_events();
         if (!keys_.empty() || closed_) return;
-        if (have_frame_) {
-            const BlinkPhase now = blink_phase(elapsed_ms());
-            const BlinkPhase phase{!blinking_.text || now.text_on,
-                                   !blinking_.cursor || now.cursor_on};
-            if (phase != phase_) {
-                phase_ = phase;
-                update_picture();
-            }
-        }
+        refresh_blink();
         if (need_present_) present();
 
         const int64_t t = elapsed_ms();
