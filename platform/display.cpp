@@ -133,6 +133,7 @@ bool Display::set_video_mode(VideoMode m) {
     phase_ = 0;
     mask_ = SOLID_MASK;
     gx_ = gy_ = 0;
+    chain_ = false;
     org_x_ = org_y_ = 0;
     vp_w_ = info_.width;
     vp_h_ = info_.height;
@@ -319,10 +320,12 @@ void Display::move_to(int x, int y) {
     gx_ = x;
     gy_ = y;
     phase_ = 0;
+    chain_ = false;
 }
 
 void Display::line_to(int x, int y) {
-    segment(gx_, gy_, x, y, false);
+    segment(gx_, gy_, x, y, !chain_);
+    chain_ = true;
     gx_ = x;
     gy_ = y;
 }
@@ -543,6 +546,7 @@ void Display::set_viewport(int x1, int y1, int x2, int y2) {
     vp_h_ = clamp_int(y2 + 1LL - y1, 1, 2000000);
     set_clip_region(x1, y1, x2, y2);
     gx_ = gy_ = 0;
+    chain_ = false;
 }
 
 // --- window coordinates -------------------------------------------------
@@ -585,14 +589,17 @@ void Display::move_to_w(double x, double y) {
     gx_ = std::round(fx);
     gy_ = std::round(fy);
     phase_ = 0;
+    chain_ = false;
 }
 
 void Display::line_to_w(double x, double y) {
     const double ox = gx_, oy = gy_;
     const unsigned phase = phase_;
+    const bool first = !chain_;
     move_to_w(x, y);
     phase_ = phase;
-    segment(ox, oy, gx_, gy_, false);
+    segment(ox, oy, gx_, gy_, first);
+    chain_ = true;
 }
 
 void Display::set_pixel_w(double x, double y) {

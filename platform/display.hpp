@@ -235,6 +235,7 @@ class Display {
     int colour_ = 15;
     uint16_t style_ = 0xFFFF;
     unsigned phase_ = 0;
+    bool chain_ = false;  // a line_to drew the current position's pixel
     FillMask mask_ = SOLID_MASK;
     double gx_ = 0, gy_ = 0;  // graphics position, viewport pixels (may be far off)
     Clip clip_{};

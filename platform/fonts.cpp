@@ -133,17 +133,97 @@ BitmapFont BitmapFont::load(const std::string& path) {
         if (g < 0) continue;
         const uint8_t* src = d.data() + offset + static_cast<std::size_t>(g) * charsize;
         for (std::size_t r = 0; r < height; ++r) font.rows_[c * height + r] = src[r * stride];
+        font.have_[c] = glyph_of(u) >= 0;
     }
     return font;
 }
 
+BitmapFont BitmapFont::merge(BitmapFont first, const BitmapFont& second) {
+    if (first.empty()) return second;
+    if (second.height_ != first.height_) return first;
+    for (int c = 0; c < 256; ++c) {
+        if (first.have_[c] || !second.have_[c]) continue;
+        std::copy_n(second.rows_.begin() + c * first.height_, first.height_,
+                    first.rows_.begin() + c * first.height_);
+        first.have_[c] = true;
+    }
+    return first;
+}
+
+void BitmapFont::complete_box_lines() {
+    if (empty()) return;
+    for (uint8_t c : {0xC4, 0xCD, 0xB3, 0xBA})  // ─ ═ │ ║
+        if (!have_[c]) return;
+    const int h = height_;
+    auto glyph = [&](uint8_t c) { return &rows_[static_cast<std::size_t>(c) * h]; };
+    // Rows of the single and the double horizontal line, and the column
+    // patterns of the single and the double vertical line.
+    int hr = -1, d1 = -1, d2 = -1;
+    for (int r = 0; r < h; ++r) {
+        if (glyph(0xC4)[r] && hr < 0) hr = r;
+        if (glyph(0xCD)[r]) (d1 < 0 ? d1 : d2) = r;
+    }
+    const uint8_t v1 = glyph(0xB3)[h / 2], v2 = glyph(0xBA)[h / 2];
+    if (hr < 0 || d1 < 0 || d2 <= d1 || !v1 || !v2) return;
+    auto first_bit = [](uint8_t v) {  // leftmost set column, 0..7
+        int i = 0;
+        while (!((v << i) & 0x80)) ++i;
+        return i;
+    };
+    auto last_bit = [](uint8_t v) {
+        int i = 7;
+        while (!((v >> (7 - i)) & 1)) --i;
+        return i;
+    };
+    auto left_to = [](int col) { return static_cast<uint8_t>(0xFF << (7 - col)); };
+    auto right_from = [](int col) { return static_cast<uint8_t>(0xFF >> col); };
+    struct Recipe {
+        uint8_t code;
+        uint8_t above, line, between, below;  // rows above / on / between / below the lines
+        bool doubled;                         // the horizontal part is double
+    };
+    const uint8_t l_in2 = left_to(first_bit(v2)) | v2, l_out2 = left_to(last_bit(v2));
+    const uint8_t l_out1 = left_to(last_bit(v1)), r_out2 = right_from(first_bit(v2));
+    const uint8_t r_in2 = right_from(last_bit(v2)) | v2;
+    const Recipe recipes[] = {
+        {0xB6, v2, l_in2, v2, v2, false},                                // ╢
+        {0xB7, 0, l_out2, v2, v2, false},                                // ╖
+        {0xB8, 0, l_out1, v1, v1, true},                                 // ╕
+        {0xBD, v2, l_out2, 0, 0, false},                                 // ╜
+        {0xD1, 0, 0xFF, 0, v1, true},                                    // ╤
+        {0xD2, 0, 0xFF, v2, v2, false},                                  // ╥
+        {0xD6, 0, r_out2, v2, v2, false},                                // ╓
+        {0xD7, v2, static_cast<uint8_t>(l_in2 | r_in2), v2, v2, false},  // ╫
+    };
+    for (const Recipe& rc : recipes) {
+        if (have_[rc.code]) continue;
+        uint8_t* g = glyph(rc.code);
+        for (int r = 0; r < h; ++r) {
+            if (!rc.doubled) {
+                g[r] = r < hr ? rc.above : r == hr ? rc.line : rc.below;
+            } else {
+                g[r] = r < d1               ? rc.above
+                       : r == d1 || r == d2 ? rc.line
+                       : r < d2             ? rc.between
+                                            : rc.below;
+            }
+        }
+        have_[rc.code] = true;
+    }
+}
+
 const BitmapFont& text_font(int height) {
     // Loaded once and never changed afterwards.
-    static const BitmapFont f16 =
-        BitmapFont::load(std::string(kConsoleFonts) + "Uni2-VGA16.psf.gz");
-    static const BitmapFont f14 =
-        BitmapFont::load(std::string(kConsoleFonts) + "Uni2-VGA14.psf.gz");
-    static const BitmapFont f8 = BitmapFont::load(std::string(kConsoleFonts) + "Uni2-VGA8.psf.gz");
+    auto load = [](const char* size) {
+        const std::string dir = kConsoleFonts;
+        BitmapFont full = BitmapFont::load(dir + "FullCyrSlav-VGA" + size + ".psf.gz");
+        full.complete_box_lines();
+        return BitmapFont::merge(std::move(full),
+                                 BitmapFont::load(dir + "Uni2-VGA" + size + ".psf.gz"));
+    };
+    static const BitmapFont f16 = load("16");
+    static const BitmapFont f14 = load("14");
+    static const BitmapFont f8 = load("8");
     if (height >= 16) return f16;
     if (height >= 14) return f14;
     return f8;

@@ -18,7 +18,14 @@ class BitmapFont {
     // table. An unreadable file gives an empty font, whose glyphs are blank.
     static BitmapFont load(const std::string& path);
 
+    // Glyphs `first` lacks are taken from `second` (of the same height).
+    static BitmapFont merge(BitmapFont first, const BitmapFont& second);
+    // Builds the box lines that mix single and double strokes (╖ ╕ ╢ ...)
+    // that the font lacks from its own single and double lines.
+    void complete_box_lines();
+
     bool empty() const { return rows_.empty(); }
+    bool has(uint8_t c) const { return have_[c]; }
     int height() const { return height_; }
     // Row r of the glyph of code c, most significant bit leftmost.
     uint8_t row(uint8_t c, int r) const {
@@ -28,11 +35,13 @@ class BitmapFont {
   private:
     int height_ = 0;
     std::vector<uint8_t> rows_;  // 256 * height
+    std::array<bool, 256> have_{};
 };
 
 // The text fonts, loaded once from the console-font folder: height 16, 14 or
-// 8 (the nearest of these for other heights). Never fails; missing files give
-// blank glyphs.
+// 8 (the nearest below for other heights). A VGA face with the full set of
+// box-drawing lines, completed from a second one. Never fails; missing files
+// give blank glyphs.
 const BitmapFont& text_font(int height);
 
 // A glyph rendered without anti-aliasing: one byte (0/1) a pixel.

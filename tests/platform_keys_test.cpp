@@ -1,0 +1,188 @@
+// Key scripts, key events and the snaps of the headless driver.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+
+using namespace dplane::platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(KeyTokens, Events) {
+    struct Case {
+        const char* token;
+        KeyEvent want;
+    };
+    const Case cases[] = {
+        {"Esc", {1, 27}},   {"Enter", {28, 13}}, {"Backspace", {14, 8}}, {"Space", {57, 32}},
+        {"F1", {59, 0}},    {"F10", {68, 0}},    {"Home", {71, 0}},      {"Up", {72, 0}},
+        {"PgUp", {73, 0}},  {"Left", {75, 0}},   {"Right", {77, 0}},     {"End", {79, 0}},
+        {"Down", {80, 0}},  {"PgDn", {81, 0}},   {"Alt+X", {45, 0}},     {"alt+x", {45, 0}},
+        {"KP1", {79, '1'}}, {"KP5", {76, '5'}},  {"KP9", {73, '9'}},     {"E", {18, 'E'}},
+        {"q", {16, 'q'}},   {"P", {25, 'P'}},    {"a", {30, 'a'}},       {"C", {46, 'C'}},
+        {"x", {45, 'x'}},   {"1", {2, '1'}},     {"9", {10, '9'}},       {"0", {11, '0'}},
+        {"=", {13, '='}},   {";", {39, ';'}},    {".", {52, '.'}},       {"-", {12, '-'}},
+        {"Ж", {39, 0x86}},  {"я", {44, 0xEF}},
+    };
+    for (const Case& c : cases) {
+        auto k = key_for_token(c.token);
+        ASSERT_TRUE(k) << c.token;
+        EXPECT_EQ(*k, c.want) << c.token;
+    }
+    for (const char* bad : {"F11", "Foo", "KP", "Alt+Y", "ab", "\x01", "☺"})
+        EXPECT_FALSE(key_for_token(bad)) << bad;
+    // A typed semicolon never looks like F1.
+    EXPECT_NE(*key_for_token(";"), *key_for_token("F1"));
+}
+
+TEST(KeyScripts, Parse) {
+    KeyScript s;
+    std::string err;
+    ASSERT_TRUE(
+        parse_key_script("F1 # a comment \"quoted\" Foo\n"
+                         "\"12.5\" Enter Snap\n"
+                         "  \"out file.txt\" \" Alt+X\n"
+                         "\"Ая\"\"\"",
+                         s, err))
+        << err;
+    std::vector<KeyEvent> keys;
+    std::vector<int> snaps;
+    for (const ScriptItem& it : s) {
+        if (it.kind == ScriptItem::Kind::Snap)
+            snaps.push_back(it.line);
+        else
+            keys.push_back(it.key);
+    }
+    EXPECT_EQ(snaps, std::vector<int>{2});
+    ASSERT_EQ(keys.size(), 1u + 4 + 1 + 12 + 1 + 1 + 2);
+    EXPECT_EQ(keys[0], (KeyEvent{59, 0}));
+    EXPECT_EQ(keys[1], (KeyEvent{2, '1'}));
+    EXPECT_EQ(keys[3], (KeyEvent{52, '.'}));
+    EXPECT_EQ(keys[5], (KeyEvent{28, 13}));
+    EXPECT_EQ(keys[9], (KeyEvent{57, ' '}));
+    EXPECT_EQ(keys[18], (KeyEvent{40, '"'}));  // a lone quote types itself
+    EXPECT_EQ(keys[19], (KeyEvent{45, 0}));
+    EXPECT_EQ(keys[20], (KeyEvent{33, 0x80}));
+    EXPECT_EQ(s.back().line, 4);
+
+    struct Bad {
+        const char* text;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {"Esc\n\nF1 Bogus Enter", "line 3: unknown token 'Bogus'"},
+        {"\"abc", "line 1: unclosed quoted string"},
+        {"# only\nEnter\n\"x\ny\"", "line 3: unclosed quoted string"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(parse_key_script(b.text, s, err));
+        EXPECT_EQ(err, b.error);
+        EXPECT_TRUE(s.empty());
+    }
+    EXPECT_TRUE(parse_key_script("  \n# nothing\n", s, err));
+    EXPECT_TRUE(s.empty());
+    EXPECT_FALSE(load_key_script("/nonexistent/keys.txt", s, err));
+    EXPECT_FALSE(err.empty());
+}
+
+class Snaps : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("dplane_snaps_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Width and height from a PNG's header.
+    static std::pair<int, int> png_size(const fs::path& p) {
+        const std::string s = slurp(p);
+        if (s.size() < 24 || s.substr(1, 3) != "PNG") return {0, 0};
+        auto be = [&](std::size_t at) {
+            return int(uint8_t(s[at])) << 24 | int(uint8_t(s[at + 1])) << 16 |
+                   int(uint8_t(s[at + 2])) << 8 | int(uint8_t(s[at + 3]));
+        };
+        return {be(16), be(20)};
+    }
+};
+
+TEST_F(Snaps, TextAndGraphicsScreens) {
+    KeyScript s;
+    std::string err;
+    ASSERT_TRUE(parse_key_script("Snap Enter Snap Snap", s, err));
+    HeadlessDriver drv(s, dir.string());
+    Display d{drv};
+    d.set_text_colour(16 + 14);
+    d.set_background_colour(3);
+    d.set_text_position(25, 79);
+    d.output_text("Яz");
+    KeyEvent ev;
+    ASSERT_TRUE(d.poll_key(ev));  // writes snap 1, then hands out Enter
+    EXPECT_EQ(ev, (KeyEvent{28, 13}));
+    EXPECT_FALSE(d.input_closed());
+
+    ASSERT_TRUE(fs::exists(dir / "001.png"));
+    EXPECT_EQ(png_size(dir / "001.png"), (std::pair{640, 400}));
+    const std::string txt = slurp(dir / "001.txt");
+    const std::string attr = slurp(dir / "001.attr");
+    std::istringstream tl(txt), al(attr);
+    std::string line;
+    int n = 0;
+    while (std::getline(tl, line)) {
+        ++n;
+        if (n < 25)
+            EXPECT_EQ(line, std::string(80, ' '));
+        else
+            EXPECT_EQ(line, std::string(78, ' ') + "Яz");
+    }
+    EXPECT_EQ(n, 25);
+    n = 0;
+    while (std::getline(al, line)) {
+        ++n;
+        ASSERT_EQ(line.size(), 240u);
+        if (n == 25)
+            EXPECT_EQ(line.substr(78 * 3), "1E31E3");
+        else
+            EXPECT_EQ(line.substr(0, 3), "070");
+    }
+    EXPECT_EQ(n, 25);
+
+    // Snaps 2 and 3 of a graphics screen: a picture at the mode's pixels only.
+    ASSERT_TRUE(d.set_video_mode(VideoMode::EGA));
+    EXPECT_FALSE(d.poll_key(ev));
+    EXPECT_TRUE(d.input_closed());
+    EXPECT_EQ(drv.snaps_written(), 3);
+    EXPECT_EQ(png_size(dir / "002.png"), (std::pair{640, 350}));
+    EXPECT_EQ(png_size(dir / "003.png"), (std::pair{640, 350}));
+    EXPECT_FALSE(fs::exists(dir / "002.txt"));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".tmp");  // no leftovers
+}
+
+TEST_F(Snaps, UnwritableFolderDoesNotStopTheRun) {
+    KeyScript s;
+    std::string err;
+    ASSERT_TRUE(parse_key_script("Snap Esc", s, err));
+    HeadlessDriver drv(s, (dir / "missing" / "deeper").string());
+    Display d{drv};
+    KeyEvent ev;
+    EXPECT_TRUE(d.poll_key(ev));
+    EXPECT_EQ(ev, (KeyEvent{1, 27}));
+    EXPECT_EQ(drv.snaps_written(), 1);
+}
+
+}  // namespace
