@@ -1,9 +1,12 @@
 #include "app/modes.hpp"
 
+#include "dpart/flow.hpp"
+
 namespace dplane::app {
 
-// Not built yet: the orders screen returns to the title at once.
-void enter_orders_screen(platform::Display&, State&) {}
+void enter_orders_screen(platform::Display& d, State& s) {
+    run_dpartition(d, s, DpNext::Orders);
+}
 
 // Not built yet: the settings screen returns at once, changing nothing.
 void enter_setupcol(platform::Display&, State&, DLGCOL_t&, int32_t&) {}

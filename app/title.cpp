@@ -195,8 +195,10 @@ void draw_text_title(Display& d, State& s) {
     d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
     d.clear_screen();
     s.DLGCOL = s.MAIN.MENUCOL;
-    // The output file, once the saves can open one, is closed with its name.
-    if (!s.MAIN.FNAME.is_blank()) s.MAIN.FNAME.blank();
+    if (!s.MAIN.FNAME.is_blank()) {
+        s.FILES.out.close();
+        s.MAIN.FNAME.blank();
+    }
 
     d.set_background_colour(s.COLORS.c(14));
     d.show_cursor(false);

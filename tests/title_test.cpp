@@ -253,26 +253,34 @@ TEST(Program, TextTitleCellByCell) {
 }
 
 TEST(Program, TitleKeys) {
+    enum Snap { None, Title, Other };  // what 001.txt holds
     struct Case {
         const char* name;
         const char* keys;
-        bool text_title_snapped;  // 001.txt holds the text title
+        Snap snap;
     } cases[] = {
-        {"Alt+X on the graphic title", "Alt+X Snap", false},
-        {"Esc on the graphic title goes on", "Esc Snap Esc", true},
-        {"keys run out on the text title", "Enter", false},
-        {"other keys do nothing, F1-F3 come back", "Space F1 F2 F3 ; Enter x KP5 F4 Snap Alt+X",
-         true},
+        {"Alt+X on the graphic title", "Alt+X Snap", None},
+        {"Esc on the graphic title goes on", "Esc Snap Esc", Title},
+        {"keys run out on the text title", "Enter", None},
+        {"other keys do nothing", "Space ; Enter x KP5 F4 F10 Up \"=\" Snap Alt+X", Title},
+        {"F3 comes back to the title", "Space F3 Snap Esc", Title},
+        {"F1 opens the orders screen", "Space F1 Snap", Other},
+        {"F2 opens the orders screen", "Space F2 Snap", Other},
     };
+    const std::string title = slurp(FIXTURE + "text_title.txt");
     for (const auto& c : cases) {
         InTempDir dir;
         dir.write("keys", c.keys);
         RunResult r = run_dplane(dir.path(), "--headless --keys keys");
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.last_line(), "Stop - Program terminated.") << c.name;
-        EXPECT_EQ(fs::exists(dir.path() / "001.txt"), c.text_title_snapped) << c.name;
-        if (c.text_title_snapped) {
-            EXPECT_EQ(slurp(dir.path() / "001.txt"), slurp(FIXTURE + "text_title.txt")) << c.name;
+        const fs::path snap = dir.path() / "001.txt";
+        EXPECT_EQ(fs::exists(snap), c.snap != None) << c.name;
+        if (c.snap == Title) {
+            EXPECT_EQ(slurp(snap), title) << c.name;
+        }
+        if (c.snap == Other) {
+            EXPECT_NE(slurp(snap), title) << c.name;
         }
     }
 }
