@@ -238,6 +238,26 @@ TEST(GraphicTitle, AltXLeavesWithTheTextModeRestored) {
     EXPECT_TRUE(d.cursor_shown());
 }
 
+// The title closes a results file left open and blanks its name; what was
+// written is in the file.
+TEST(TextTitle, ClosesTheOutputFile) {
+    InTempDir dir;
+    platform::HeadlessDriver driver;
+    platform::Display d(driver);
+    State s;
+    set_default_colours(s);
+    ASSERT_TRUE(s.FILES.out.open("results.txt"));
+    s.FILES.out.write("Результаты");
+    s.MAIN.FNAME.set("results.txt");
+    s.DLGCOL.c(1) = 9;
+    app::draw_text_title(d, s);
+    EXPECT_FALSE(s.FILES.out.is_open());
+    EXPECT_TRUE(s.MAIN.FNAME.is_blank());
+    EXPECT_EQ(s.DLGCOL, s.MAIN.MENUCOL);  // the menu colours copied again
+    EXPECT_EQ(slurp(dir.path() / "results.txt"), utf8_to_cp866("Результаты") + "\r\n");
+    EXPECT_FALSE(d.cursor_shown());
+}
+
 // --- the real program on the headless driver --------------------------------
 
 TEST(Program, TextTitleCellByCell) {
