@@ -1,5 +1,6 @@
 #pragma once
 // Pictures of frames: what the user sees, as RGB pixels, and PNG files.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +8,9 @@
 #include "platform/driver.hpp"
 
 namespace dplane::platform {
+
+// 0xRRGGBB of the 16 standard PC colours (also declared in display.hpp).
+extern const std::array<uint32_t, 16> PC_PALETTE;
 
 // 8-bit RGB, 3 bytes a pixel, row-major.
 struct RgbImage {
