@@ -1,0 +1,75 @@
+#include "ui/helpview.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include "ui/kit.hpp"
+
+namespace dplane::ui {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> help_file_places() {
+    std::vector<fs::path> places{fs::path(HELP_FILE)};
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && exe.has_parent_path()) places.push_back(exe.parent_path() / HELP_FILE);
+    return places;
+}
+
+bool read_help_record(const fs::path& file, int32_t topic, std::string& rec) {
+    rec.clear();
+    if (topic < 1) return false;
+    std::error_code ec;
+    // Only a plain file: a folder or a pipe of that name is no help file.
+    if (!fs::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const auto at = static_cast<std::streamoff>(topic - 1) * HELP_RECORD;
+    in.seekg(at);
+    std::string r(HELP_RECORD, ' ');
+    if (!in || !in.read(r.data(), HELP_RECORD)) return false;
+    rec = std::move(r);
+    return true;
+}
+
+bool read_help_record(int32_t topic, std::string& rec) {
+    rec.clear();
+    for (const auto& p : help_file_places()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) continue;
+        // The first help file found is the one: a damaged one is reported,
+        // not passed over for another.
+        return read_help_record(p, topic, rec);
+    }
+    return false;
+}
+
+void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC) {
+    std::string rec;
+    if (!read_help_record(TOPIC, rec)) {
+        TOPIC = -1;
+        return;
+    }
+    // A text window left by the caller would cut the page.
+    d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
+    d.set_background_colour(0);
+    d.clear_screen();
+    d.show_cursor(false);
+    d.set_background_colour(colors.c(14));
+    d.set_text_colour(colors.c(15));
+    for (int row = 1; row <= 24; ++row) {
+        d.set_text_position(row, 1);
+        d.output_cp866(std::string_view(rec).substr(static_cast<std::size_t>(row - 1) * 80, 80));
+    }
+    d.set_text_colour(colors.c(16));
+    d.set_text_position(1, 38);
+    d.output_text("Справка");
+    int32_t scan = 0, ascii = 0;
+    KEYWAIT(d, scan, ascii);
+    quit_on_alt_x(d, scan, ascii);
+    d.set_background_colour(0);
+    d.clear_screen();
+}
+
+}  // namespace dplane::ui
