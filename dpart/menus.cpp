@@ -1,9 +1,147 @@
-// Placeholder until the menus of the D-partition road are built.
+// The input-data menu and the results menu of the D-partition road.
+#include <array>
+#include <string>
+#include <string_view>
+
 #include "dpart/flow.hpp"
+#include "dpart/results.hpp"
+#include "dpart/table.hpp"
+#include "model/cp866.hpp"
+#include "ui/kit.hpp"
+#include "ui/menubar.hpp"
 
 namespace dplane {
 
-DpNext INMENU(platform::Display&, State&) { return DpNext::Title; }
-DpNext RESMENU(platform::Display&, State&) { return DpNext::InputMenu; }
+namespace {
+
+using platform::Display;
+
+constexpr int16_t ILEN = 16;
+constexpr int16_t MENU_ROW = 3;
+
+std::string pad(std::string_view t, int w) {
+    std::string r(t);
+    for (int n = utf8_length(t); n < w; ++n) r += ' ';
+    return r;
+}
+
+template <std::size_t N>
+struct Menu {
+    std::string_view title;
+    std::array<std::string_view, N> items;
+    std::array<std::string_view, N> help;
+    int32_t topic;
+};
+
+constexpr Menu<5> INPUT_MENU{
+    "                          Режим ввода исходных данных                          ",
+    {"Ввод W(s) ", "Ред.коэф. ", "Сохр.исх.дан. ", "D-разбиение ", "Выход "},
+    {" Пpоизводится ввод новой передаточной функции",
+     " Пpоизводится редактирование коэффициентов передаточной функции",
+     " Сохранение на диске коэффициентов передаточной функции", " Построение области устойчивости",
+     " Выход из программы"},
+    1};
+
+constexpr Menu<7> RESULTS_MENU{
+    "                     Режим построения областей устойчивости                    ",
+    {"График ", "Таблица ", "Сохр.рез. ", "Особые прям. ", "Точки разр. ", "Анализ ", "Выход "},
+    {" Пpоизводится вывод на экран графика",
+     " Пpоизводится вывод на экран таблицы значений К и Т на границе устойчивости",
+     " Сохранение на диске результатов вычислений",
+     " Пpоизводится вывод на экран уравнений особых прямых",
+     " Пpоизводится вывод на экран частот разрыва границы устойчивости",
+     " Вычисление частотных и переходных характеристик", " Переход в режим ввода данных"},
+    2};
+
+// The background, the title line and the bar; returns MENUBAR's result.
+template <std::size_t N>
+int run_menu(Display& d, State& s, const Menu<N>& m) {
+    const DLGCOL_t& col = s.MAIN.MENUCOL;
+    d.set_background_colour(0);
+    d.clear_screen();
+    d.set_background_colour(col.c(7));
+    d.set_text_colour(col.c(8));
+    ui::SHADE(d, 2, 24, 1, 79);
+    d.set_background_colour(col.c(6));
+    d.set_text_colour(col.c(5));
+    d.set_text_position(1, 1);
+    d.output_text(m.title);
+
+    std::array<std::string, N> items, help;
+    std::array<int16_t, N> widths{};
+    for (std::size_t i = 0; i < N; ++i) {
+        items[i] = pad(m.items[i], ILEN);
+        widths[i] = static_cast<int16_t>(utf8_length(m.items[i]));
+        help[i] = pad(m.help[i], 79);
+    }
+    int16_t sel = static_cast<int16_t>(N + 2);
+    ui::MENUBAR(d, s.COLORS, sel, static_cast<int16_t>(N), ILEN, items, widths, MENU_ROW, col, help,
+                1, m.topic);
+    return sel;
+}
+
+// Every result but "save" (whose file dialog goes over the menu) leaves a
+// cleared screen to the screen that follows.
+void clear_unless_save(Display& d, int sel) {
+    if (sel == 3) return;
+    d.set_background_colour(0);
+    d.clear_screen();
+}
+
+}  // namespace
+
+DpNext INMENU(Display& d, State& s) {
+    const int sel = run_menu(d, s, INPUT_MENU);
+    clear_unless_save(d, sel);
+    switch (sel) {
+        case 1:
+            return DpNext::Orders;
+        case 2:
+            return DpNext::Editors;
+        case 3:
+            KTSAVE(d, s);
+            return DpNext::InputMenu;
+        case 4:
+            return DPSTART(d, s) ? DpNext::ResultsMenu : DpNext::InputMenu;
+        case 5:
+            ui::QUIT(d, 0);
+        case 6:
+            return DpNext::Title;
+        default:
+            return DpNext::InputMenu;
+    }
+}
+
+DpNext RESMENU(Display& d, State& s) {
+    const int sel = run_menu(d, s, RESULTS_MENU);
+    clear_unless_save(d, sel);
+    switch (sel) {
+        case 1:
+            s.PLOTFL.w(1) = 0;
+            open_region_plot(d, s);
+            break;
+        case 2:
+            TABLE(d, s);
+            break;
+        case 3:
+            RESSAVE(d, s);
+            break;
+        case 4:
+            SINGSCR(d, s);
+            break;
+        case 5:
+            BRKSCR(d, s);
+            break;
+        case 6:
+            KTENTRY(d, s);
+            break;
+        case 7:
+        case 8:
+            return DpNext::InputMenu;
+        default:
+            break;
+    }
+    return DpNext::ResultsMenu;
+}
 
 }  // namespace dplane

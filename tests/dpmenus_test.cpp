@@ -1,0 +1,397 @@
+// The D-partition result screens, the table editor's screen and the results
+// file, run on the headless driver with key scripts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dpart/boundary.hpp"
+#include "dpart/results.hpp"
+#include "dpart/table.hpp"
+#include "model/cp866.hpp"
+#include "model/format.hpp"
+#include "model/ktform.hpp"
+#include "model/state.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "ui/kit.hpp"
+
+using namespace dplane;
+using platform::TextFrame;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps the screen as it was when each key of the script was read.
+class Recorder : public platform::HeadlessDriver {
+  public:
+    using HeadlessDriver::HeadlessDriver;
+    bool poll(platform::KeyEvent& ev) override {
+        bool got = HeadlessDriver::poll(ev);
+        if (got && last_frame().text) shots.push_back(*last_frame().text);
+        return got;
+    }
+    std::vector<TextFrame> shots;
+};
+
+struct Outcome {
+    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
+    bool ended = false;            // the program was ended (Alt+X, or keys ran out)
+    TextFrame last;                // the screen when the screen function returned
+};
+
+Outcome run(const std::string& keys, const std::function<void(platform::Display&)>& screen) {
+    platform::KeyScript script;
+    std::string err;
+    EXPECT_TRUE(platform::parse_key_script(keys, script, err)) << err;
+    Recorder drv(script);
+    platform::Display d(drv);
+    Outcome r;
+    try {
+        screen(d);
+        r.last = d.text_screen();
+    } catch (const ui::ProgramEnd&) {
+        r.ended = true;
+    }
+    r.shots = drv.shots;
+    return r;
+}
+
+// `len` characters of a row from column col, in UTF-8.
+std::string text_at(const TextFrame& f, int row, int col, int len) {
+    std::string cp;
+    for (int c = col; c < col + len && c <= platform::TEXT_COLS; ++c)
+        cp += static_cast<char>(f.at(row, c).ch);
+    return cp866_to_utf8(cp);
+}
+
+std::string row_text(const TextFrame& f, int row) {
+    return text_at(f, row, 1, 80);
+}
+
+// The text starts at (row, col) in the colours (fg, bg) throughout.
+void expect_text(const TextFrame& f, int row, int col, const std::string& utf8, int fg, int bg) {
+    const int n = utf8_length(utf8);
+    EXPECT_EQ(text_at(f, row, col, n), utf8) << "row " << row << " col " << col;
+    for (int c = col; c < col + n; ++c) {
+        ASSERT_EQ(f.at(row, c).fg, fg) << "row " << row << " col " << c;
+        ASSERT_EQ(f.at(row, c).bg, bg % 8) << "row " << row << " col " << c;
+    }
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Compares with a fixture's text (UTF-8 lines ended by LF). With
+// DPLANE_REGEN set in the environment the fixture is written instead.
+void expect_fixture(const std::string& text, const std::string& name) {
+    const fs::path p = fs::path(DPLANE_TEST_DATA) / "dpart" / name;
+    if (std::getenv("DPLANE_REGEN")) {
+        std::ofstream(p, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(text, read_file(p)) << name;
+}
+
+// W(s) = K / (s^3 + K s^2 + T s + T): Q = s^3 + K s^2 + T s + K + T, whose
+// Jacobian polynomial 1 - w^2 gives one break frequency, w = 1.
+State one_break() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.D(2) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.KTCOEF.E(0) = 1;
+    s.KTCOEF.F(3) = 1;
+    s.BNDTAB.n = 3;
+    s.BNDTAB.m = 0;
+    EXPECT_EQ(compute_boundary(s), BND_OK);
+    EXPECT_EQ(s.BRKPTS.NBP, 1);
+    EXPECT_EQ(s.BNDTAB.NPTS1, 101);
+    return s;
+}
+
+constexpr int BG = 1, TXT = 15, HEAD = 14;  // default table colours 14, 15, 16
+constexpr int HI_BG = 7, HI_FG = 0;         // 17, 18
+constexpr int IN_BG = 2, IN_FG = 15;        // 19, 20
+constexpr int ERR_BG = 12, ERR_FG = 15;     // 23, 24
+
+}  // namespace
+
+TEST(BreakScreen, NoneAndSome) {
+    State s = one_break();
+    s.BRKPTS.NBP = 0;
+    Outcome r = run("Space", [&](platform::Display& d) { BRKSCR(d, s); });
+    ASSERT_EQ(r.shots.size(), 1u);
+    EXPECT_FALSE(r.ended);
+    expect_text(r.shots[0], 2, 32, "Точек разрыва нет", TXT, BG);
+    expect_text(r.shots[0], 25, 26, "Для выхода нажмите любую клавишу", HEAD, BG);
+    EXPECT_EQ(row_text(r.shots[0], 5), std::string(80, ' '));
+
+    s.BRKPTS.NBP = 2;
+    s.BRKPTS.BP(1) = 1.0f;
+    s.BRKPTS.BP(2) = 12.5f;
+    r = run("Alt+X", [&](platform::Display& d) { BRKSCR(d, s); });
+    EXPECT_TRUE(r.ended);
+    expect_text(r.shots[0], 2, 34, "Точки разрыва:", HEAD, BG);
+    expect_text(r.shots[0], 5, 15, "W 1 = 1.0000000    ", TXT, BG);
+    expect_text(r.shots[0], 6, 15, "W 2 = 12.500000    ", TXT, BG);
+    EXPECT_FALSE(r.shots[0].cursor_on);
+}
+
+TEST(SingularScreen, BothLines) {
+    State s = one_break();
+    Outcome r = run("Enter", [&](platform::Display& d) { SINGSCR(d, s); });
+    ASSERT_EQ(r.shots.size(), 1u);
+    const TextFrame& f = r.shots[0];
+    expect_text(f, 2, 29, "Уравнения особых прямых:", HEAD, BG);
+    expect_text(f, 8, 26, "Для выхода нажмите любую клавишу", HEAD, BG);
+    expect_text(f, 4, 8, s.SINGTXT.L1, TXT, BG);
+    expect_text(f, 5, 8, s.SINGTXT.L2, TXT, BG);
+    EXPECT_EQ(text_at(f, 4, 8, 33), "При частоте w=0: T=-1.0000000    ");
+    EXPECT_EQ(text_at(f, 5, 8, 42), "При частоте w={бесконечность}: ОТСУТСТВУЕТ");
+}
+
+TEST(KTEntry, ScreenFieldsAndKeys) {
+    State s = one_break();
+    s.MAIN.K = 7;
+    s.MAIN.T = 7;
+    Outcome r = run("Esc", [&](platform::Display& d) { KTENTRY(d, s); });
+    const TextFrame& f = r.shots[0];
+    expect_text(f, 2, 27, "Введите значения К и Т ", HEAD, BG);
+    expect_text(f, 6, 15, "Для ввода K и T нажмите Enter, для выхода Esc", TXT, BG);
+    expect_text(f, 4, 22, "K=", TXT, BG);
+    expect_text(f, 4, 25, " 1.0000000    ", HI_FG, HI_BG);  // K active, set to 1.0
+    expect_text(f, 4, 41, "T= 1.0000000         ", TXT, BG);
+    EXPECT_TRUE(f.cursor_on);
+    EXPECT_EQ(f.cursor_row, 4);
+    EXPECT_EQ(f.cursor_col, 26);
+    EXPECT_EQ(s.MAIN.K, 1.0f);
+    EXPECT_EQ(s.MAIN.T, 1.0f);
+
+    struct Case {
+        const char* keys;
+        Real K, T;
+        bool modelled;  // Enter: the plain form was computed
+    };
+    const Case cases[] = {
+        {"\"2.5\" Right \"-3\" Esc", 2.5f, -3.0f, false},  // Esc keeps what was typed
+        {"\"2.5\" Right \"4\" Left \"6\" Enter", 6.0f, 4.0f, true},
+        {"\"1E-\" Right \"2\" Esc", 0.01f, 1.0f, false},  // no switch after an exponent sign
+        {"\"1E-2\" Right \"3\" Enter", 0.01f, 3.0f, true},
+        {"Right Right \"5\" Enter", 5.0f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        s.KTCOEF.P1.fill(-9);
+        s.KTCOEF.P2.fill(-9);
+        r = run(c.keys, [&](platform::Display& d) { KTENTRY(d, s); });
+        SCOPED_TRACE(c.keys);
+        EXPECT_FALSE(r.ended);
+        EXPECT_FLOAT_EQ(s.MAIN.K, c.K);
+        EXPECT_FLOAT_EQ(s.MAIN.T, c.T);
+        if (c.modelled) {
+            // P1 the numerator K, P2 the denominator s^3 + K s^2 + T s + T.
+            EXPECT_FLOAT_EQ(s.KTCOEF.P1(0), c.K);
+            EXPECT_FLOAT_EQ(s.KTCOEF.P2(3), 1);
+            EXPECT_FLOAT_EQ(s.KTCOEF.P2(2), c.K);
+            EXPECT_FLOAT_EQ(s.KTCOEF.P2(1), c.T);
+            EXPECT_FLOAT_EQ(s.KTCOEF.P2(0), c.T);
+        } else {
+            EXPECT_EQ(s.KTCOEF.P1(0), -9);
+        }
+    }
+    // The exponent sign keeps the cursor in K: "2" went on after "1.E-".
+    r = run("\"1E-\" Right \"2\" Esc", [&](platform::Display& d) { KTENTRY(d, s); });
+    EXPECT_EQ(text_at(r.shots.back(), 4, 25, 14), " 1.E-2        ");
+
+    // A switch writes the value back in G14.8 and moves the highlight.
+    r = run("\"25\" Right Esc", [&](platform::Display& d) { KTENTRY(d, s); });
+    expect_text(r.shots.back(), 4, 25, " 25.000000    ", TXT, BG);
+    expect_text(r.shots.back(), 4, 44, " 1.0000000    ", HI_FG, HI_BG);
+    EXPECT_TRUE(run("Alt+X", [&](platform::Display& d) { KTENTRY(d, s); }).ended);
+}
+
+TEST(TableScreen, LayoutHighlightAndScrolling) {
+    State s = one_break();
+    Outcome r = run("Down F4 Down Down End Esc", [&](platform::Display& d) { TABLE(d, s); });
+    ASSERT_EQ(r.shots.size(), 6u);
+    const TextFrame& top = r.shots[0];
+    expect_fixture(platform::frame_text(top), "table_top.txt");
+    expect_text(top, 1, 2, "┌────────────────┬────────────────┬────────────────┬────────────────┐",
+                TXT, BG);
+    expect_text(top, 25, 2,
+                "F1-помощь, F2-гpафик, F3-Удалить, F4-Пометить, F5-вcтавить, ESC-Выход ", TXT, BG);
+    const std::string row1 =
+        "│  " + fmt::G(s.BNDTAB.W(1), 11, 5) + "   │  " + fmt::G(s.BNDTAB.K(1), 11, 5) + "   │  " +
+        fmt::G(s.BNDTAB.T(1), 11, 5) + "   │  " + fmt::G(s.BNDTAB.JAC(1), 11, 5) + "   │";
+    EXPECT_EQ(text_at(top, 4, 2, 69), row1);
+    // The cursor row from column 3, inside the outer bars.
+    EXPECT_EQ(top.at(4, 2).bg, BG);
+    EXPECT_EQ(top.at(4, 3).bg, HI_BG);
+    EXPECT_EQ(top.at(4, 69).bg, HI_BG);
+    EXPECT_EQ(top.at(4, 70).bg, BG);
+    EXPECT_EQ(top.at(5, 3).bg, BG);
+
+    // Marked from row 2 to the cursor on row 4.
+    const TextFrame& marked = r.shots[4];
+    for (int row : {5, 6, 7}) EXPECT_EQ(marked.at(row, 10).bg, HI_BG) << row;
+    EXPECT_EQ(marked.at(4, 10).bg, BG);
+    EXPECT_EQ(marked.at(8, 10).bg, BG);
+
+    // End: the row after the last point at the bottom, zeros in it.
+    const TextFrame& end = r.shots[5];
+    EXPECT_EQ(text_at(end, 22, 5, 11), fmt::G(s.BNDTAB.W(100), 11, 5));
+    EXPECT_EQ(text_at(end, 23, 5, 11), fmt::G(0.0, 11, 5));
+    EXPECT_EQ(end.at(23, 10).bg, HI_BG);
+}
+
+TEST(TableScreen, DeleteDialogAndItsBookkeeping) {
+    State s = one_break();
+    const Real w1 = s.BNDTAB.W(1), w2 = s.BNDTAB.W(2), w4 = s.BNDTAB.W(4), w5 = s.BNDTAB.W(5);
+    Outcome r = run("F3 Esc F3 Enter Esc", [&](platform::Display& d) { TABLE(d, s); });
+    const TextFrame& box = r.shots[1];
+    expect_text(box, 15, 15, "┌─────────────────────────────────────────┐", IN_FG, IN_BG);
+    expect_text(box, 16, 15, "│    Удалить точки в диапазоне частот     │", IN_FG, IN_BG);
+    expect_text(box, 17, 15,
+                "│  Wнaч=" + fmt::G(w1, 11, 5) + "     Wкон=" + fmt::G(w1, 11, 5) + "  │", IN_FG,
+                IN_BG);
+    expect_text(box, 18, 15, "│      Удалить-ENTER     Отменить-ESC     │", IN_FG, IN_BG);
+    expect_text(box, 19, 15, "└─────────────────────────────────────────┘", IN_FG, IN_BG);
+    EXPECT_EQ(s.BNDTAB.NPTS1, 100);  // Esc cancelled the first, Enter took the second
+    EXPECT_EQ(s.BNDTAB.W(1), w2);
+
+    // A marked range of three; the box names its ends.
+    r = run("F4 Down Down F3 Enter Esc", [&](platform::Display& d) { TABLE(d, s); });
+    EXPECT_EQ(text_at(r.shots[4], 17, 15, 43),
+              "│  Wнaч=" + fmt::G(w2, 11, 5) + "     Wкон=" + fmt::G(w4, 11, 5) + "  │");
+    EXPECT_EQ(s.BNDTAB.NPTS1, 97);
+    EXPECT_EQ(s.BNDTAB.W(1), w5);
+    EXPECT_EQ(s.BNDTAB.W(97), 0.0f);
+
+    // On the row after the last point F3 shows nothing and deletes nothing.
+    r = run("End F3 Esc", [&](platform::Display& d) { TABLE(d, s); });
+    EXPECT_EQ(platform::frame_text(r.shots[2]), platform::frame_text(r.shots[1]));
+    EXPECT_EQ(s.BNDTAB.NPTS1, 97);
+}
+
+namespace {
+
+std::string repeat_key(const std::string& k, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += k + " ";
+    return s;
+}
+
+}  // namespace
+
+TEST(TableScreen, InsertDialogAndItsDefault) {
+    State s = one_break();
+    const Real w1 = s.BNDTAB.W(1), w50 = s.BNDTAB.W(50);
+    Outcome r = run("F5 Enter Esc", [&](platform::Display& d) { TABLE(d, s); });
+    const TextFrame& box = r.shots[1];
+    expect_text(box, 15, 15, "┌──────────────────────────────────────────┐", IN_FG, IN_BG);
+    expect_text(box, 16, 15, "│     Вставить точки в диапазоне частот    │", IN_FG, IN_BG);
+    EXPECT_EQ(text_at(box, 17, 15, 44),
+              "│  Wнaч=" + fmt::G(w1 / 10.0f, 11, 5) + "     Wкон=" + fmt::G(w1, 11, 5) + "   │");
+    expect_text(box, 18, 15, "│          Количество точек:  50           │", IN_FG, IN_BG);
+    expect_text(box, 19, 15, "│     Вставить-ENTER     Отменить-ESC      │", IN_FG, IN_BG);
+    expect_text(box, 20, 15, "└──────────────────────────────────────────┘", IN_FG, IN_BG);
+    // The active field, Wнач, in the input highlight (screen colours 21, 22).
+    expect_text(box, 17, 23, fmt::G(w1 / 10.0f, 11, 5) + "   ", 0, 7);
+    expect_text(box, 17, 44, fmt::G(w1, 11, 5), IN_FG, IN_BG);
+    // 51 points in front of the old first, which moved up by 51.
+    EXPECT_EQ(s.BNDTAB.NPTS1, 152);
+    EXPECT_EQ(s.BNDTAB.W(52), w1);
+    EXPECT_EQ(s.BNDTAB.W(101), w50);
+    // The cursor stays on the first new point.
+    EXPECT_EQ(r.shots[2].at(4, 10).bg, HI_BG);
+    EXPECT_EQ(text_at(r.shots[2], 4, 5, 11), fmt::G(s.BNDTAB.W(1), 11, 5));
+}
+
+TEST(TableScreen, InsertOutcomes) {
+    struct Case {
+        std::string keys;
+        int shot;          // the screen that shows the box
+        int row, col;      // where its second line starts
+        std::string line;  // its second line; empty: no box
+        int npts1;         // NPTS1 afterwards
+    };
+    const std::string to50 = repeat_key("Down", 49);
+    const Case cases[] = {
+        {"F5 Down Down \"0\" Enter Esc", -1, 0, 0, "", 101},  // N = 0: closed, nothing changed
+        {"F5 \"0\" Enter Space Esc Esc", 3, 16, 24, "│  Будьте внимательны!  │", 101},
+        {"F5 \"5\" Enter Space Esc Esc", 3, 17, 24, "│  Ошибка: Wнач >= Wкон │", 101},
+        // Row 50 is the last before the break frequency 1: the end must stay below 0.99.
+        {to50 + "F5 Down \"0.995\" Enter Space Esc Esc", 57, 16, 21,
+         "│        Точка разрыва          │", 101},
+        {to50 + "F5 Down \"0.985\" Enter Esc", -1, 0, 0, "", 152},
+        // A marked range across the break frequency: the box at once.
+        {to50 + "F4 Down F5 Space Esc", 52, 17, 21, "│  попадает в данный диапазон.  │", 101},
+        // Typed across the break frequency from an ordinary row.
+        {"Down F5 Down \"2\" Enter Space Esc Esc", 5, 18, 21, "│   Выберите другой диапазон.   │",
+         101},
+        {"Esc", -1, 0, 0, "", 101},
+    };
+    for (const Case& c : cases) {
+        State s = one_break();
+        Outcome r = run(c.keys, [&](platform::Display& d) { TABLE(d, s); });
+        SCOPED_TRACE(c.keys.substr(c.keys.size() > 60 ? c.keys.size() - 60 : 0));
+        EXPECT_FALSE(r.ended);
+        if (c.shot >= 0) {
+            ASSERT_LT(c.shot, static_cast<int>(r.shots.size()));
+            expect_text(r.shots[static_cast<std::size_t>(c.shot)], c.row, c.col, c.line, ERR_FG,
+                        ERR_BG);
+        }
+        EXPECT_EQ(s.BNDTAB.NPTS1, c.npts1);
+    }
+
+    // After an error box the dialog comes back with the values typed.
+    State s = one_break();
+    Outcome r = run("F5 \"0\" Enter Space Esc Esc", [&](platform::Display& d) { TABLE(d, s); });
+    EXPECT_EQ(text_at(r.shots[4], 17, 23, 3), " 0.");
+    EXPECT_EQ(text_at(r.shots[4], 16, 15, 10), "│     Вста");
+}
+
+TEST(TableScreen, BufferFullBox) {
+    State s = one_break();
+    TableView v;
+    v.row = 2;
+    InsPlan p = plan_insert(s.BNDTAB, s.BRKPTS, v);
+    do_insert(s, p, p.ws, p.we, 798);
+    ASSERT_EQ(s.BNDTAB.NPTS1, 900);
+    // After the box the field takes a new value as typed.
+    Outcome r = run("F5 Down Down \"98\" Enter Space \"97\" Enter Esc",
+                    [&](platform::Display& d) { TABLE(d, s); });
+    expect_text(r.shots[6], 16, 21, "│ Буфер результатов переполнен! │", ERR_FG, ERR_BG);
+    expect_text(r.shots[6], 18, 21, "│    Hажмите любую клавишу...   │", ERR_FG, ERR_BG);
+    EXPECT_EQ(s.BNDTAB.NPTS1, 998);  // 900 + 97 = 997 passes: 98 new points
+}
+
+TEST(ResultsFile, RecordsAsLaidOut) {
+    State s = one_break();
+    std::string text;
+    for (const std::string& rec : results_records(s)) text += rec + "\n";
+    expect_fixture(text, "results_one_break.txt");
+
+    // No break frequency: the one line, no W lines; edits show in the table.
+    s.BRKPTS.NBP = 0;
+    delete_points(s.BNDTAB, 1, 99);
+    std::vector<std::string> recs = results_records(s);
+    ASSERT_EQ(recs.size(), 13u);
+    EXPECT_EQ(recs[1], fmt::X(30) + "Точек разрыва  нет");
+    EXPECT_EQ(recs[2], "");
+    EXPECT_EQ(recs[11], " │ " + fmt::G(s.BNDTAB.W(1), 11, 5) + " │ " +
+                            fmt::G(s.BNDTAB.K(1), 11, 5) + " │ " + fmt::G(s.BNDTAB.T(1), 11, 5) +
+                            " │" + fmt::G(s.BNDTAB.JAC(1), 11, 5) + " │");
+    EXPECT_EQ(recs[12], " └─────────────┴─────────────┴─────────────┴────────────┘");
+}
