@@ -675,53 +675,56 @@ int Display::set_font(std::string_view options) {
     return fonts_->select(options);
 }
 
-void Display::graphics_text(const char32_t* text, std::size_t n) {
-    if (!graphics() || !fonts_->selected()) return;
-    if (!(gx_ > -kNear && gx_ < kNear && gy_ > -kNear && gy_ < kNear)) return;
-    long long pen = static_cast<long long>(gx_) + org_x_;
-    const long long base = static_cast<long long>(gy_) + org_y_ + fonts_->ascent();
+// Draws one glyph with its origin at the pen (screen x, baseline y) and
+// moves the pen on.
+void Display::graphics_glyph(char32_t ch, long long& pen, long long base) {
+    const MonoGlyph* g = fonts_->glyph(ch);
+    if (!g || pen > kNear) return;
     uint8_t* page = active_pixels();
     const auto c = static_cast<uint8_t>(colour_);
-    for (std::size_t k = 0; k < n; ++k) {
-        const MonoGlyph* g = fonts_->glyph(text[k]);
-        if (!g) continue;
-        const long long gx = pen + g->left, gy = base - g->top;
-        for (int j = 0; j < g->height; ++j) {
-            const long long ay = gy + j;
-            if (ay < clip_.y1 || ay > clip_.y2) continue;
-            for (int i = 0; i < g->width; ++i) {
-                const long long ax = gx + i;
-                if (ax < clip_.x1 || ax > clip_.x2) continue;
-                if (g->bits[static_cast<std::size_t>(j) * g->width + i])
-                    page[static_cast<std::size_t>(ay) * info_.width +
-                         static_cast<std::size_t>(ax)] = c;
-            }
+    const long long gx = pen + g->left, gy = base - g->top;
+    for (int j = 0; j < g->height; ++j) {
+        const long long ay = gy + j;
+        if (ay < clip_.y1 || ay > clip_.y2) continue;
+        for (int i = 0; i < g->width; ++i) {
+            const long long ax = gx + i;
+            if (ax < clip_.x1 || ax > clip_.x2) continue;
+            if (g->bits[static_cast<std::size_t>(j) * g->width + i])
+                page[static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax)] = c;
         }
-        pen += g->advance;
-        if (pen > kNear) break;
     }
-    touch();
+    pen += g->advance;
+}
+
+bool Display::graphics_text_start(long long& pen, long long& base) const {
+    if (!graphics() || !fonts_->selected()) return false;
+    if (!(gx_ > -kNear && gx_ < kNear && gy_ > -kNear && gy_ < kNear)) return false;
+    pen = static_cast<long long>(gx_) + org_x_;
+    base = static_cast<long long>(gy_) + org_y_ + fonts_->ascent();
+    return true;
 }
 
 void Display::output_graphics_text(std::string_view utf8) {
-    std::u32string s;
-    s.reserve(utf8.size());
-    for_each_utf8(utf8, [&](char32_t u) { s.push_back(u); });
-    graphics_text(s.data(), s.size());
+    long long pen = 0, base = 0;
+    if (!graphics_text_start(pen, base)) return;
+    for_each_utf8(utf8, [&](char32_t u) { graphics_glyph(u, pen, base); });
+    touch();
 }
 
 void Display::output_graphics_text_cp866(std::string_view cp) {
-    std::u32string s;
-    s.reserve(cp.size());
-    for (char ch : cp) s.push_back(cp866_to_unicode(static_cast<uint8_t>(ch)));
-    graphics_text(s.data(), s.size());
+    long long pen = 0, base = 0;
+    if (!graphics_text_start(pen, base)) return;
+    for (char ch : cp) graphics_glyph(cp866_to_unicode(static_cast<uint8_t>(ch)), pen, base);
+    touch();
 }
 
 int Display::graphics_text_width(std::string_view utf8) const {
     if (!fonts_->selected()) return 0;
-    std::u32string s;
-    for_each_utf8(utf8, [&](char32_t u) { s.push_back(u); });
-    return fonts_->text_width(s);
+    long long w = 0;
+    for_each_utf8(utf8, [&](char32_t u) {
+        if (const MonoGlyph* g = fonts_->glyph(u)) w += g->advance;
+    });
+    return clamp_int(w, 0, std::numeric_limits<int>::max());
 }
 
 // --- showing and keys -----------------------------------------------------

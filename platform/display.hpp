@@ -214,7 +214,8 @@ class Display {
     void bresenham(int x1, int y1, int x2, int y2, bool first);
     void segment(double x1, double y1, double x2, double y2, bool first);  // viewport pixels
     void flood_abs(int x, int y, int border);
-    void graphics_text(const char32_t* text, std::size_t n);
+    bool graphics_text_start(long long& pen, long long& base) const;
+    void graphics_glyph(char32_t ch, long long& pen, long long base);
     void fill_span(int y, int x1, int x2);
     void update_rgb();
     void touch() { dirty_ = true; }

@@ -148,6 +148,33 @@ TEST_F(Text, PollShowsChangesOnlyAndReturnsAtOnce) {
     EXPECT_GT(t2.hundredths + 100 * t2.seconds, t1.hundredths + 100 * t1.seconds);
 }
 
+// A driver that counts how the display waits.
+struct CountingDriver : Driver {
+    int polls = 0, waits = 0, last_timeout = 0;
+    void show(const Frame&) override {}
+    bool poll(KeyEvent&) override {
+        ++polls;
+        return false;
+    }
+    void wait(int ms) override {
+        ++waits;
+        last_timeout = ms;
+    }
+    TimeOfDay now() override { return {}; }
+};
+
+TEST(Poll, RepeatedEmptyPollsWaitBriefly) {
+    CountingDriver drv;
+    Display d{drv};
+    KeyEvent ev;
+    EXPECT_FALSE(d.poll_key(ev));
+    EXPECT_EQ(drv.waits, 0);  // a single poll returns at once
+    for (int i = 0; i < 10; ++i) d.poll_key(ev);
+    EXPECT_EQ(drv.waits, 10);
+    EXPECT_GT(drv.last_timeout, 0);
+    EXPECT_LE(drv.last_timeout, 20);
+}
+
 TEST(TextFont, CodePageGlyphs) {
     const BitmapFont& f = text_font(16);
     ASSERT_FALSE(f.empty());
