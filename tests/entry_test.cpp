@@ -1,0 +1,303 @@
+// The entry of W(s) in K,T form, run in-process on the headless driver.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "dpart/flow.hpp"
+#include "dpart/ktfile.hpp"
+#include "model/cp866.hpp"
+#include "model/state.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "ui/kit.hpp"
+
+using namespace dplane;
+namespace fs = std::filesystem;
+
+namespace {
+
+platform::KeyScript script(std::string_view text) {
+    platform::KeyScript k;
+    std::string err;
+    EXPECT_TRUE(platform::parse_key_script(text, k, err)) << err;
+    return k;
+}
+
+// A fresh program state on a headless screen fed by a key script.
+struct Run {
+    platform::HeadlessDriver drv;
+    platform::Display d{drv};
+    State s;
+    explicit Run(std::string_view keys) : drv(script(keys)) {
+        init_start_values(s);
+        set_default_colours(s);
+    }
+    // Runs a screen; nullopt when the keys ran out (the program ended).
+    template <class F>
+    std::optional<DpNext> go(F screen) {
+        try {
+            return screen(d, s);
+        } catch (const ui::ProgramEnd&) {
+            return std::nullopt;
+        }
+    }
+    std::string row(int r) const {
+        std::string out;
+        for (int c = 1; c <= 80; ++c) append_utf8(out, cp866_to_unicode(d.cell(r, c).ch));
+        return out;
+    }
+    std::string at(int r, int c, int len) const {
+        std::string out;
+        for (int k = 0; k < len; ++k) append_utf8(out, cp866_to_unicode(d.cell(r, c + k).ch));
+        return out;
+    }
+};
+
+// A fresh current folder for file tests.
+class TempDir {
+  public:
+    TempDir() : old_(fs::current_path()) {
+        dir_ = fs::temp_directory_path() /
+               ("dplane_entry_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+        fs::remove_all(dir_, ec);
+    }
+
+  private:
+    fs::path old_, dir_;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream o;
+    o << in.rdbuf();
+    return o.str();
+}
+
+}  // namespace
+
+TEST(OrdersScreen, LayoutOfBothForms) {
+    Run dp("");
+    dp.s.MODE = 0;
+    EXPECT_FALSE(dp.go(ORDSCR));
+    EXPECT_EQ(dp.at(3, 28, 24), "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
+    EXPECT_EQ(dp.at(5, 23, 34), "Неизвестные параметры К и Т должны");
+    EXPECT_EQ(dp.at(11, 15, 6), "W(s)= ");
+    EXPECT_EQ(dp.at(20, 15, 18), "m (Поp.числителя)=");
+    EXPECT_EQ(dp.at(25, 24, 34), "Для ввода W(s) из файла нажмите F1");
+    // Headings in colour 16 on the table background 14; the active field in 17/18.
+    EXPECT_EQ(dp.d.cell(3, 28).fg, dp.s.COLORS.c(16));
+    EXPECT_EQ(dp.d.cell(3, 28).bg, dp.s.COLORS.c(14) % 8);
+    EXPECT_EQ(dp.d.cell(20, 36).ch, '0');
+    EXPECT_EQ(dp.d.cell(20, 36).bg, dp.s.COLORS.c(17) % 8);
+    EXPECT_EQ(dp.d.cell(20, 36).fg, dp.s.COLORS.c(18));
+    EXPECT_EQ(dp.s.MAIN.INSTATE, 1);
+
+    Run mo("");
+    mo.s.MODE = 1;
+    EXPECT_FALSE(mo.go(ORDSCR));
+    EXPECT_EQ(mo.at(5, 24, 34), "Пpоизводится исследование основных");
+    EXPECT_EQ(mo.at(11, 23, 33), "W(S)=────────────────────────── .");
+}
+
+TEST(OrdersScreen, ValidOrdersOpenTheEditorsWithClearedArrays) {
+    Run r("\"1\" Right \"2\" Enter");
+    r.s.KTCOEF.B(5) = 9;
+    r.s.CHPOLY.QK(3) = 9;
+    EXPECT_EQ(r.go(ORDSCR), DpNext::Editors);
+    EXPECT_EQ(r.s.BNDTAB.m, 1);  // one digit in the three-character field reads 1, not 10
+    EXPECT_EQ(r.s.BNDTAB.n, 2);
+    EXPECT_EQ(r.s.KTCOEF.B(5), 0.0f);
+    EXPECT_EQ(r.s.CHPOLY.QK(3), 0.0f);
+}
+
+TEST(OrdersScreen, BadOrdersShowTheirBoxAndStartAgainFromZero) {
+    struct Case {
+        const char* keys;
+        const char* message;
+    } cases[] = {
+        {"Enter", "│    Ошибка - n= 0!     │"},
+        {"\"3\" Right \"2\" Enter", "│    Ошибка - m > n!    │"},
+        {"Right \"21\" Enter", "│    Ошибка - n > 20!   │"},
+        {"\"22\" Right \"21\" Enter", "│    Ошибка - m > n!    │"},
+    };
+    for (const auto& c : cases) {
+        Run r(std::string(c.keys) + "");
+        EXPECT_FALSE(r.go(ORDSCR));
+        EXPECT_EQ(r.at(19, 27, 25), c.message) << c.keys;
+        EXPECT_EQ(r.d.cell(19, 30).fg, r.s.COLORS.c(24));
+    }
+    // After the box and a key, Enter with untouched fields checks 0 and 0 again.
+    Run again("\"3\" Right \"2\" Enter Space Right \"1\" Enter");
+    EXPECT_EQ(again.go(ORDSCR), DpNext::Editors);
+    EXPECT_EQ(again.s.BNDTAB.m, 0);
+    EXPECT_EQ(again.s.BNDTAB.n, 1);
+}
+
+TEST(OrdersScreen, EscAndAltXLeaveTheProgram) {
+    for (const char* keys : {"Esc Enter", "Alt+X Enter"}) {
+        Run r(keys);
+        EXPECT_FALSE(r.go(ORDSCR));
+        EXPECT_EQ(r.s.BNDTAB.n, 0) << keys;  // Enter never came to the screen
+    }
+}
+
+TEST(CoefficientEditor, LayoutOfTheLargestOrders) {
+    Run r("");
+    r.s.BNDTAB.n = 20;
+    r.s.BNDTAB.m = 20;
+    r.s.KTCOEF.B(20) = 1.5f;
+    r.s.KTCOEF.A(10) = -2.0f;  // shown as A10 on row 14
+    EXPECT_FALSE(r.go(EDITSEQ));
+    EXPECT_EQ(r.row(1).substr(33, 14), "Ввод числителя");
+    EXPECT_EQ(r.at(3, 12, 31), "*K                           *T");
+    EXPECT_EQ(r.at(4, 4, 18), "B0=    1.5000000  ");
+    EXPECT_EQ(r.at(14, 59, 18), "A10=  -2.0000000  ");
+    EXPECT_EQ(r.at(24, 4, 4), "B20=");
+    EXPECT_EQ(r.at(25, 4, 37), "Для ввода коэффициентов нажмите ENTER");
+}
+
+TEST(CoefficientEditor, TypedValuesAndTheRulesInTheirOrder) {
+    // m = 1, n = 1. Numerator top row all zero first: the error line, then
+    // the cursor on A0. Then K in the numerator and T in the denominator.
+    Run r(
+        "Enter Space "                             // highest-power error, any key
+        "Left Left \"2.5\" Down \"-1E-2\" Enter "  // B0 = 2.5 (wraps 3 -> 1), ...
+        "Right Right \"1\" Enter");                // denominator E0 = 1
+    r.s.BNDTAB.n = 1;
+    r.s.BNDTAB.m = 1;
+    std::optional<DpNext> next = r.go(EDITSEQ);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, DpNext::InputMenu);
+    EXPECT_EQ(r.s.KTCOEF.B(1), 2.5f);
+    EXPECT_FLOAT_EQ(r.s.KTCOEF.B(0), -0.01f);
+    EXPECT_EQ(r.s.KTCOEF.E(1), 1.0f);
+    EXPECT_EQ(r.s.MAIN.INSTATE, 2);
+    EXPECT_EQ(r.s.OPTSET.STFLAG, 0);  // no free term in the denominator
+}
+
+TEST(CoefficientEditor, HighestPowerErrorLine) {
+    Run r("Enter");
+    r.s.BNDTAB.n = 1;
+    r.s.BNDTAB.m = 0;
+    EXPECT_FALSE(r.go(EDITSEQ));
+    EXPECT_EQ(r.at(3, 3, 50), " Ошибка: все коэф. при старшей степени равны нулю!");
+    EXPECT_EQ(r.d.cell(3, 5).fg, r.s.COLORS.c(24));
+}
+
+TEST(CoefficientEditor, EscGoesBackByTheInputState) {
+    Run first("Esc");
+    first.s.BNDTAB.n = 1;
+    first.s.MAIN.INSTATE = 1;
+    EXPECT_EQ(first.go(EDITSEQ), DpNext::Orders);
+    Run later("Esc");
+    later.s.BNDTAB.n = 1;
+    later.s.MAIN.INSTATE = 2;
+    EXPECT_EQ(later.go(EDITSEQ), DpNext::InputMenu);
+    // Esc in the denominator goes back to the numerator.
+    Run den("Right Right \"1\" Enter Esc");
+    den.s.BNDTAB.n = 1;
+    EXPECT_FALSE(den.go(EDITSEQ));
+    EXPECT_EQ(den.row(1).substr(33, 14), "Ввод числителя");
+}
+
+TEST(CoefficientEditor, KAndTRule) {
+    // Only a free term in the numerator and a K in the denominator: no T.
+    Run r("Right Right \"1\" Enter \"1\" Enter");
+    r.s.BNDTAB.n = 1;
+    r.s.BNDTAB.m = 0;
+    EXPECT_FALSE(r.go(EDITSEQ));
+    EXPECT_EQ(r.at(3, 7, 44), " Ошибка: все коэф. при K или T равны нулю!");
+}
+
+TEST(CoefficientEditor, ReductionQuestionShiftsTheOrders) {
+    // W = (K s) / (T s^2 + s): all free terms zero. " Да " divides s out.
+    const char* keys =
+        "\"1\" Enter "                         // B0 = 1 (K at s^1)
+        "Right \"1\" Down Right \"1\" Enter "  // E0 = 1 (T at s^2), F1 = 1 (s^1)
+        "Enter "                               // the question; " Да " is current
+        "Enter Enter";                         // both editors again, accepted
+    Run r(keys);
+    r.s.BNDTAB.n = 2;
+    r.s.BNDTAB.m = 1;
+    std::optional<DpNext> next = r.go(EDITSEQ);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, DpNext::InputMenu);
+    EXPECT_EQ(r.s.BNDTAB.n, 1);
+    EXPECT_EQ(r.s.BNDTAB.m, 0);
+    EXPECT_EQ(r.s.KTCOEF.B(0), 1.0f);
+    EXPECT_EQ(r.s.KTCOEF.E(1), 1.0f);
+    EXPECT_EQ(r.s.KTCOEF.F(0), 1.0f);
+
+    Run no(
+        "\"1\" Enter Right \"1\" Down Right \"1\" Enter "
+        "Right Enter "   // " Нет "
+        "Enter Enter");  // both editors again: the question comes back
+    no.s.BNDTAB.n = 2;
+    no.s.BNDTAB.m = 1;
+    EXPECT_FALSE(no.go(EDITSEQ));  // asked again after " Нет " until the keys run out
+    EXPECT_EQ(no.s.BNDTAB.n, 2);
+    EXPECT_EQ(no.at(8, 13, 55), "│                     ВНИМАНИЕ!!!                     │");
+}
+
+TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
+    TempDir tmp;
+    Run save("\"kt.dat\" Enter");
+    save.s.BNDTAB.n = 2;
+    save.s.BNDTAB.m = 1;
+    save.s.KTCOEF.B(1) = 1;
+    save.s.KTCOEF.E(2) = 0.125f;
+    save.s.KTCOEF.F(0) = 3;
+    save.go([](platform::Display& d, State& s) {
+        KTSAVE(d, s);
+        return DpNext::InputMenu;
+    });
+    std::string want;
+    for (const auto& rec : ktfile_records(save.s.KTCOEF, 2, 1)) want += utf8_to_cp866(rec) + "\r\n";
+    EXPECT_EQ(slurp("kt.dat"), want);  // complete while the file is still open
+
+    Run load("F1 \"kt.dat\" Enter");
+    load.s.MODE = 0;
+    EXPECT_EQ(load.go(ORDSCR), DpNext::InputMenu);
+    EXPECT_EQ(load.s.BNDTAB.n, 2);
+    EXPECT_EQ(load.s.BNDTAB.m, 1);
+    EXPECT_EQ(load.s.KTCOEF.E(2), 0.125f);
+    EXPECT_EQ(load.s.MAIN.INSTATE, 2);
+    EXPECT_EQ(load.s.OPTSET.STFLAG, 1);
+    EXPECT_TRUE(load.s.MAIN.FNAME.is_blank());
+}
+
+TEST(InputData, AFileOfAnotherLayoutIsRefusedWithAMessage) {
+    TempDir tmp;
+    std::ofstream("junk.dat") << "just\nsome text\n";
+    Run r("F1 \"junk.dat\" Enter");
+    r.s.MODE = 0;
+    r.s.KTCOEF.B(0) = 7;
+    EXPECT_FALSE(r.go(ORDSCR));
+    EXPECT_NE(r.row(18).find("Файл не соответствует формату"), std::string::npos);
+    EXPECT_EQ(r.s.KTCOEF.B(0), 7.0f);
+}
+
+TEST(Boundary, FailureBoxWhenTheDataGiveNoBoundary) {
+    Run r("Space");
+    r.s.BNDTAB.n = 0;  // orders a loaded file may carry
+    bool ok = true;
+    r.go([&](platform::Display& d, State& s) {
+        ok = DPSTART(d, s);
+        return DpNext::InputMenu;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(r.at(18, 27, 25), "│   Пpи таких данных    │");
+}
