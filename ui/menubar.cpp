@@ -1,0 +1,163 @@
+#include "ui/menubar.hpp"
+
+#include <algorithm>
+#include <iostream>
+
+#include "model/cp866.hpp"
+#include "ui/helpview.hpp"
+#include "ui/kit.hpp"
+
+namespace dplane::ui {
+
+namespace {
+
+// A text cut or padded to n code-page characters.
+std::string cp_width(std::string_view utf8, int n) {
+    std::string cp = utf8_to_cp866(utf8);
+    cp.resize(static_cast<std::size_t>(std::max(n, 0)), ' ');
+    return cp;
+}
+
+std::string repeat(std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The shadow of a bar that reaches column 80 has no room on the screen: the
+// part beyond the grid is left out (SHADE itself would wrap it onto the
+// frame or the next row).
+void shade_on_screen(Display& d, int r1, int r2, int col, int len) {
+    len = std::min(len, platform::TEXT_COLS + 1 - col);
+    r2 = std::min(r2, platform::TEXT_ROWS);
+    if (len > 0 && col >= 1) SHADE(d, r1, r2, col, len);
+}
+
+}  // namespace
+
+int menubar_c0(int L) {
+    const int c0 = (78 - L) / 2;
+    return c0 == 0 ? 1 : c0;
+}
+
+void help_error_box(Display& d, const DLGCOL_t& COLS) {
+    MessageBox box{18,
+                   18,
+                   {"┌───────────────── Ошибка! ─────────────────╖",
+                    "│ Отсутствует или испорчен файл dplane.hlp! ║",
+                    "│          Нажмите любую клавишу...         ║",
+                    "╘═══════════════════════════════════════════╝"}};
+    d.set_text_colour(COLS.c(2));
+    d.set_background_colour(COLS.c(1));
+    draw_box(d, box);
+    d.set_text_colour(COLS.c(8));
+    d.set_background_colour(COLS.c(9));
+    SHADE(d, 19, 21, 63, 1);
+    SHADE(d, 22, 22, 19, 45);
+    int32_t scan = 0, ascii = 0;
+    KEYWAIT(d, scan, ascii);
+    d.set_background_colour(COLS.c(7));
+    SHADE(d, 18, 22, 18, 46);
+}
+
+void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_t ILEN,
+             std::span<const std::string> ITEMS, std::span<const int16_t> W, int16_t ROW,
+             const DLGCOL_t& COLS, std::span<const std::string> HELP, int16_t SHOWHELP,
+             int32_t TOPIC) {
+    // The lists hold N entries; a shorter one is a caller's slip, and the
+    // bar then has as many items as every list can give.
+    const int n = std::min<int>({N, static_cast<int>(ITEMS.size()), static_cast<int>(W.size()),
+                                 SHOWHELP >= 1 ? static_cast<int>(HELP.size()) : N});
+    if (n < 1) return;
+
+    // Layout.
+    std::vector<int> width(static_cast<std::size_t>(n)), place(static_cast<std::size_t>(n));
+    int L = 0;
+    for (int i = 0; i < n; ++i) {
+        width[i] = std::clamp<int>(W[i], 0, std::max<int>(ILEN, 0));
+        place[i] = 2 + L;
+        L += width[i];
+    }
+    if (L > 78) {
+        std::cerr << MENU_TOO_LONG << "\n";
+        return;
+    }
+    const int c0 = menubar_c0(L);
+    d.show_cursor(false);
+    d.set_text_colour(COLS.c(2));
+    d.set_background_colour(COLS.c(1));
+    d.set_text_position(ROW - 1, c0);
+    d.output_text("┌" + repeat("─", L) + "╖");
+    d.set_text_position(ROW + 1, c0);
+    d.output_text("╘" + repeat("═", L) + "╝");
+    std::string line = utf8_to_cp866("│");
+    for (int i = 0; i < n; ++i) line += cp_width(ITEMS[i], width[i]);
+    line += utf8_to_cp866("║");
+    d.set_text_position(ROW, c0);
+    d.output_cp866(line);
+    d.set_text_colour(COLS.c(8));
+    d.set_background_colour(COLS.c(9));
+    shade_on_screen(d, ROW, ROW + 1, c0 + L + 2, 1);
+    shade_on_screen(d, ROW + 2, ROW + 2, c0 + 1, L + 2);
+
+    auto item = [&](int k) {
+        return std::string_view(line).substr(static_cast<std::size_t>(place[k - 1] - 1),
+                                             static_cast<std::size_t>(width[k - 1]));
+    };
+    auto draw_item = [&](int k, Colour fg, Colour bg) {
+        d.set_text_colour(fg);
+        d.set_background_colour(bg);
+        d.set_text_position(ROW, c0 + place[k - 1] - 1);
+        d.output_cp866(item(k));
+    };
+    auto highlight = [&](int k) {
+        draw_item(k, COLS.c(4), COLS.c(3));
+        if (SHOWHELP >= 1) {
+            d.set_text_colour(COLS.c(5));
+            d.set_background_colour(COLS.c(6));
+            d.set_text_position(25, 1);
+            d.output_cp866(cp_width(HELP[k - 1], 79));
+            d.set_text_position(24, 35);
+            d.output_text("F1 - помощь");
+        }
+    };
+
+    int k = 1;
+    highlight(k);
+    for (;;) {
+        int32_t scan = 0, ascii = 0;
+        KEYPOLL(d, scan, ascii);
+        if (scan == 0 && ascii == 0) {
+            // No key can come any more: the same end as Alt+X.
+            if (d.input_closed()) QUIT(d, 0);
+            continue;
+        }
+        if (scan == 1 && ascii == 27) {
+            SEL = static_cast<int16_t>(N + 1);
+            return;
+        }
+        if (scan == 28 && ascii == 13) {
+            SEL = static_cast<int16_t>(k);
+            return;
+        }
+        if ((scan == 75 || scan == 77) && ascii == 0) {
+            draw_item(k, COLS.c(2), COLS.c(1));
+            if (scan == 75)
+                k = k == 1 ? n : k - 1;
+            else
+                k = k == n ? 1 : k + 1;
+            highlight(k);
+            continue;
+        }
+        if (scan == 59 && ascii == 0) {
+            int32_t T = TOPIC;
+            if (T != 0) HELPVIEW(d, colors, T);
+            SEL = static_cast<int16_t>(N + 2);
+            if (T == -1) help_error_box(d, COLS);
+            return;
+        }
+        quit_on_alt_x(d, scan, ascii);
+    }
+}
+
+}  // namespace dplane::ui
