@@ -380,7 +380,7 @@ void Display::bresenham(int x1, int y1, int x2, int y2, bool first) {
 // Far ends are clipped first, in wide arithmetic; non-finite ends draw
 // nothing.
 void Display::segment(double x1, double y1, double x2, double y2, bool first) {
-    if (!graphics()) return;
+    if (!graphics() || clip_.x1 > clip_.x2 || clip_.y1 > clip_.y2) return;
     touch();
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
         return;

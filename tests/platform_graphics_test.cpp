@@ -295,6 +295,14 @@ TEST_F(Gfx, HugeIntegerLinesAreClipped) {
     d.rectangle(false, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     d.rectangle(true, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
     EXPECT_EQ(count(5), 640L * 480);
+    // A clip region wholly off the screen leaves nothing to draw on.
+    d.clear_screen();
+    d.set_clip_region(700, 500, 800, 600);
+    d.line(INT_MIN, 0, INT_MAX, 0);
+    d.rectangle(true, 0, 0, 639, 479);
+    d.flood_fill(0, 0, 1);
+    d.set_pixel(0, 0);
+    EXPECT_EQ(count(0), 640L * 480);
 }
 
 TEST_F(Gfx, PagesAndPalettes) {
