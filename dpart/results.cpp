@@ -204,7 +204,13 @@ void RESSAVE(Display& d, State& s) {
     if (!s.FILES.out.is_open()) return;
     ui::WORKBOX(d, s.MAIN.MENUCOL);
     for (const std::string& rec : results_records(s)) s.FILES.out.write(rec);
-    s.FILES.out.flush();
+    if (!s.FILES.out.flush()) {
+        // A full disk or a lost drive must not pass for a saved file.
+        ui::MessageBox box{17, 15,
+                           ui::box_lines(52, {"        Ошибка записи файла! Файл не сохранен.",
+                                              "           Нажмите любую клавишу..."})};
+        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
+    }
 }
 
 void open_region_plot(Display&, State&) {}

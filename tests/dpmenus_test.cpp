@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cmath>
+
 #include "dpart/boundary.hpp"
+#include "dpart/flow.hpp"
 #include "dpart/results.hpp"
 #include "dpart/table.hpp"
 #include "model/cp866.hpp"
@@ -394,4 +399,132 @@ TEST(ResultsFile, RecordsAsLaidOut) {
                             fmt::G(s.BNDTAB.K(1), 11, 5) + " │ " + fmt::G(s.BNDTAB.T(1), 11, 5) +
                             " │" + fmt::G(s.BNDTAB.JAC(1), 11, 5) + " │");
     EXPECT_EQ(recs[12], " └─────────────┴─────────────┴─────────────┴────────────┘");
+}
+
+namespace {
+
+// A fresh folder as the current one for the test's files, removed afterwards.
+class InTempDir {
+  public:
+    InTempDir() : old_(fs::current_path()) {
+        path_ = fs::temp_directory_path() /
+                ("dplane_dpmenus_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+        fs::current_path(path_);
+    }
+    ~InTempDir() {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path old_, path_;
+};
+
+// The first screen from `from` on whose row the text stands at col.
+int find_shot(const std::vector<TextFrame>& shots, int from, int row, int col,
+              const std::string& text) {
+    for (int k = from; k < static_cast<int>(shots.size()); ++k)
+        if (text_at(shots[static_cast<std::size_t>(k)], row, col, utf8_length(text)) == text)
+            return k;
+    return -1;
+}
+
+// The records of a file as the program writes them: code page 866, CR LF.
+std::string as_file(const std::string& utf8_lines) {
+    std::string out, line;
+    std::istringstream in(utf8_lines);
+    while (std::getline(in, line)) out += utf8_to_cp866(line) + "\r\n";
+    return out;
+}
+
+State fresh() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    return s;
+}
+
+}  // namespace
+
+TEST(DpartRoad, FromTheOrdersToAnalysis) {
+    InTempDir dir;
+    State s = fresh();
+    const std::string keys =
+        // Orders m = 0, n = 3; numerator B0 = 1.
+        "\"0\" Right \"3\" Enter  \"1\" Enter "
+        // Denominator: F0 = 1 (s^3), D1 = 1 (K s^2), E2 = 1 (T s), E3 = 1 (T).
+        "Right Right \"1\" Down Left Left \"1\" Down Right \"1\" Down \"1\" Enter "
+        // Input-data menu: "D-разбиение".
+        "Right Right Right Enter "
+        // Results menu: the table, an insert in front of the first point, a delete of it.
+        "Right Enter F5 Enter F3 Enter Esc "
+        // The break frequencies, the singular lines.
+        "Right Right Right Right Enter Space  Right Right Right Enter Space "
+        // Save twice: the name once, then appended.
+        "Right Right Enter \"res.txt\" Enter  Right Right Enter "
+        // "Анализ": K = 2, T = 3, Enter; back in the results menu Esc, then Esc to the title.
+        "Right Right Right Right Right Enter \"2\" Right \"3\" Enter Esc Esc";
+    Outcome r = run(keys, [&](platform::Display& d) { run_dpartition(d, s, DpNext::Orders); });
+    ASSERT_FALSE(r.ended) << "keys ran out at " << r.shots.size();
+
+    // The boundary of W(s) = K / (s^3 + K s^2 + T s + T) after the edits:
+    // the 51 inserted points less the first of them, break frequency 1.
+    EXPECT_EQ(s.BRKPTS.NBP, 1);
+    EXPECT_FLOAT_EQ(s.BRKPTS.BP(1), 1.0f);
+    EXPECT_EQ(s.BNDTAB.NPTS1, 151);
+    for (int i = 1; i < s.BNDTAB.NPTS1; ++i) {
+        const double w = s.BNDTAB.W(i);
+        EXPECT_NEAR(s.BNDTAB.T(i), w * w, 1e-4 * (1 + w * w)) << i;
+        EXPECT_NEAR(s.BNDTAB.K(i), -w * w / (1 - w * w), 1e-3 * (1 + std::abs(s.BNDTAB.K(i)))) << i;
+    }
+    EXPECT_FLOAT_EQ(s.MAIN.K, 2);
+    EXPECT_FLOAT_EQ(s.MAIN.T, 3);
+    EXPECT_FLOAT_EQ(s.KTCOEF.P1(0), 2);  // numerator K
+    EXPECT_FLOAT_EQ(s.KTCOEF.P2(2), 2);  // denominator s^3 + K s^2 + T s + T
+    EXPECT_FLOAT_EQ(s.KTCOEF.P2(1), 3);
+
+    // The screens on the way, each the first of its kind.
+    struct Stop {
+        int row, col;
+        const char* text;
+        const char* fixture;
+    };
+    const Stop stops[] = {
+        {1, 27, "Режим ввода исходных данных", "road_input_menu.txt"},
+        {1, 22, "Режим построения областей устойчивости", "road_results_menu.txt"},
+        {17, 15, "│  Wнaч=", "road_insert.txt"},
+        {15, 15, "┌─────────────────────────────────────────┐", "road_delete.txt"},
+        {2, 34, "Точки разрыва:", "road_breaks.txt"},
+        {2, 29, "Уравнения особых прямых:", "road_lines.txt"},
+        {2, 27, "Введите значения К и Т", "road_kt.txt"},
+    };
+    int from = 0;
+    for (const Stop& st : stops) {
+        const int k = find_shot(r.shots, from, st.row, st.col, st.text);
+        ASSERT_GE(k, 0) << st.fixture;
+        expect_fixture(platform::frame_text(r.shots[static_cast<std::size_t>(k)]), st.fixture);
+        from = k;
+    }
+
+    // The menus' bars and help lines in the menu colours.
+    const int menu = find_shot(r.shots, 0, 1, 22, "Режим построения областей устойчивости");
+    const TextFrame& rm = r.shots[static_cast<std::size_t>(menu)];
+    expect_text(rm, 1, 1,
+                "                     Режим построения областей устойчивости                    ",
+                0, 7);
+    expect_text(rm, 25, 1, " Пpоизводится вывод на экран графика", 0, 7);
+
+    // Both saves, the second appended, each complete when it returned.
+    const std::string one =
+        as_file(read_file(fs::path(DPLANE_TEST_DATA) / "dpart" / "road_results.txt"));
+    EXPECT_EQ(read_file(dir.path() / "res.txt"), one + one);
+    // The title closes it; the text lines of a save are those of the records.
+    std::string text;
+    for (const std::string& rec : results_records(s)) text += rec + "\n";
+    expect_fixture(text, "road_results.txt");
 }
