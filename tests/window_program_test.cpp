@@ -178,33 +178,39 @@ class ProgramInWindow : public ::testing::Test {
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
         if (!fs::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
         dir_ = fs::path(DPLANE_BINARY_DIR) / "window_program_test" /
-               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                std::to_string(getpid()));
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "headless");
         fs::create_directories(dir_ / "window");
         fs::create_directories(dir_ / "fb");
 
-        // The snaps of the graphic title (1) and the text title (2).
+        // The snaps of the graphic title (001) and the text title (002).
         {
             std::ofstream(dir_ / "headless" / "keys.txt") << "Snap Space Snap Esc\n";
             Program h(dir_ / "headless", "", {"--headless", "--keys=keys.txt", "--snap=."});
             ASSERT_NE(h.wait_end(20s), -1) << "the headless run does not end";
         }
-        if (!read_png(dir_ / "headless" / "1.png", snap_graphic_) ||
-            !read_png(dir_ / "headless" / "2.png", snap_text_))
+        if (!read_png(dir_ / "headless" / "001.png", snap_graphic_) ||
+            !read_png(dir_ / "headless" / "002.png", snap_text_))
             GTEST_SKIP() << "the program shows no title screens yet (no headless snaps)";
 
         x_ = std::make_unique<XServer>(1920, 1080, (dir_ / "fb").string());
         ASSERT_TRUE(x_->up());
         prog_ = std::make_unique<Program>(dir_ / "window", x_->display(),
                                           std::vector<std::string>{"--display=window"});
-        const fs::path id = dir_ / "window-id.txt";
-        ASSERT_TRUE(x_->run("timeout 20 xdotool search --sync --name '^DPLANE$' > " + id.string()))
+        const auto id = x_->output("timeout 20 xdotool search --sync --name '^DPLANE$'");
+        ASSERT_TRUE(id && !id->empty())
             << "no window titled DPLANE; the program said: " << slurp(dir_ / "window" / "err.txt");
-        window_ = std::stoul(slurp(id));
+        window_ = std::stoul(*id);
         ASSERT_TRUE(x_->run("xdotool windowfocus --sync " + std::to_string(window_)));
         std::this_thread::sleep_for(500ms);
+    }
+
+    void TearDown() override {
+        prog_.reset();
+        x_.reset();
+        // What a failed run leaves is kept to be looked at.
+        if (!HasFailure() && !dir_.empty()) fs::remove_all(dir_);
     }
 
     void press(const std::string& keys) {
@@ -214,11 +220,9 @@ class ProgramInWindow : public ::testing::Test {
 
     // What the window shows must be the snap, scaled as the window scales.
     void expect_window_shows(const Picture& snap, const char* what) {
-        std::string geo;
-        const fs::path g = dir_ / "geometry.txt";
-        ASSERT_TRUE(x_->run("xdotool getwindowgeometry --shell " + std::to_string(window_) + " > " +
-                            g.string()));
-        std::istringstream in(slurp(g));
+        const auto geo = x_->output("xdotool getwindowgeometry --shell " + std::to_string(window_));
+        ASSERT_TRUE(geo);
+        std::istringstream in(*geo);
         int x = 0, y = 0, w = 0, h = 0;
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("X=", 0) == 0) x = std::stoi(line.substr(2));

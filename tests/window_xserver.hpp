@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace dplane::testing {
@@ -77,6 +79,18 @@ class XServer {
     bool run(const std::string& cmd) const {
         const std::string line = "DISPLAY=" + display_ + " " + cmd + " >/dev/null 2>&1";
         return std::system(line.c_str()) == 0;
+    }
+
+    // Its standard output, or nullopt when it fails.
+    std::optional<std::string> output(const std::string& cmd) const {
+        const std::string line = "DISPLAY=" + display_ + " " + cmd + " 2>/dev/null";
+        FILE* p = popen(line.c_str(), "r");
+        if (!p) return std::nullopt;
+        std::string out;
+        char buf[256];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        if (pclose(p) != 0) return std::nullopt;
+        return out;
     }
 
   private:

@@ -133,8 +133,7 @@ bool WindowDriver::keep_frame(const Frame& frame) {
         if (changed) {
             pixels_.assign(g.pixels, g.pixels + n);
             graphics_ = g;
-            if (n == 0) graphics_.width = graphics_.height = 0;
-            graphics_.pixels = pixels_.data();
+            graphics_.pixels = g.pixels ? pixels_.data() : nullptr;
         }
         frame_.graphics = &graphics_;
     }

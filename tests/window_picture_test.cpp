@@ -1,0 +1,184 @@
+// What the window scales is the headless snap's picture: the same pixels
+// for text and graphics screens. Blinking changes only the blinking cells
+// and the cursor.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "platform/render.hpp"
+#include "platform/window/picture.hpp"
+#include "platform/window/window.hpp"
+#include "platform/window/window_driver.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using namespace dplane::platform;
+using namespace dplane::platform::window;
+
+bool read_png(const fs::path& path, Picture& out) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return false;
+    out.width = int(img.width);
+    out.height = int(img.height);
+    out.rgb.resize(std::size_t(out.width) * out.height);
+    for (std::size_t i = 0; i < out.rgb.size(); ++i)
+        out.rgb[i] = uint32_t(buf[3 * i]) << 16 | uint32_t(buf[3 * i + 1]) << 8 | buf[3 * i + 2];
+    return true;
+}
+
+// A text screen with every character and colour, some cells blinking.
+TextFrame sample_text() {
+    TextFrame t;
+    for (int i = 0; i < TEXT_ROWS * TEXT_COLS; ++i)
+        t.cells[std::size_t(i)] = Cell{uint8_t(i % 256), uint8_t(i / 7 % 16), uint8_t(i / 80 % 8)};
+    t.cells[5 * TEXT_COLS + 3] = Cell{'A', 16 + 14, 1};  // row 6, column 4 blinks
+    t.cells[24 * TEXT_COLS + 79] = Cell{0xDB, 31, 0};    // so does the last cell
+    t.cursor_on = false;
+    return t;
+}
+
+struct Graphics {
+    std::vector<uint8_t> px;
+    GraphicsFrame g;
+    Frame f;
+    Graphics(VideoMode mode, int w, int h) : px(std::size_t(w) * h) {
+        for (std::size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((i * 7 + i / w) % 16);
+        g.width = w;
+        g.height = h;
+        g.pixels = px.data();
+        for (int c = 0; c < 16; ++c) g.rgb[std::size_t(c)] = 0x0F0703u * uint32_t(c);
+        f.mode = mode;
+        f.graphics = &g;
+    }
+};
+
+class WindowPicture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(DPLANE_BINARY_DIR) / "window_picture_test" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir_);
+    }
+    // The headless driver's snap of the frame, read back.
+    Picture snap_of(const Frame& f) {
+        HeadlessDriver h({}, dir_.string());
+        h.show(f);
+        EXPECT_TRUE(h.snap());
+        Picture p;
+        EXPECT_TRUE(read_png(dir_ / "001.png", p));
+        fs::remove(dir_ / "001.png");
+        return p;
+    }
+    fs::path dir_;
+};
+
+TEST_F(WindowPicture, SameAsTheSnaps) {
+    const TextFrame t = sample_text();
+    Frame text;
+    text.text = &t;
+    Graphics vga(VideoMode::VGA, 640, 480), ega(VideoMode::EGA, 640, 350),
+        cga2(VideoMode::CGA2, 640, 200), cga4(VideoMode::CGA4, 320, 200);
+    for (const Frame* f : {&text, &vga.f, &ega.f, &cga2.f, &cga4.f}) {
+        Picture pic;
+        draw_picture(*f, BlinkPhase{}, pic);
+        const Picture snap = snap_of(*f);
+        ASSERT_GT(snap.width, 0);
+        EXPECT_EQ(pic.width, snap.width);
+        EXPECT_EQ(pic.height, snap.height);
+        EXPECT_TRUE(pic == snap) << "mode " << int(f->mode);
+
+        // The screenshot key's file is the snap too.
+        ASSERT_TRUE(write_screen_png(*f, (dir_ / "shot.png").string()));
+        Picture shot;
+        ASSERT_TRUE(read_png(dir_ / "shot.png", shot));
+        EXPECT_TRUE(shot == snap) << "mode " << int(f->mode);
+    }
+}
+
+// Blinking text off hides the glyphs of cells 16..31 and nothing else; the
+// cursor's phase shows it in its own cell only.
+TEST_F(WindowPicture, BlinkTouchesOnlyWhatBlinks) {
+    TextFrame t = sample_text();
+    t.cursor_on = true;
+    t.cursor_row = 10;  // a cell whose text and background colours differ
+    t.cursor_col = 40;
+    Frame f;
+    f.text = &t;
+    Picture on, text_off, cursor_off;
+    draw_picture(f, BlinkPhase{true, true}, on);
+    draw_picture(f, BlinkPhase{false, true}, text_off);
+    draw_picture(f, BlinkPhase{true, false}, cursor_off);
+    ASSERT_EQ(on.rgb.size(), std::size_t(640 * 400));
+    auto cell_of = [](int x, int y) { return std::pair{y / 16 + 1, x / 8 + 1}; };
+    int hidden = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const std::size_t i = std::size_t(y) * 640 + x;
+            const auto [r, c] = cell_of(x, y);
+            const Cell& cell = t.at(r, c);
+            if (cell.fg >= 16) {
+                const uint32_t bg = PC_PALETTE[cell.bg & 7];
+                EXPECT_EQ(text_off.rgb[i], bg) << x << "," << y;
+                hidden += on.rgb[i] != bg;
+            } else {
+                ASSERT_EQ(text_off.rgb[i], on.rgb[i]) << x << "," << y;
+            }
+            if (r != 10 || c != 40) {
+                ASSERT_EQ(cursor_off.rgb[i], on.rgb[i]) << x << "," << y;
+            }
+        }
+    EXPECT_GT(hidden, 0) << "the blinking glyphs were never shown";
+    EXPECT_NE(cursor_off, on) << "no cursor drawn";
+
+    const Blinking b = blinking(f);
+    EXPECT_TRUE(b.text);
+    EXPECT_TRUE(b.cursor);
+    t = TextFrame{};
+    t.cursor_on = false;
+    EXPECT_FALSE(blinking(f).text);
+    EXPECT_FALSE(blinking(f).cursor);
+}
+
+// The window driver itself, on SDL's offscreen video: what it scales after
+// show() is the snap.
+TEST_F(WindowPicture, DriverScalesTheSnap) {
+    if (!graphical_display_present()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.size = Size{800, 600};
+    std::string why;
+    auto win = WindowDriver::open(o, &why);
+    if (!win) GTEST_SKIP() << "no SDL window: " << why;
+    const TextFrame t = sample_text();  // cursor off: as the snap has it
+    Frame text;
+    text.text = &t;
+    Graphics ega(VideoMode::EGA, 640, 350);
+    for (const Frame* f : {&text, &ega.f}) {
+        win->show(*f);
+        const Picture snap = snap_of(*f);
+        // Blinking cells may be in their off phase: compare the rest.
+        Picture on;
+        draw_picture(*f, BlinkPhase{}, on);
+        ASSERT_EQ(win->picture().rgb.size(), snap.rgb.size());
+        EXPECT_TRUE(on == snap);
+        long differ = 0;
+        for (std::size_t i = 0; i < snap.rgb.size(); ++i)
+            differ += win->picture().rgb[i] != snap.rgb[i];
+        EXPECT_LE(differ, 2 * 8 * 16) << "mode " << int(f->mode);
+        EXPECT_EQ(win->placement().dest, (Rect{0, 0, 800, 600}));
+    }
+}
+
+}  // namespace
