@@ -528,3 +528,79 @@ TEST(DpartRoad, FromTheOrdersToAnalysis) {
     for (const std::string& rec : results_records(s)) text += rec + "\n";
     expect_fixture(text, "road_results.txt");
 }
+
+TEST(TableScreen, HelpAndPlotKeys) {
+    InTempDir dir;
+    State s = one_break();
+    // A damaged help file: the two lines over the table, a key, the table again.
+    std::ofstream(dir.path() / "dplane.hlp", std::ios::binary) << "too short";
+    Outcome r = run("F1 Space Esc", [&](platform::Display& d) { TABLE(d, s); });
+    ASSERT_EQ(r.shots.size(), 3u);
+    EXPECT_EQ(text_at(r.shots[1], 1, 1, 42), " Отсутствует или испорчен файл dplane.hlp!");
+    EXPECT_EQ(text_at(r.shots[1], 2, 1, 31), "       Нажмите любую клавишу...");
+    EXPECT_EQ(platform::frame_text(r.shots[2]), platform::frame_text(r.shots[0]));
+
+    // Topic 9 of a sound one.
+    std::string hlp(9 * 1920, ' ');
+    hlp.replace(8 * 1920, 10, "TABLE HELP");
+    std::ofstream(dir.path() / "dplane.hlp", std::ios::binary | std::ios::trunc) << hlp;
+    r = run("F1 Space Esc", [&](platform::Display& d) { TABLE(d, s); });
+    EXPECT_EQ(text_at(r.shots[1], 1, 1, 10), "TABLE HELP");
+    EXPECT_EQ(platform::frame_text(r.shots[2]), platform::frame_text(r.shots[0]));
+
+    // F2 says where the plot comes from; the table is shown again.
+    s.PLOTFL.w(1) = 0;
+    r = run("F2 Esc", [&](platform::Display& d) { TABLE(d, s); });
+    EXPECT_EQ(s.PLOTFL.w(1), 1);
+    EXPECT_EQ(platform::frame_text(r.shots[1]), platform::frame_text(r.shots[0]));
+    EXPECT_TRUE(run("Down Alt+X", [&](platform::Display& d) { TABLE(d, s); }).ended);
+}
+
+TEST(DpartMenus, DispatchOfEveryResult) {
+    InTempDir dir;
+    struct Case {
+        bool results;  // the results menu, else the input-data menu
+        const char* keys;
+        DpNext next;
+        bool ended;
+    };
+    const Case cases[] = {
+        {false, "Enter", DpNext::Orders, false},
+        {false, "Right Enter", DpNext::Editors, false},
+        {false, "Right Right Enter Esc", DpNext::InputMenu, false},  // save cancelled
+        {false, "Left Enter", DpNext::Title, true},  // "Выход" ends the program
+        {false, "Esc", DpNext::Title, false},
+        {false, "F1 Space", DpNext::InputMenu, false},
+        {true, "Esc", DpNext::InputMenu, false},
+        {true, "Left Enter", DpNext::InputMenu, false},  // "Выход"
+        {true, "Enter", DpNext::ResultsMenu, false},     // the plot, for now nothing
+        {true, "Right Enter Esc", DpNext::ResultsMenu, false},
+        {true, "Right Right Enter Esc", DpNext::ResultsMenu, false},  // save cancelled
+        {true, "Left Left Left Enter Space", DpNext::ResultsMenu, false},
+        {true, "Left Left Enter Esc", DpNext::ResultsMenu, false},
+        {true, "F1 Space", DpNext::ResultsMenu, false},
+        {true, "Alt+X", DpNext::Title, true},
+    };
+    for (const Case& c : cases) {
+        State s = one_break();
+        s.PLOTFL.w(1) = 5;
+        DpNext next = DpNext::Title;
+        Outcome r = run(
+            c.keys, [&](platform::Display& d) { next = c.results ? RESMENU(d, s) : INMENU(d, s); });
+        SCOPED_TRACE(testing::Message() << (c.results ? "results " : "input ") << c.keys);
+        EXPECT_EQ(r.ended, c.ended);
+        if (!c.ended) {
+            EXPECT_EQ(next, c.next);
+        }
+        if (c.results && std::string(c.keys) == "Enter") {
+            EXPECT_EQ(s.PLOTFL.w(1), 0);
+        }
+    }
+
+    // The file dialog of a save opens over the menu, which stays on the screen.
+    State s = one_break();
+    Outcome r = run("Right Right Enter Esc", [&](platform::Display& d) { RESMENU(d, s); });
+    ASSERT_EQ(r.shots.size(), 4u);
+    EXPECT_EQ(text_at(r.shots[3], 3, 8, 7), "График ");
+    EXPECT_EQ(text_at(r.shots[3], 15, 15, 9), "┌────────");
+}
