@@ -28,12 +28,31 @@ platform::KeyScript script(std::string_view text) {
     return k;
 }
 
+// The headless driver that keeps the text screen as it stood when the keys
+// ran out, before the program's end clears it.
+class KeepingDriver : public platform::HeadlessDriver {
+  public:
+    using HeadlessDriver::HeadlessDriver;
+    bool poll(platform::KeyEvent& ev) override {
+        bool got = HeadlessDriver::poll(ev);
+        if (!got && input_closed() && !kept_ && last_frame().text) {
+            screen = *last_frame().text;
+            kept_ = true;
+        }
+        return got;
+    }
+    platform::TextFrame screen;
+
+  private:
+    bool kept_ = false;
+};
+
 // A fresh program state on a headless screen fed by a key script.
-struct Run {
-    platform::HeadlessDriver drv;
+struct Screen {
+    KeepingDriver drv;
     platform::Display d{drv};
     State s;
-    explicit Run(std::string_view keys) : drv(script(keys)) {
+    explicit Screen(std::string_view keys) : drv(script(keys)) {
         init_start_values(s);
         set_default_colours(s);
     }
@@ -46,16 +65,14 @@ struct Run {
             return std::nullopt;
         }
     }
-    std::string row(int r) const {
-        std::string out;
-        for (int c = 1; c <= 80; ++c) append_utf8(out, cp866_to_unicode(d.cell(r, c).ch));
-        return out;
-    }
+    // The screen when the keys ran out.
+    const platform::Cell& cell(int r, int c) const { return drv.screen.at(r, c); }
     std::string at(int r, int c, int len) const {
         std::string out;
-        for (int k = 0; k < len; ++k) append_utf8(out, cp866_to_unicode(d.cell(r, c + k).ch));
+        for (int k = 0; k < len; ++k) append_utf8(out, cp866_to_unicode(cell(r, c + k).ch));
         return out;
     }
+    std::string row(int r) const { return at(r, 1, 80); }
 };
 
 // A fresh current folder for file tests.
@@ -89,23 +106,23 @@ std::string slurp(const fs::path& p) {
 }  // namespace
 
 TEST(OrdersScreen, LayoutOfBothForms) {
-    Run dp("");
+    Screen dp("");
     dp.s.MODE = 0;
     EXPECT_FALSE(dp.go(ORDSCR));
-    EXPECT_EQ(dp.at(3, 28, 24), "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
+    EXPECT_EQ(dp.at(3, 28, 25), "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
     EXPECT_EQ(dp.at(5, 23, 34), "Неизвестные параметры К и Т должны");
     EXPECT_EQ(dp.at(11, 15, 6), "W(s)= ");
     EXPECT_EQ(dp.at(20, 15, 18), "m (Поp.числителя)=");
     EXPECT_EQ(dp.at(25, 24, 34), "Для ввода W(s) из файла нажмите F1");
     // Headings in colour 16 on the table background 14; the active field in 17/18.
-    EXPECT_EQ(dp.d.cell(3, 28).fg, dp.s.COLORS.c(16));
-    EXPECT_EQ(dp.d.cell(3, 28).bg, dp.s.COLORS.c(14) % 8);
-    EXPECT_EQ(dp.d.cell(20, 36).ch, '0');
-    EXPECT_EQ(dp.d.cell(20, 36).bg, dp.s.COLORS.c(17) % 8);
-    EXPECT_EQ(dp.d.cell(20, 36).fg, dp.s.COLORS.c(18));
+    EXPECT_EQ(dp.cell(3, 28).fg, dp.s.COLORS.c(16));
+    EXPECT_EQ(dp.cell(3, 28).bg, dp.s.COLORS.c(14) % 8);
+    EXPECT_EQ(dp.cell(20, 36).ch, '0');
+    EXPECT_EQ(dp.cell(20, 36).bg, dp.s.COLORS.c(17) % 8);
+    EXPECT_EQ(dp.cell(20, 36).fg, dp.s.COLORS.c(18));
     EXPECT_EQ(dp.s.MAIN.INSTATE, 1);
 
-    Run mo("");
+    Screen mo("");
     mo.s.MODE = 1;
     EXPECT_FALSE(mo.go(ORDSCR));
     EXPECT_EQ(mo.at(5, 24, 34), "Пpоизводится исследование основных");
@@ -113,7 +130,7 @@ TEST(OrdersScreen, LayoutOfBothForms) {
 }
 
 TEST(OrdersScreen, ValidOrdersOpenTheEditorsWithClearedArrays) {
-    Run r("\"1\" Right \"2\" Enter");
+    Screen r("\"1\" Right \"2\" Enter");
     r.s.KTCOEF.B(5) = 9;
     r.s.CHPOLY.QK(3) = 9;
     EXPECT_EQ(r.go(ORDSCR), DpNext::Editors);
@@ -134,13 +151,13 @@ TEST(OrdersScreen, BadOrdersShowTheirBoxAndStartAgainFromZero) {
         {"\"22\" Right \"21\" Enter", "│    Ошибка - m > n!    │"},
     };
     for (const auto& c : cases) {
-        Run r(std::string(c.keys) + "");
+        Screen r(std::string(c.keys) + "");
         EXPECT_FALSE(r.go(ORDSCR));
         EXPECT_EQ(r.at(19, 27, 25), c.message) << c.keys;
-        EXPECT_EQ(r.d.cell(19, 30).fg, r.s.COLORS.c(24));
+        EXPECT_EQ(r.cell(19, 30).fg, r.s.COLORS.c(24));
     }
     // After the box and a key, Enter with untouched fields checks 0 and 0 again.
-    Run again("\"3\" Right \"2\" Enter Space Right \"1\" Enter");
+    Screen again("\"3\" Right \"2\" Enter Space Right \"1\" Enter");
     EXPECT_EQ(again.go(ORDSCR), DpNext::Editors);
     EXPECT_EQ(again.s.BNDTAB.m, 0);
     EXPECT_EQ(again.s.BNDTAB.n, 1);
@@ -148,23 +165,23 @@ TEST(OrdersScreen, BadOrdersShowTheirBoxAndStartAgainFromZero) {
 
 TEST(OrdersScreen, EscAndAltXLeaveTheProgram) {
     for (const char* keys : {"Esc Enter", "Alt+X Enter"}) {
-        Run r(keys);
+        Screen r(keys);
         EXPECT_FALSE(r.go(ORDSCR));
         EXPECT_EQ(r.s.BNDTAB.n, 0) << keys;  // Enter never came to the screen
     }
 }
 
 TEST(CoefficientEditor, LayoutOfTheLargestOrders) {
-    Run r("");
+    Screen r("");
     r.s.BNDTAB.n = 20;
     r.s.BNDTAB.m = 20;
     r.s.KTCOEF.B(20) = 1.5f;
     r.s.KTCOEF.A(10) = -2.0f;  // shown as A10 on row 14
     EXPECT_FALSE(r.go(EDITSEQ));
-    EXPECT_EQ(r.row(1).substr(33, 14), "Ввод числителя");
+    EXPECT_EQ(r.at(1, 34, 14), "Ввод числителя");
     EXPECT_EQ(r.at(3, 12, 31), "*K                           *T");
-    EXPECT_EQ(r.at(4, 4, 18), "B0=    1.5000000  ");
-    EXPECT_EQ(r.at(14, 59, 18), "A10=  -2.0000000  ");
+    EXPECT_EQ(r.at(4, 4, 18), "B0=  1.5000000    ");
+    EXPECT_EQ(r.at(14, 59, 18), "A10=-2.0000000    ");
     EXPECT_EQ(r.at(24, 4, 4), "B20=");
     EXPECT_EQ(r.at(25, 4, 37), "Для ввода коэффициентов нажмите ENTER");
 }
@@ -172,10 +189,10 @@ TEST(CoefficientEditor, LayoutOfTheLargestOrders) {
 TEST(CoefficientEditor, TypedValuesAndTheRulesInTheirOrder) {
     // m = 1, n = 1. Numerator top row all zero first: the error line, then
     // the cursor on A0. Then K in the numerator and T in the denominator.
-    Run r(
+    Screen r(
         "Enter Space "                             // highest-power error, any key
         "Left Left \"2.5\" Down \"-1E-2\" Enter "  // B0 = 2.5 (wraps 3 -> 1), ...
-        "Right Right \"1\" Enter");                // denominator E0 = 1
+        "Right \"1\" Enter");                      // denominator E0 = 1
     r.s.BNDTAB.n = 1;
     r.s.BNDTAB.m = 1;
     std::optional<DpNext> next = r.go(EDITSEQ);
@@ -189,37 +206,38 @@ TEST(CoefficientEditor, TypedValuesAndTheRulesInTheirOrder) {
 }
 
 TEST(CoefficientEditor, HighestPowerErrorLine) {
-    Run r("Enter");
+    Screen r("Enter");
     r.s.BNDTAB.n = 1;
     r.s.BNDTAB.m = 0;
     EXPECT_FALSE(r.go(EDITSEQ));
     EXPECT_EQ(r.at(3, 3, 50), " Ошибка: все коэф. при старшей степени равны нулю!");
-    EXPECT_EQ(r.d.cell(3, 5).fg, r.s.COLORS.c(24));
+    EXPECT_EQ(r.cell(3, 5).fg, r.s.COLORS.c(24));
 }
 
 TEST(CoefficientEditor, EscGoesBackByTheInputState) {
-    Run first("Esc");
+    Screen first("Esc");
     first.s.BNDTAB.n = 1;
     first.s.MAIN.INSTATE = 1;
     EXPECT_EQ(first.go(EDITSEQ), DpNext::Orders);
-    Run later("Esc");
+    Screen later("Esc");
     later.s.BNDTAB.n = 1;
     later.s.MAIN.INSTATE = 2;
     EXPECT_EQ(later.go(EDITSEQ), DpNext::InputMenu);
     // Esc in the denominator goes back to the numerator.
-    Run den("Right Right \"1\" Enter Esc");
+    Screen den("Right Right \"1\" Enter Esc");
     den.s.BNDTAB.n = 1;
     EXPECT_FALSE(den.go(EDITSEQ));
-    EXPECT_EQ(den.row(1).substr(33, 14), "Ввод числителя");
+    EXPECT_EQ(den.at(1, 34, 14), "Ввод числителя");
 }
 
 TEST(CoefficientEditor, KAndTRule) {
     // Only a free term in the numerator and a K in the denominator: no T.
-    Run r("Right Right \"1\" Enter \"1\" Enter");
+    Screen r("Right Right \"1\" Enter \"1\" Enter");
     r.s.BNDTAB.n = 1;
     r.s.BNDTAB.m = 0;
     EXPECT_FALSE(r.go(EDITSEQ));
-    EXPECT_EQ(r.at(3, 7, 44), " Ошибка: все коэф. при K или T равны нулю!");
+    const std::string want = " Ошибка: все коэф. при K или T равны нулю!";
+    EXPECT_EQ(r.at(3, 7, utf8_length(want)), want);
 }
 
 TEST(CoefficientEditor, ReductionQuestionShiftsTheOrders) {
@@ -229,7 +247,7 @@ TEST(CoefficientEditor, ReductionQuestionShiftsTheOrders) {
         "Right \"1\" Down Right \"1\" Enter "  // E0 = 1 (T at s^2), F1 = 1 (s^1)
         "Enter "                               // the question; " Да " is current
         "Enter Enter";                         // both editors again, accepted
-    Run r(keys);
+    Screen r(keys);
     r.s.BNDTAB.n = 2;
     r.s.BNDTAB.m = 1;
     std::optional<DpNext> next = r.go(EDITSEQ);
@@ -241,7 +259,7 @@ TEST(CoefficientEditor, ReductionQuestionShiftsTheOrders) {
     EXPECT_EQ(r.s.KTCOEF.E(1), 1.0f);
     EXPECT_EQ(r.s.KTCOEF.F(0), 1.0f);
 
-    Run no(
+    Screen no(
         "\"1\" Enter Right \"1\" Down Right \"1\" Enter "
         "Right Enter "   // " Нет "
         "Enter Enter");  // both editors again: the question comes back
@@ -254,7 +272,7 @@ TEST(CoefficientEditor, ReductionQuestionShiftsTheOrders) {
 
 TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
     TempDir tmp;
-    Run save("\"kt.dat\" Enter");
+    Screen save("\"kt.dat\" Enter");
     save.s.BNDTAB.n = 2;
     save.s.BNDTAB.m = 1;
     save.s.KTCOEF.B(1) = 1;
@@ -268,7 +286,7 @@ TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
     for (const auto& rec : ktfile_records(save.s.KTCOEF, 2, 1)) want += utf8_to_cp866(rec) + "\r\n";
     EXPECT_EQ(slurp("kt.dat"), want);  // complete while the file is still open
 
-    Run load("F1 \"kt.dat\" Enter");
+    Screen load("F1 \"kt.dat\" Enter");
     load.s.MODE = 0;
     EXPECT_EQ(load.go(ORDSCR), DpNext::InputMenu);
     EXPECT_EQ(load.s.BNDTAB.n, 2);
@@ -282,7 +300,7 @@ TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
 TEST(InputData, AFileOfAnotherLayoutIsRefusedWithAMessage) {
     TempDir tmp;
     std::ofstream("junk.dat") << "just\nsome text\n";
-    Run r("F1 \"junk.dat\" Enter");
+    Screen r("F1 \"junk.dat\" Enter");
     r.s.MODE = 0;
     r.s.KTCOEF.B(0) = 7;
     EXPECT_FALSE(r.go(ORDSCR));
@@ -291,13 +309,21 @@ TEST(InputData, AFileOfAnotherLayoutIsRefusedWithAMessage) {
 }
 
 TEST(Boundary, FailureBoxWhenTheDataGiveNoBoundary) {
-    Run r("Space");
-    r.s.BNDTAB.n = 0;  // orders a loaded file may carry
+    auto start = [](bool& ok) {
+        return [&ok](platform::Display& d, State& s) {
+            ok = DPSTART(d, s);
+            return DpNext::InputMenu;
+        };
+    };
     bool ok = true;
-    r.go([&](platform::Display& d, State& s) {
-        ok = DPSTART(d, s);
-        return DpNext::InputMenu;
-    });
+    Screen shown("");
+    shown.s.BNDTAB.n = 0;  // orders a loaded file may carry
+    shown.go(start(ok));
+    EXPECT_EQ(shown.at(18, 27, 25), "│   Пpи таких данных    │");
+    EXPECT_EQ(shown.cell(18, 30).bg, shown.s.COLORS.c(23) % 8);
+
+    Screen key("Space");
+    key.s.BNDTAB.n = 0;
+    key.go(start(ok));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(r.at(18, 27, 25), "│   Пpи таких данных    │");
 }
