@@ -1,0 +1,44 @@
+#include "ui/linein.hpp"
+
+#include "ui/kit.hpp"
+
+namespace dplane::ui {
+
+void LINEIN(Display& d, FixedText<80>& BUF, Colour BK, Colour FG, int ROW, int COL) {
+    BUF.blank();
+    int n = 0;
+    d.set_background_colour(BK);
+    d.set_text_colour(FG);
+    d.set_text_position(ROW, COL);
+    auto text = [&](int len) {
+        return std::string_view(BUF.c.data(), static_cast<std::size_t>(len));
+    };
+    for (;;) {
+        int32_t scan = 0, ascii = 0;
+        KEYWAIT(d, scan, ascii);
+        if (is_alt_x(scan, ascii)) QUIT(d, 0);
+        if (scan == 1 && ascii == 27) {
+            BUF.blank();
+            return;
+        }
+        if (scan == 28 && ascii == 13) return;
+        if (scan == 14 && ascii == 8) {
+            if (n >= 1) {
+                BUF.c[static_cast<std::size_t>(n - 1)] = ' ';
+                d.set_text_position(ROW, COL);
+                d.output_cp866(text(n));
+                --n;
+                d.set_text_position(ROW, COL + n);
+            }
+            continue;
+        }
+        if (ascii >= 32 && ascii <= 126 && n < LINEIN_MAX) {
+            BUF.c[static_cast<std::size_t>(n)] = static_cast<char>(ascii);
+            d.set_text_position(ROW, COL);
+            d.output_cp866(text(n + 1));
+            ++n;
+        }
+    }
+}
+
+}  // namespace dplane::ui
