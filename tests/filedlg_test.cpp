@@ -128,6 +128,11 @@ TEST_F(FileDialog, NewResultsFileIsCreatedAndKeptOpen) {
     s.FILES.out.write("запись");
     EXPECT_TRUE(s.FILES.out.flush());
     EXPECT_EQ(InTempDir::read("out.txt"), "\xA7\xA0\xAF\xA8\xE1\xEC\r\n");
+    // Closed by the title screen: the name goes with it.
+    s.MAIN.FNAME = name;
+    close_output_file(s);
+    EXPECT_FALSE(s.FILES.out.is_open());
+    EXPECT_TRUE(s.MAIN.FNAME.is_blank());
 }
 
 TEST_F(FileDialog, ExistingResultsFileAsksBeforeOverwriting) {

@@ -97,6 +97,11 @@ void left_align(FixedText<80>& name) {
 
 }  // namespace
 
+void close_output_file(State& s) {
+    s.FILES.out.close();
+    s.MAIN.FNAME.blank();
+}
+
 void FILEDLG(Display& d, State& s, FixedText<80>& NAME) {
     if (NAME.c[0] != ' ' || NAME.c[1] != ' ') return;
     Dialog dlg(d, s);
