@@ -228,12 +228,14 @@ TEST_F(NumkeyScreen, GraphicsModeColours) {
     for (const auto& c : cases) {
         d.set_colour(0);
         d.rectangle(true, 0, 0, 639, 479);
+        d.set_fill_mask(platform::HALF_MASK);
         NumState f;
         f.start("");
         const NumProps p{8, 1, 'G', 100, 50, c.video};
         NUMKEY(d, colors, 2, '1', f, p);
         EXPECT_EQ(d.get_pixel(100, 49), c.box) << c.video;
         EXPECT_EQ(d.get_pixel(211, 61), c.box) << c.video;
+        EXPECT_EQ(d.get_pixel(101, 49), c.box) << c.video;
         EXPECT_EQ(d.get_pixel(212, 61), 0) << c.video;
         EXPECT_EQ(d.get_pixel(100, 48), 0) << c.video;
     }

@@ -113,6 +113,8 @@ void numkey_show(platform::Display& d, const COLORS_t& colors, const NumState& f
     if (p.FONT == 'G') {
         const int x = p.ROW, y = p.COL;
         d.set_colour(p.VIDEO == 3 ? 1 : colors.c(10));
+        // A dotted mask left by a region fill would show through the box.
+        d.set_fill_mask(platform::SOLID_MASK);
         d.rectangle(true, x, y - 1, x + 111, y + 11);
         d.set_colour(p.VIDEO == 3 ? 0 : colors.c(11));
         d.move_to(x, y);
