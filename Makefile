@@ -18,6 +18,8 @@ test: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
 	      -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 deps:
