@@ -162,25 +162,30 @@ TEST_F(WindowOnX, ResizingKeepsTheShape) {
     EXPECT_EQ(p.dest, (Rect{150, 0, 1200, 900}));
 }
 
-// A program waiting for a key uses no CPU; a blinking cursor costs little,
-// for only the cursor's rows are scaled again. (The idle CPU of the program
-// itself is measured in the run of the program under Xvfb.)
-TEST_F(WindowOnX, IdleCpu) {
+// A program waiting for a key uses no CPU; a blinking cursor redraws only
+// the cursor's rows. (The idle CPU of the program itself is measured in the
+// run of the program under Xvfb.)
+TEST_F(WindowOnX, IdleCpuAndBlinkCost) {
+    win_->wait(500);  // the X server's first events (focus, exposure) drawn
     double c0 = cpu_seconds();
+    int64_t rows0 = win_->rows_drawn();
     win_->wait(1500);
-    const double idle = cpu_seconds() - c0;
-    EXPECT_LT(idle, 0.015) << "over 1 % of a core while nothing changes";
+    EXPECT_LT(cpu_seconds() - c0, 0.015) << "over 1 % of a core while nothing changes";
+    EXPECT_EQ(win_->rows_drawn(), rows0) << "drew while nothing changed";
 
     text_.cursor_on = true;
     text_.cursor_row = 5;
     text_.cursor_col = 10;
     show_text();
-    c0 = cpu_seconds();
+    rows0 = win_->rows_drawn();
+    const int64_t t0 = SDL_GetTicks64();
     win_->wait(1500);
-    const double blink = cpu_seconds() - c0;
-    // Generous for unoptimised and sanitizer builds; redrawing the whole
-    // window at each turn costs many times more.
-    EXPECT_LT(blink, 0.15) << "over 10 % of a core for a blinking cursor";
+    const int64_t turns = (SDL_GetTicks64() - t0) * 70 / 8 / 1000 + 1;
+    const int64_t rows = win_->rows_drawn() - rows0;
+    EXPECT_GT(rows, 0) << "the cursor does not blink";
+    // A text row is 16 of 400 source rows: 40 of 960 window rows, and one
+    // more at each edge that it shares.
+    EXPECT_LE(rows, turns * 42) << "more than the cursor's rows drawn at each turn";
 }
 
 // F11 and Alt+Enter switch full screen and are not keys of the program.

@@ -48,6 +48,8 @@ class WindowDriver final : public Driver {
     Placement placement() const;
     // Takes one SDL event as if it had come from the desktop.
     void handle(const SDL_Event& e);
+    // Window rows put on the screen so far: what blinking costs.
+    int64_t rows_drawn() const { return rows_drawn_; }
     // Scales and puts the whole picture on the window again (benchmarks).
     void redraw_all();
 
@@ -81,6 +83,7 @@ class WindowDriver final : public Driver {
     bool need_present_ = false;             // something to put on the window
     bool need_full_ = true;                 // the whole window, letterbox included
     Scaler scaler_;
+    int64_t rows_drawn_ = 0;
 
     std::deque<KeyEvent> keys_;
     int empty_polls_ = 0;  // polls in a row that found no key

@@ -26,6 +26,15 @@ bool graphical_display_present() {
 
 }  // namespace dplane::platform
 
+#if defined(__SANITIZE_ADDRESS__)
+// libdbus, which SDL opens for the desktop's services, keeps a buffer it
+// never frees; that is not ours to mend, and must not fail sanitizer runs
+// of the program and the window tests.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace dplane::platform::window {
 namespace {
 
@@ -60,7 +69,11 @@ struct WindowDriver::Sdl {
     struct Video {
         bool up = false;
         ~Video() {
-            if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (!up) return;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            // The last one out lets SDL close what it opened for itself
+            // (its D-Bus connection among them).
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
         }
     } video;
     std::unique_ptr<SDL_Window, DestroyWindow> window;
@@ -251,6 +264,7 @@ void WindowDriver::present() {
     dirty_top_ = dirty_bottom_ = 0;
     need_full_ = false;
     if (changed.w <= 0 || changed.h <= 0) return;
+    rows_drawn_ += changed.h;
     if (target != surface) SDL_BlitSurface(target, &changed, surface, &changed);
     SDL_UpdateWindowSurfaceRects(win, &changed, 1);
 }
