@@ -292,4 +292,15 @@ TEST_F(ProgramInWindow, ClosingTheWindowEndsTheProgram) {
     EXPECT_FALSE(fs::exists(dir_ / "window" / "DPLANE.DAT")) << "closing saved settings";
 }
 
+// Under a Russian layout the program still takes its keys by position:
+// Alt with the key of Latin X (Cyrillic che there) ends it.
+TEST_F(ProgramInWindow, RussianLayout) {
+    if (!have_program("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_TRUE(x_->run("setxkbmap ru"));
+    press("space");
+    press("alt+Cyrillic_che");
+    EXPECT_EQ(prog_->wait_end(10s), 0);
+    EXPECT_NE(prog_->output().find("Stop - Program terminated."), std::string::npos);
+}
+
 }  // namespace
