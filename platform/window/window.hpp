@@ -26,6 +26,13 @@ class WindowDriver final : public Driver {
   public:
     // Nullptr when SDL cannot open a window; why gets SDL's reason.
     static std::unique_ptr<WindowDriver> open(const WindowOptions& opts, std::string* why);
+    // Made by open() only; the key keeps others out.
+    class Key {
+        friend class WindowDriver;
+        Key() = default;
+    };
+    struct Sdl;
+    WindowDriver(Key, std::unique_ptr<Sdl> sdl, const WindowOptions& opts);
     ~WindowDriver() override;
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
@@ -54,9 +61,6 @@ class WindowDriver final : public Driver {
     void redraw_all();
 
   private:
-    struct Sdl;
-    explicit WindowDriver(std::unique_ptr<Sdl> sdl, const WindowOptions& opts);
-
     bool keep_frame(const Frame& frame);  // true when it differs from the last
     void update_picture();
     void present();

@@ -112,10 +112,10 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
 
     // Keys come by position; an input method must not swallow them.
     SDL_StopTextInput();
-    return std::unique_ptr<WindowDriver>(new WindowDriver(std::move(sdl), opts));
+    return std::make_unique<WindowDriver>(Key{}, std::move(sdl), opts);
 }
 
-WindowDriver::WindowDriver(std::unique_ptr<Sdl> sdl, const WindowOptions& opts)
+WindowDriver::WindowDriver(Key, std::unique_ptr<Sdl> sdl, const WindowOptions& opts)
     : sdl_(std::move(sdl)), opts_(opts), start_ticks_(SDL_GetTicks64()) {}
 
 WindowDriver::~WindowDriver() = default;
@@ -205,9 +205,11 @@ Placement WindowDriver::placement() const {
 }
 
 Size WindowDriver::output_size() const {
-    Size s{};
-    if (sdl_) SDL_GetWindowSizeInPixels(sdl_->window.get(), &s.w, &s.h);
-    return s;
+    // The pixels drawn into, which on some desktops with scaling are fewer
+    // than the screen's.
+    if (!sdl_) return {};
+    const SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window.get());
+    return surface ? Size{surface->w, surface->h} : Size{};
 }
 
 void WindowDriver::present() {
