@@ -24,6 +24,7 @@
 #include "model/state.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "screen_script.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -31,6 +32,8 @@ using platform::TextFrame;
 namespace fs = std::filesystem;
 
 namespace {
+
+using testing_ui::InTempDir;
 
 // Keeps the screen as it was when each key of the script was read.
 class Recorder : public platform::HeadlessDriver {
@@ -402,28 +405,6 @@ TEST(ResultsFile, RecordsAsLaidOut) {
 }
 
 namespace {
-
-// A fresh folder as the current one for the test's files, removed afterwards.
-class InTempDir {
-  public:
-    InTempDir() : old_(fs::current_path()) {
-        path_ = fs::temp_directory_path() /
-                ("dplane_dpmenus_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        fs::current_path(path_);
-    }
-    ~InTempDir() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path old_, path_;
-};
 
 // The first screen from `from` on whose row the text stands at col.
 int find_shot(const std::vector<TextFrame>& shots, int from, int row, int col,

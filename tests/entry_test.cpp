@@ -14,6 +14,7 @@
 #include "model/state.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "screen_script.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -74,34 +75,6 @@ struct Screen {
     }
     std::string row(int r) const { return at(r, 1, 80); }
 };
-
-// A fresh current folder for file tests.
-class TempDir {
-  public:
-    TempDir() : old_(fs::current_path()) {
-        dir_ = fs::temp_directory_path() /
-               ("dplane_entry_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(dir_, ec);
-    }
-
-  private:
-    fs::path old_, dir_;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream o;
-    o << in.rdbuf();
-    return o.str();
-}
 
 }  // namespace
 
@@ -271,7 +244,7 @@ TEST(CoefficientEditor, ReductionQuestionShiftsTheOrders) {
 }
 
 TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
-    TempDir tmp;
+    testing_ui::InTempDir tmp;
     Screen save("\"kt.dat\" Enter");
     save.s.BNDTAB.n = 2;
     save.s.BNDTAB.m = 1;
@@ -284,7 +257,8 @@ TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
     });
     std::string want;
     for (const auto& rec : ktfile_records(save.s.KTCOEF, 2, 1)) want += utf8_to_cp866(rec) + "\r\n";
-    EXPECT_EQ(slurp("kt.dat"), want);  // complete while the file is still open
+    EXPECT_EQ(testing_ui::InTempDir::read("kt.dat"),
+              want);  // complete while the file is still open
 
     Screen load("F1 \"kt.dat\" Enter");
     load.s.MODE = 0;
@@ -298,7 +272,7 @@ TEST(InputData, SaveWritesTheFileAndLoadReadsItBack) {
 }
 
 TEST(InputData, AFileOfAnotherLayoutIsRefusedWithAMessage) {
-    TempDir tmp;
+    testing_ui::InTempDir tmp;
     std::ofstream("junk.dat") << "just\nsome text\n";
     Screen r("F1 \"junk.dat\" Enter");
     r.s.MODE = 0;

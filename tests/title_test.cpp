@@ -17,6 +17,7 @@
 #include "model/state.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "screen_script.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -25,38 +26,14 @@ using platform::VideoMode;
 
 namespace {
 
+using testing_ui::InTempDir;
+
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
-
-// A fresh current folder for the test, the old one restored afterwards.
-class InTempDir {
-  public:
-    InTempDir() {
-        old_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("dplane_title_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    ~InTempDir() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& path() const { return dir_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-
-  private:
-    fs::path old_, dir_;
-};
 
 struct RunResult {
     int status = -1;
