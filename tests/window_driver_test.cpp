@@ -222,4 +222,27 @@ TEST_F(WindowOnX, SpinningOnPollStaysCheap) {
     EXPECT_EQ(ev, (KeyEvent{61, 0}));
 }
 
+// On a 16-bit screen the picture goes through a 32-bit copy first.
+TEST(WindowOn16BitX, ShowsAndBlinks) {
+    if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    XServer x(1024, 768, "", 16);
+    ASSERT_TRUE(x.up());
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string why;
+    WindowOptions o;
+    o.size = Size{640, 480};
+    auto win = WindowDriver::open(o, &why);
+    ASSERT_TRUE(win) << why;
+    TextFrame t;
+    t.cells[0] = Cell{'A', 16 + 15, 1};
+    Frame f;
+    f.text = &t;
+    win->show(f);
+    const int64_t first = win->rows_drawn();
+    EXPECT_GT(first, 0);
+    win->wait(600);  // cursor and text turn a few times
+    EXPECT_GT(win->rows_drawn(), first);
+}
+
 }  // namespace

@@ -23,11 +23,12 @@ inline bool have_program(const char* name) {
 class XServer {
   public:
     // fbdir: where Xvfb keeps its screen as an XWD file, or empty.
-    explicit XServer(int w = 1920, int h = 1080, const std::string& fbdir = "") {
+    explicit XServer(int w = 1920, int h = 1080, const std::string& fbdir = "", int depth = 24) {
         if (!have_program("Xvfb")) return;
         int fds[2];
         if (pipe(fds) != 0) return;
-        const std::string screen = std::to_string(w) + "x" + std::to_string(h) + "x24";
+        const std::string screen =
+            std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(depth);
         const std::string fd = std::to_string(fds[1]);
         pid_ = fork();
         if (pid_ == 0) {
