@@ -171,6 +171,25 @@ bool send_close(const std::string& display, unsigned long window) {
     return ok;
 }
 
+// The walk through the screens: the first step is the start.
+struct Step {
+    const char* xdotool;  // the key as xdotool names it
+    const char* script;   // and as a key script does
+    const char* what;
+};
+const Step kSteps[] = {
+    {nullptr, nullptr, "graphic title"},       {"space", "Space", "text title"},
+    {"F1", "F1", "D-partition orders screen"}, {"Escape", "Esc", "after Esc from the D-partition"},
+    {"F2", "F2", "modelling orders screen"},   {"Escape", "Esc", "after Esc from the modelling"},
+    {"F3", "F3", "settings screen"},           {"Escape", "Esc", "after Esc from the settings"},
+};
+
+std::string numbered(const char* prefix, std::size_t k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%03zu.png", prefix, k);
+    return name;
+}
+
 class ProgramInWindow : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -184,14 +203,22 @@ class ProgramInWindow : public ::testing::Test {
         fs::create_directories(dir_ / "window");
         fs::create_directories(dir_ / "fb");
 
-        // The snaps of the graphic title (001) and the text title (002).
+        // The headless snaps of every step.
         {
-            std::ofstream(dir_ / "headless" / "keys.txt") << "Snap Space Snap Esc\n";
-            Program h(dir_ / "headless", "", {"--headless", "--keys=keys.txt", "--snap=."});
-            ASSERT_NE(h.wait_end(20s), -1) << "the headless run does not end";
+            std::ofstream keys(dir_ / "headless" / "keys.txt");
+            for (const Step& st : kSteps) keys << (st.script ? st.script : "") << " Snap\n";
+            keys << "Alt+X\n";
         }
-        if (!read_png(dir_ / "headless" / "001.png", snap_graphic_) ||
-            !read_png(dir_ / "headless" / "002.png", snap_text_))
+        {
+            Program h(dir_ / "headless", "", {"--headless", "--keys=keys.txt", "--snap=."});
+            ASSERT_NE(h.wait_end(30s), -1) << "the headless run does not end";
+        }
+        for (std::size_t k = 1; k <= std::size(kSteps); ++k) {
+            Picture p;
+            if (!read_png(dir_ / "headless" / numbered("", k), p)) break;
+            snaps_.push_back(std::move(p));
+        }
+        if (snaps_.size() < 2)
             GTEST_SKIP() << "the program shows no title screens yet (no headless snaps)";
 
         x_ = std::make_unique<XServer>(1920, 1080, (dir_ / "fb").string());
@@ -250,35 +277,35 @@ class ProgramInWindow : public ::testing::Test {
     }
 
     fs::path dir_;
-    Picture snap_graphic_, snap_text_;
+    std::vector<Picture> snaps_;  // of the steps, as far as the headless run got
     std::unique_ptr<XServer> x_;
     std::unique_ptr<Program> prog_;
     unsigned long window_ = 0;
 };
 
-TEST_F(ProgramInWindow, TitleScreensAsTheSnapsAndAltX) {
-    // F12 writes the screen as it stands; it is no key of the program.
-    press("F12");
-    ASSERT_TRUE(wait_for_file(dir_ / "window" / "dplane-001.png"));
-    Picture shot;
-    ASSERT_TRUE(read_png(dir_ / "window" / "dplane-001.png", shot));
-    EXPECT_TRUE(shot == snap_graphic_) << "graphic title differs from its snap";
-    expect_window_shows(snap_graphic_, "graphic title");
+// The same keys in the window give the same screens as in the headless
+// run; the screenshot key (F12, no key of the program) writes each.
+TEST_F(ProgramInWindow, ScreensAsTheSnapsAndAltX) {
+    for (std::size_t k = 1; k <= snaps_.size(); ++k) {
+        const Step& st = kSteps[k - 1];
+        if (st.xdotool) press(st.xdotool);
+        press("F12");
+        const fs::path shot_file = dir_ / "window" / numbered("dplane-", k);
+        ASSERT_TRUE(wait_for_file(shot_file)) << st.what << ": no screenshot";
+        Picture shot;
+        ASSERT_TRUE(read_png(shot_file, shot));
+        EXPECT_TRUE(shot == snaps_[k - 1]) << st.what << " differs from its snap";
+        if (k <= 2) expect_window_shows(snaps_[k - 1], st.what);
 
-    press("space");
-    press("F12");
-    ASSERT_TRUE(wait_for_file(dir_ / "window" / "dplane-002.png"));
-    ASSERT_TRUE(read_png(dir_ / "window" / "dplane-002.png", shot));
-    EXPECT_TRUE(shot == snap_text_) << "text title differs from its snap";
-    expect_window_shows(snap_text_, "text title");
-
-    // Waiting on the text title: under 1 % of a core (clock ticks of 10 ms
-    // over 3 s; one tick of slack for where the counts fall).
-    const long t0 = prog_->cpu_ticks();
-    std::this_thread::sleep_for(3s);
-    const long used = prog_->cpu_ticks() - t0;
-    EXPECT_LE(used, 3 * sysconf(_SC_CLK_TCK) / 100 + 1) << "ticks used while waiting";
-
+        if (k == 2) {
+            // Waiting on the text title: under 1 % of a core (clock ticks
+            // of 10 ms over 3 s; one tick of slack for where counts fall).
+            const long t0 = prog_->cpu_ticks();
+            std::this_thread::sleep_for(3s);
+            const long used = prog_->cpu_ticks() - t0;
+            EXPECT_LE(used, 3 * sysconf(_SC_CLK_TCK) / 100 + 1) << "ticks used while waiting";
+        }
+    }
     press("alt+x");
     EXPECT_EQ(prog_->wait_end(10s), 0);
     EXPECT_NE(prog_->output().find("Stop - Program terminated."), std::string::npos);
