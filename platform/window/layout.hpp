@@ -15,15 +15,14 @@ inline constexpr int ASPECT_W = 4, ASPECT_H = 3;
 
 struct Placement {
     Rect dest;                 // in the window's pixels, centred, the rest black
-    int pre_x = 1, pre_y = 1;  // integer nearest-neighbour enlargement first
-    // True when dest is exactly src * pre: no smoothing step at all.
+    int pre_x = 1, pre_y = 1;  // whole times each source pixel fits across, down
+    // True when dest is exactly src * pre: every pixel a plain copy.
     bool exact = false;
 };
 
 // The picture of src_w x src_h source pixels in an out_w x out_h window: as
 // large as fits in 4:3, snapped down to a whole multiple of the source width
-// when that loses little, so pixels stay sharp; the part that is not a whole
-// multiple is then smoothed from the nearest-neighbour enlargement.
+// when that loses little, so pixels stay sharp.
 Placement place(int src_w, int src_h, int out_w, int out_h);
 
 struct Size {
