@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "platform/window/window.hpp"
@@ -38,6 +39,11 @@ class WindowOnX : public ::testing::Test {
         std::string why;
         WindowOptions o;
         o.size = Size{1280, 960};
+        shots_ = std::filesystem::path(DPLANE_BINARY_DIR) / "window_driver_test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(shots_);
+        std::filesystem::create_directories(shots_);
+        o.screenshot_dir = shots_.string();
         win_ = WindowDriver::open(o, &why);
         ASSERT_TRUE(win_) << why;
         text_.cursor_on = false;
@@ -46,7 +52,10 @@ class WindowOnX : public ::testing::Test {
         // Without a window manager the window gets the keys once focused.
         ASSERT_TRUE(x_->run("xdotool search --sync --name '^DPLANE$' windowfocus --sync"));
     }
-    void TearDown() override { win_.reset(); }
+    void TearDown() override {
+        win_.reset();
+        if (!HasFailure()) std::filesystem::remove_all(shots_);
+    }
 
     void show_text() {
         Frame f;
@@ -74,6 +83,7 @@ class WindowOnX : public ::testing::Test {
     std::unique_ptr<XServer> x_;
     std::unique_ptr<WindowDriver> win_;
     TextFrame text_;
+    std::filesystem::path shots_;
 };
 
 TEST_F(WindowOnX, KeysFromTheXServer) {
@@ -186,6 +196,18 @@ TEST_F(WindowOnX, IdleCpuAndBlinkCost) {
     // A text row is 16 of 400 source rows: 40 of 960 window rows, and one
     // more at each edge that it shares.
     EXPECT_LE(rows, turns * 42) << "more than the cursor's rows drawn at each turn";
+}
+
+// F12 writes the screen to the next free file and is no key of the program.
+TEST_F(WindowOnX, ScreenshotKey) {
+    ASSERT_TRUE(x_->run("xdotool key F12"));
+    win_->wait(300);
+    ASSERT_TRUE(x_->run("xdotool key F12"));
+    win_->wait(300);
+    EXPECT_TRUE(std::filesystem::exists(shots_ / "dplane-001.png"));
+    EXPECT_TRUE(std::filesystem::exists(shots_ / "dplane-002.png"));
+    KeyEvent ev;
+    EXPECT_FALSE(win_->poll(ev)) << "the program saw " << ev.scan << "," << ev.ascii;
 }
 
 // F11 and Alt+Enter switch full screen and are not keys of the program.

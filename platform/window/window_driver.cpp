@@ -433,7 +433,15 @@ std::string WindowDriver::screenshot() {
         const fs::path path = fs::path(opts_.screenshot_dir) / name;
         std::error_code ec;
         if (fs::exists(path, ec) || ec) continue;
-        return write_screen_png(frame_, path.string()) ? path.string() : std::string{};
+        // The window has no place for notes; the terminal it was started
+        // from may.
+        if (!write_screen_png(frame_, path.string())) {
+            std::fprintf(stderr, "dplane: the screen could not be saved as %s\n",
+                         path.string().c_str());
+            return {};
+        }
+        std::fprintf(stderr, "dplane: screen saved as %s\n", path.string().c_str());
+        return path.string();
     }
     return {};
 }
