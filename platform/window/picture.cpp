@@ -4,8 +4,7 @@
 
 namespace dplane::platform::window {
 
-void draw_picture(const Frame& frame, BlinkPhase phase, Picture& out) {
-    RgbImage img;
+void draw_picture(const Frame& frame, BlinkPhase phase, Picture& out, RgbImage& img) {
     render_into(frame, RenderOptions{.blink_visible = phase.text_on, .cursor = phase.cursor_on},
                 img);
     out.width = img.width;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/driver.hpp"
+#include "platform/render.hpp"
 #include "platform/window/layout.hpp"
 
 namespace dplane::platform::window {
@@ -18,8 +19,12 @@ struct Picture {
 };
 
 // The frame at this blink phase. With both phases on it is exactly what the
-// renderer draws.
-void draw_picture(const Frame& frame, BlinkPhase phase, Picture& out);
+// renderer draws. scratch holds the renderer's image between calls.
+void draw_picture(const Frame& frame, BlinkPhase phase, Picture& out, RgbImage& scratch);
+inline void draw_picture(const Frame& frame, BlinkPhase phase, Picture& out) {
+    RgbImage scratch;
+    draw_picture(frame, phase, out, scratch);
+}
 
 // Whether anything on the frame blinks: text colours 16..31, the cursor.
 struct Blinking {

@@ -82,7 +82,8 @@ class WindowDriver final : public Driver {
     Blinking blinking_{};
     BlinkPhase phase_{};
 
-    Picture picture_;
+    Picture picture_, next_picture_;
+    RgbImage scratch_;
     int dirty_top_ = 0, dirty_bottom_ = 0;  // rows of picture_ not yet in the window
     bool need_present_ = false;             // something to put on the window
     bool need_full_ = true;                 // the whole window, letterbox included

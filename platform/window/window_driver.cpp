@@ -156,10 +156,12 @@ bool WindowDriver::keep_frame(const Frame& frame) {
 }
 
 void WindowDriver::update_picture() {
-    Picture next;
-    draw_picture(frame_, phase_, next);
+    // Drawn into buffers kept from the last time: no large allocations at
+    // every blink.
+    Picture& next = next_picture_;
+    draw_picture(frame_, phase_, next, scratch_);
     if (next.width != picture_.width || next.height != picture_.height) {
-        picture_ = std::move(next);
+        std::swap(picture_, next);
         dirty_top_ = 0;
         dirty_bottom_ = picture_.height;
         need_present_ = true;
@@ -177,7 +179,7 @@ void WindowDriver::update_picture() {
         }
     }
     if (top >= bottom) return;
-    picture_ = std::move(next);
+    std::swap(picture_, next);
     if (dirty_top_ >= dirty_bottom_) {
         dirty_top_ = top;
         dirty_bottom_ = bottom;
