@@ -178,10 +178,14 @@ struct Step {
     const char* what;
 };
 const Step kSteps[] = {
-    {nullptr, nullptr, "graphic title"},       {"space", "Space", "text title"},
-    {"F1", "F1", "D-partition orders screen"}, {"Escape", "Esc", "after Esc from the D-partition"},
-    {"F2", "F2", "modelling orders screen"},   {"Escape", "Esc", "after Esc from the modelling"},
-    {"F3", "F3", "settings screen"},           {"Escape", "Esc", "after Esc from the settings"},
+    {nullptr, nullptr, "graphic title"},
+    {"space", "Space", "text title"},
+    {"F1", "F1", "D-partition orders screen"},
+    {"1", "1", "m typed"},
+    {"Right", "Right", "on to n"},
+    {"2", "2", "n typed"},
+    {"Return", "Enter", "the numerator's editor"},
+    {"F1", "F1", "F1 in the editor"},
 };
 
 std::string numbered(const char* prefix, std::size_t k) {
