@@ -753,13 +753,16 @@ void Display::show() {
 }
 
 bool Display::poll_key(KeyEvent& ev) {
+    // Drawing since the last poll means a computation checks for a key
+    // between its steps (a progress row per step): that must not be slowed.
+    if (dirty_) empty_polls_ = 0;
     show();
     if (driver_.poll(ev)) {
         empty_polls_ = 0;
         return true;
     }
-    // A loop of empty polls would spin a core: from the second one on, give
-    // the driver a short wait for input.
+    // A loop of empty polls with nothing drawn would spin a core: from the
+    // second one on, give the driver a short wait for input.
     if (++empty_polls_ >= 2) {
         driver_.wait(15);
         if (driver_.poll(ev)) {

@@ -193,8 +193,8 @@ class Display {
     // show.
     void show();
     // Shows, then reads a key without waiting; false and {0, 0} when none.
-    // Repeated empty polls let the driver wait briefly, so a poll loop does
-    // not spin a core.
+    // Repeated empty polls with nothing drawn in between let the driver wait
+    // briefly, so a poll loop does not spin a core.
     bool poll_key(KeyEvent& ev);
     bool input_closed() const { return driver_.input_closed(); }
     TimeOfDay time_of_day() { return driver_.now(); }

@@ -173,6 +173,16 @@ TEST(Poll, RepeatedEmptyPollsWaitBriefly) {
     EXPECT_EQ(drv.waits, 10);
     EXPECT_GT(drv.last_timeout, 0);
     EXPECT_LE(drv.last_timeout, 20);
+    // A computation that writes a progress row between its key checks runs
+    // at full speed.
+    drv.waits = 0;
+    for (int i = 0; i < 10; ++i) {
+        d.output_text("row");
+        d.poll_key(ev);
+    }
+    EXPECT_EQ(drv.waits, 0);
+    d.poll_key(ev);
+    EXPECT_EQ(drv.waits, 1);  // nothing drawn since the last poll: a wait
 }
 
 TEST(TextFont, CodePageGlyphs) {
