@@ -147,6 +147,11 @@ TEST(Settings, ShortEmptyGarbledAndOutOfRange) {
     }
     {
         auto w = all_default();
+        w[0] = 1, w[1] = 2;
+        cases.push_back({"UTF-8 mark of an editor", "\xEF\xBB\xBF  1  2\r\n", w});
+    }
+    {
+        auto w = all_default();
         w[0] = 1;
         cases.push_back({"binary", std::string("1 \0\0\0", 5) + std::string(5000, '\x7f'), w});
     }

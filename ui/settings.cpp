@@ -77,6 +77,9 @@ int read_settings_text(std::string_view text, State& s) {
     set_default_colours(s);
     int taken = 0;
     std::size_t i = 0;
+    // An editor's UTF-8 mark before the first value would take its place and
+    // move every colour one slot on.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
     for (int k = 0; k < SETTINGS_VALUES; ++k) {
         while (i < text.size() && is_separator(text[i])) ++i;
         if (i >= text.size()) break;
