@@ -196,6 +196,14 @@ TEST_F(WindowOnX, IdleCpuAndBlinkCost) {
     // A text row is 16 of 400 source rows: 40 of 960 window rows, and one
     // more at each edge that it shares.
     EXPECT_LE(rows, turns * 42) << "more than the cursor's rows drawn at each turn";
+    // What is shown is the frame in one of its phases, drawn afresh.
+    Frame f;
+    f.text = &text_;
+    Picture on, off;
+    draw_picture(f, BlinkPhase{true, true}, on);
+    draw_picture(f, BlinkPhase{true, false}, off);
+    EXPECT_TRUE(win_->picture() == on || win_->picture() == off);
+    EXPECT_NE(on, off);
 }
 
 // F12 writes the screen to the next free file and is no key of the program.
@@ -223,19 +231,17 @@ TEST_F(WindowOnX, FullScreenKeys) {
     KeyEvent ev;
     EXPECT_FALSE(win_->poll(ev)) << "the program saw " << ev.scan << "," << ev.ascii;
 }
-// A loop that polls and never waits (as a menu does) must not take a core.
-TEST_F(WindowOnX, SpinningOnPollStaysCheap) {
-    const double c0 = cpu_seconds();
-    const int64_t t0 = SDL_GetTicks64();
+// Polling never waits: a computation that looks for Esc between its steps
+// is not slowed (the display layer paces loops that only poll).
+TEST_F(WindowOnX, PollDoesNotWait) {
     KeyEvent ev;
-    int polls = 0;
-    while (SDL_GetTicks64() - t0 < 1000) {
+    const int64_t t0 = SDL_GetTicks64();
+    for (int i = 0; i < 2000; ++i) {
         show_text();
         win_->poll(ev);
-        ++polls;
     }
-    EXPECT_LT(cpu_seconds() - c0, 0.1) << polls << " polls";
-    // And a key still comes at once.
+    EXPECT_LT(SDL_GetTicks64() - t0, 1000u);
+    // And a key still comes.
     ASSERT_TRUE(x_->run("xdotool key F3"));
     const int64_t t1 = SDL_GetTicks64();
     bool got = false;

@@ -3,6 +3,7 @@
 // make_window_driver() and for tests and benchmarks that need a hidden one.
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -62,7 +63,7 @@ class WindowDriver final : public Driver {
 
   private:
     bool keep_frame(const Frame& frame);  // true when it differs from the last
-    void update_picture();
+    void update_picture(bool frame_changed);
     void present();
     void drain_events();
     BlinkPhase current_phase() const;  // of what blinks; the rest stays on
@@ -82,7 +83,9 @@ class WindowDriver final : public Driver {
     Blinking blinking_{};
     BlinkPhase phase_{};
 
-    Picture picture_, next_picture_;
+    Picture picture_;                // what the window shows
+    std::array<Picture, 4> phases_;  // the frame at each blink phase, as drawn
+    std::array<bool, 4> phase_drawn_{};
     RgbImage scratch_;
     int dirty_top_ = 0, dirty_bottom_ = 0;  // rows of picture_ not yet in the window
     bool need_present_ = false;             // something to put on the window
@@ -91,8 +94,6 @@ class WindowDriver final : public Driver {
     int64_t rows_drawn_ = 0;
 
     std::deque<KeyEvent> keys_;
-    int empty_polls_ = 0;  // polls in a row that found no key
-    int64_t last_empty_poll_ = 0;
     bool closed_ = false;
     uint64_t start_ticks_ = 0;
 };

@@ -49,10 +49,6 @@ struct FreeSurface {
 // (a held key must not run on long after it is let go).
 constexpr std::size_t KEY_BUFFER = 15;
 
-// Polls closer together than this count as a loop spinning on the keyboard.
-constexpr int64_t SPIN_GAP_MS = 20;
-constexpr int SPIN_WAIT_MS = 10;
-
 Modifiers modifiers(uint16_t mod) {
     return Modifiers{.shift = (mod & KMOD_SHIFT) != 0,
                      .ctrl = (mod & KMOD_CTRL) != 0,
@@ -155,19 +151,24 @@ bool WindowDriver::keep_frame(const Frame& frame) {
     return changed;
 }
 
-void WindowDriver::update_picture() {
-    // Drawn into buffers kept from the last time: no large allocations at
-    // every blink.
-    Picture& next = next_picture_;
-    draw_picture(frame_, phase_, next, scratch_);
+void WindowDriver::update_picture(bool frame_changed) {
+    // Each phase of blinking is drawn once per frame and kept: a blink then
+    // costs a comparison and the rows it changes, not a new drawing.
+    if (frame_changed) phase_drawn_.fill(false);
+    const std::size_t k = std::size_t(phase_.text_on) * 2 + std::size_t(phase_.cursor_on);
+    Picture& next = phases_[k];
+    if (!phase_drawn_[k]) {
+        draw_picture(frame_, phase_, next, scratch_);
+        phase_drawn_[k] = true;
+    }
     if (next.width != picture_.width || next.height != picture_.height) {
-        std::swap(picture_, next);
+        picture_ = next;
         dirty_top_ = 0;
         dirty_bottom_ = picture_.height;
         need_present_ = true;
         return;
     }
-    // Only the rows that changed are scaled again: a blink touches a few.
+    // Only the rows that changed are copied and scaled again.
     const int w = picture_.width;
     int top = picture_.height, bottom = 0;
     for (int y = 0; y < picture_.height; ++y) {
@@ -179,7 +180,9 @@ void WindowDriver::update_picture() {
         }
     }
     if (top >= bottom) return;
-    std::swap(picture_, next);
+    std::copy(next.rgb.begin() + std::ptrdiff_t(top) * w,
+              next.rgb.begin() + std::ptrdiff_t(bottom) * w,
+              picture_.rgb.begin() + std::ptrdiff_t(top) * w);
     if (dirty_top_ >= dirty_bottom_) {
         dirty_top_ = top;
         dirty_bottom_ = bottom;
@@ -196,7 +199,7 @@ void WindowDriver::show(const Frame& frame) {
     const BlinkPhase phase = current_phase();
     if (changed || phase != phase_) {
         phase_ = phase;
-        update_picture();
+        update_picture(changed);
     }
     if (need_present_) present();
 }
@@ -335,23 +338,9 @@ void WindowDriver::drain_events() {
 bool WindowDriver::poll(KeyEvent& ev) {
     ev = KeyEvent{};
     drain_events();
-    if (keys_.empty() && !closed_ && sdl_) {
-        // A loop that polls without ever waiting would take a whole core;
-        // from the second empty poll in a row, wait a little for events
-        // (a key still comes at once).
-        const int64_t t = elapsed_ms();
-        if (empty_polls_ > 0 && t - last_empty_poll_ < SPIN_GAP_MS) {
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, SPIN_WAIT_MS)) handle(e);
-            drain_events();
-        }
-        ++empty_polls_;
-        last_empty_poll_ = elapsed_ms();
-    }
     refresh_blink();
     if (need_present_) present();
     if (keys_.empty()) return false;
-    empty_polls_ = 0;
     ev = keys_.front();
     keys_.pop_front();
     return true;
@@ -367,7 +356,7 @@ void WindowDriver::refresh_blink() {
     const BlinkPhase phase = current_phase();
     if (phase != phase_) {
         phase_ = phase;
-        update_picture();
+        update_picture(false);
     }
 }
 
