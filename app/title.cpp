@@ -27,8 +27,9 @@ constexpr ModeRow ROWS[3] = {
      4, 12, true},
 };
 
-// Fonts of the bottom band's lines, by index.
-constexpr const char* BAND_FONTS[3] = {"t'roman' h22w10", "t'roman' h17w8", "t'roman' h10w5"};
+// Fonts of the bottom band's lines, by index. At 10 pixels the serif face
+// runs its letters together, so the 200-line mode takes the fixed one.
+constexpr const char* BAND_FONTS[3] = {"t'roman' h22w10", "t'roman' h17w8", "COURIER h10 w6"};
 
 constexpr std::string_view WORDS[6] = {"Dynamic", "Parameter", "Locus",
                                        "And",     "Nyquist",   "Explorer"};
