@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/window/keymap.hpp"
 #include "platform/window/window.hpp"
@@ -85,9 +86,6 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
     // A tool left open for hours should not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // The window's pixels go straight to the desktop: a GL texture in
-    // between costs many times more where OpenGL is done in software.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     auto sdl = std::make_unique<Sdl>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
@@ -105,6 +103,15 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
                                        size.w, size.h, flags));
     if (!sdl->window) return fail("no window");
     SDL_SetWindowMinimumSize(sdl->window.get(), 320, 240);
+
+    // On X the window's pixels go straight to the server: a GL texture in
+    // between costs many times more where OpenGL is done in software.
+    // Desktops without such a path (Wayland) keep SDL's texture.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool x11 = video && std::string_view(video) == "x11";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
+    // (SDL decides this once, at the first surface.)
+    if (!SDL_GetWindowSurface(sdl->window.get())) return fail("no window surface");
 
     // Keys come by position; an input method must not swallow them.
     SDL_StopTextInput();
