@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "model/cp866.hpp"
@@ -170,6 +171,31 @@ TEST(Numkey, CallerReadsTheValue) {
     EXPECT_EQ(n, 20);
     EXPECT_TRUE(numkey_int(typed("Backspace", INT2, " 3"), INT2, n));
     EXPECT_EQ(n, 0);
+}
+
+TEST(Numkey, NumbersBeyondTheTypeReadAsItsLargest) {
+    // Every exponent can be typed; a 32-bit real cannot hold 1E99, a 64-bit
+    // one not 1E999. Too small is zero, as for any read.
+    constexpr float FMAX = std::numeric_limits<float>::max();
+    constexpr double DMAX = std::numeric_limits<double>::max();
+    const struct {
+        const char* script;
+        float f;
+        double d;
+    } cases[] = {
+        {R"("1E99")", FMAX, 1e99},         {R"("-25E99")", -FMAX, -25e99},
+        {R"("99999999E999")", FMAX, DMAX}, {R"("-1E999")", -FMAX, -DMAX},
+        {R"("1E-99")", 0, 1e-99},          {R"("0E999")", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const NumState f = typed(c.script, REALF);
+        float fv = -1;
+        double dv = -1;
+        EXPECT_TRUE(numkey_real(f, fv)) << c.script;
+        EXPECT_EQ(fv, c.f) << c.script;
+        EXPECT_TRUE(numkey_real(f, dv)) << c.script;
+        EXPECT_DOUBLE_EQ(dv, c.d) << c.script;
+    }
 }
 
 class NumkeyScreen : public ::testing::Test {

@@ -1,6 +1,8 @@
 #include "ui/numkey.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "model/format.hpp"
 
@@ -146,13 +148,36 @@ std::string readable(const NumState& f) {
     return t;
 }
 
+// A typed number too large for its type ("1E99" in a 32-bit real) is the
+// largest value of its sign the type holds, not the 0 of a failed read: the
+// user then sees the number written back near what was typed.
+template <class T>
+bool saturated(const std::string& t, T& v) {
+    const std::size_t e = t.find('E');
+    if (e == std::string::npos) return false;
+    double mantissa = 0;
+    int32_t exponent = 0;
+    if (!fmt::read_real(std::string_view(t).substr(0, e), mantissa, 8) ||
+        !fmt::read_int(std::string_view(t).substr(e + 1), exponent))
+        return false;
+    if (mantissa == 0 || exponent <= 0) return false;
+    v = std::copysign(std::numeric_limits<T>::max(), static_cast<T>(mantissa));
+    return true;
+}
+
+template <class T>
+bool read_field(const NumState& f, T& v) {
+    const std::string t = readable(f);
+    return fmt::read_real(t, v, 8) || saturated(t, v);
+}
+
 }  // namespace
 
 bool numkey_real(const NumState& f, float& v) {
-    return fmt::read_real(readable(f), v, 8);
+    return read_field(f, v);
 }
 bool numkey_real(const NumState& f, double& v) {
-    return fmt::read_real(readable(f), v, 8);
+    return read_field(f, v);
 }
 
 bool numkey_int(const NumState& f, const NumProps& p, int32_t& v) {

@@ -76,7 +76,8 @@ void numkey_place_cursor(platform::Display& d, const NumState& f, const NumProps
 
 // Step 3: the value of a real field, read as one G14.8 field (all blanks and
 // a lone "-" read 0). An "E" or "E-" without exponent digits adds nothing
-// ("12.E" reads 12), where the format alone would find no number. False, and
+// ("12.E" reads 12), where the format alone would find no number. A number
+// beyond the range of v reads as the largest value of its sign. False, and
 // v = 0, only for a text no key sequence gives (an old value put in BUF).
 bool numkey_real(const NumState& f, float& v);
 bool numkey_real(const NumState& f, double& v);
