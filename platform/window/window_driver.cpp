@@ -104,12 +104,12 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
     if (!sdl->window) return fail("no window");
     SDL_SetWindowMinimumSize(sdl->window.get(), 320, 240);
 
-    // On X the window's pixels go straight to the server: a GL texture in
-    // between costs many times more where OpenGL is done in software.
-    // Desktops without such a path (Wayland) keep SDL's texture.
-    const char* video = SDL_GetCurrentVideoDriver();
-    const bool x11 = video && std::string_view(video) == "x11";
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
+    // On X (and off screen) the window's pixels go straight to the server:
+    // a GL texture in between costs many times more where OpenGL is done in
+    // software. Desktops without such a path (Wayland) keep SDL's texture.
+    const std::string_view video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool direct = video == "x11" || video == "offscreen" || video == "dummy";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, direct ? "0" : "1");
     // (SDL decides this once, at the first surface.)
     if (!SDL_GetWindowSurface(sdl->window.get())) return fail("no window surface");
 
