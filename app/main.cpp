@@ -23,12 +23,6 @@ namespace {
 using namespace dplane;
 using app::DisplayChoice;
 
-bool graphical_session() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
-
 // The driver the options ask for; nullptr (with the reason on standard
 // error) when none can be used. status gets the exit status for that case.
 std::unique_ptr<platform::Driver> choose_driver(const app::Options& o, int& status) {
@@ -52,9 +46,11 @@ std::unique_ptr<platform::Driver> choose_driver(const app::Options& o, int& stat
         return std::make_unique<platform::HeadlessDriver>(std::move(script), dir);
     }
     if (o.display == DisplayChoice::Window ||
-        (o.display == DisplayChoice::Auto && graphical_session())) {
-        if (auto w = platform::make_window_driver()) return w;
-        std::cerr << "dplane: no window can be opened; running in the terminal\n";
+        (o.display == DisplayChoice::Auto && platform::graphical_display_present())) {
+        std::string why;
+        if (auto w = platform::make_window_driver(&why)) return w;
+        std::cerr << "dplane: no window can be opened" << (why.empty() ? "" : " (" + why + ")")
+                  << "; running in the terminal\n";
     }
     if (auto t = platform::make_terminal_driver()) return t;
     std::cerr << "dplane: no display can be used: no window can be opened and standard "
