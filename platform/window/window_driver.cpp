@@ -90,6 +90,17 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
     auto sdl = std::make_unique<Sdl>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
     sdl->video.up = true;
+    // SDL falls back to drivers that show nothing; a user would face a
+    // program waiting behind no window. Only an explicit request gets them.
+    {
+        const char* chosen = SDL_GetCurrentVideoDriver();
+        const std::string_view got = chosen ? chosen : "";
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((got == "offscreen" || got == "dummy" || got == "evdev") && !(asked && *asked)) {
+            if (why) *why = "no graphical display (SDL found only '" + std::string(got) + "')";
+            return nullptr;
+        }
+    }
 
     Size size = opts.size;
     if (size.w <= 0 || size.h <= 0) {
