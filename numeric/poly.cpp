@@ -143,6 +143,13 @@ class RootFinder {
                 ++j;
                 if (j < 500) continue;
                 if (!polishing_) return s < 5 ? Step::restart : Step::fail;
+                // A polish that ran off to infinity or NaN has lost the root;
+                // taking it would report NaN roots as a success. Keep the root
+                // as found on the deflated polynomial.
+                if (!std::isfinite(x_) || !std::isfinite(y_)) {
+                    x_ = xs_;
+                    y_ = ys_;
+                }
             }
             exchange();
             if (polishing_) {

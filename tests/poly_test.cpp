@@ -257,6 +257,19 @@ TEST(RootFinderExactZero, IsOneRealRoot) {
     }
 }
 
+// The root near -2.7e12 converges on the deflated polynomial, but its polish
+// on the full one runs off to NaN; the deflated root must stay, or NaN is
+// returned as a root with code 0.
+TYPED_TEST(RootFinder, PolishThatOverflowsKeepsTheDeflatedRoot) {
+    const std::vector<double> c = {9e-05, 30000,  0.08,  -30000, 90,      0.0001, -70000, -40,
+                                   -5000, -40000, -7000, 800000, -100000, -8e+06, -3e-06};
+    Solved s = solve<TypeParam>(c);
+    ASSERT_EQ(s.err, 0);
+    for (int k = 0; k < 14; ++k)
+        EXPECT_TRUE(std::isfinite(s.roots[k].real()) && std::isfinite(s.roots[k].imag())) << k;
+    EXPECT_NEAR(s.roots[13].real() / (-8e6 / 3e-6), 1, this->tol);
+}
+
 TEST(Pmult, Products) {
     const float h = std::ldexp(1.0f, -24);
     struct Case {
