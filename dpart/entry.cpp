@@ -119,6 +119,18 @@ void orders_prompt(Display& d, const State& s) {
     at(d, 25, 24, "Для ввода W(s) из файла нажмите F1");
 }
 
+// The box of the first order rule broken, until a key.
+void orders_error(Display& d, const State& s, Rule r) {
+    const char* msg = r == Rule::NZero    ? "│    Ошибка - n= 0!     │"
+                      : r == Rule::MOverN ? "│    Ошибка - m > n!    │"
+                                          : "│    Ошибка - n > 20!   │";
+    error_box(d, s, 17, 27,
+              {"┌───────────────────────┐", "│   Будьте внимательны  │", msg,
+               "│ Нажмите любую клавишу │", "└───────────────────────┘"});
+    wait_any(d);
+    d.show_cursor(true);
+}
+
 // An integer field of the orders screen: NUMKEY state and where it stands.
 struct OrderField {
     ui::NumState f;
@@ -154,24 +166,19 @@ DpNext load_from_file(Display& d, State& s, bool dpart) {
     s.FILEFL.w(3) = 0;
     if (s.MAIN.FNAME.is_blank()) return DpNext::Orders;
 
-    ReadResult r;
-    if (dpart) {
-        int n = s.BNDTAB.n, m = s.BNDTAB.m;
-        r = read_ktfile(s.FILES.in, s.KTCOEF, n, m);
-        if (r == ReadResult::Ok) {
-            s.BNDTAB.n = n;
-            s.BNDTAB.m = m;
-        }
-    } else {
-        int n = 0, m = 0;
-        r = read_plain_file(s.FILES.in, s.KTCOEF.P1, s.KTCOEF.P2, n, m);
-        if (r == ReadResult::Ok) {
-            s.BNDTAB.n = n;
-            s.BNDTAB.m = m;
-        }
-    }
+    int n = s.BNDTAB.n, m = s.BNDTAB.m;
+    const ReadResult r = dpart ? read_ktfile(s.FILES.in, s.KTCOEF, n, m)
+                               : read_plain_file(s.FILES.in, s.KTCOEF.P1, s.KTCOEF.P2, n, m);
     s.FILES.in.close();
     s.MAIN.FNAME.blank();
+    if (r == ReadResult::BadOrders) {
+        // Orders no entry would accept reach neither the editors nor the
+        // computation: the orders screen names the rule they break.
+        orders_static_texts(d, s, dpart);
+        orders_prompt(d, s);
+        orders_error(d, s, check_orders(n, m));
+        return DpNext::Orders;
+    }
     if (r != ReadResult::Ok) {
         // A file of another layout: say so rather than read past its fields.
         ui::MessageBox box{17, 15,
@@ -180,6 +187,8 @@ DpNext load_from_file(Display& d, State& s, bool dpart) {
         ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
         return DpNext::Orders;
     }
+    s.BNDTAB.n = n;
+    s.BNDTAB.m = m;
     if (dpart) {
         s.MAIN.INSTATE = 2;
         set_static_flag(s.KTCOEF, s.OPTSET);
@@ -236,14 +245,7 @@ DpNext ORDSCR(Display& d, State& s) {
         }
         Rule r = check_orders(n, m);
         if (r != Rule::Ok) {
-            const char* msg = r == Rule::NZero    ? "│    Ошибка - n= 0!     │"
-                              : r == Rule::MOverN ? "│    Ошибка - m > n!    │"
-                                                  : "│    Ошибка - n > 20!   │";
-            error_box(d, s, 17, 27,
-                      {"┌───────────────────────┐", "│   Будьте внимательны  │", msg,
-                       "│ Нажмите любую клавишу │", "└───────────────────────┘"});
-            wait_any(d);
-            d.show_cursor(true);
+            orders_error(d, s, r);
             continue;
         }
         s.BNDTAB.n = n;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "model/format.hpp"
+#include "model/ktform.hpp"
 
 namespace dplane {
 namespace {
@@ -102,11 +103,19 @@ ReadResult read_ktfile(RecordReader& r, KTCOEF_t& c, int& n, int& m) {
     int mm = 0, nn = 0;
     if (!in.skip(7)) return ReadResult::BadLayout;
     auto rec = in.next();
-    if (!rec || !int_at(*rec, 50, 2, mm) || mm < 0 || mm > 20) return ReadResult::BadLayout;
-    if (!read_terms(in, mm, t.B, t.C, t.A)) return ReadResult::BadLayout;
+    if (!rec || !int_at(*rec, 50, 2, mm) || mm < 0) return ReadResult::BadLayout;
+    // A numerator too long for the arrays is passed over, so that the
+    // message can name the rule the orders break.
+    if (mm > 20 ? !in.skip(mm + 1) : !read_terms(in, mm, t.B, t.C, t.A))
+        return ReadResult::BadLayout;
     if (!in.skip(2)) return ReadResult::BadLayout;
     rec = in.next();
-    if (!rec || !int_at(*rec, 52, 2, nn) || nn < 0 || nn > 20) return ReadResult::BadLayout;
+    if (!rec || !int_at(*rec, 52, 2, nn) || nn < 0) return ReadResult::BadLayout;
+    if (check_orders(nn, mm) != Rule::Ok) {
+        n = nn;
+        m = mm;
+        return ReadResult::BadOrders;
+    }
     if (!read_terms(in, nn, t.D, t.E, t.F)) return ReadResult::BadLayout;
     c = t;
     n = nn;
@@ -121,8 +130,13 @@ ReadResult read_plain_file(RecordReader& r, FArray<Real, 0, 20>& den, FArray<Rea
     int mm = 0, nn = 0;
     if (!in.skip(10)) return ReadResult::BadLayout;
     auto rec = in.next();
-    if (!rec || !int_at(*rec, 31, 2, mm) || !int_at(*rec, 65, 2, nn)) return ReadResult::BadLayout;
-    if (nn < 1 || nn > 20 || mm < 0 || mm > nn) return ReadResult::BadLayout;
+    if (!rec || !int_at(*rec, 31, 2, mm) || !int_at(*rec, 65, 2, nn) || mm < 0 || nn < 0)
+        return ReadResult::BadLayout;
+    if (check_orders(nn, mm) != Rule::Ok) {
+        n = nn;
+        m = mm;
+        return ReadResult::BadOrders;
+    }
     for (int i = 1; i <= nn + 1; ++i) {
         rec = in.next();
         if (!rec) return ReadResult::BadLayout;

@@ -17,15 +17,17 @@ bool write_ktfile(RecordWriter& w, const KTCOEF_t& c, int n, int m);
 
 enum class ReadResult {
     Ok,
-    BadLayout,  // missing records, orders out of range or a value that is no number
+    BadLayout,  // missing records, a negative order or a value that is no number
+    BadOrders,  // orders that break n <> 0, m <= n, n <= 20
 };
 
 // Reads orders and coefficients by the file's columns. Elements above the
-// orders keep their values. On BadLayout nothing is changed.
+// orders keep their values. Otherwise nothing is changed, except that on
+// BadOrders n and m hold the orders the file gives.
 ReadResult read_ktfile(RecordReader& r, KTCOEF_t& c, int& n, int& m);
 
 // Reads a plain W(s) coefficient file: numerator into num, denominator into
-// den (indexed by power). On BadLayout nothing is changed.
+// den (indexed by power). Failures change what read_ktfile's do.
 ReadResult read_plain_file(RecordReader& r, FArray<Real, 0, 20>& den, FArray<Real, 0, 20>& num,
                            int& n, int& m);
 

@@ -282,6 +282,42 @@ TEST(InputData, AFileOfAnotherLayoutIsRefusedWithAMessage) {
     EXPECT_EQ(r.s.KTCOEF.B(0), 7.0f);
 }
 
+// Orders a file may carry but no entry accepts: the orders screen with the box
+// of the rule they break, the data as before the load, in both forms.
+TEST(InputData, LoadedOrdersBreakingTheRulesShowTheOrdersBox) {
+    testing_ui::InTempDir tmp;
+    KTCOEF_t c;
+    c.B(0) = c.B(1) = c.B(2) = 1;
+    c.E(0) = c.F(2) = 1;
+    auto recs = ktfile_records(c, 2, 2);
+    recs[13] = std::string(29, ' ') + "Порядок знаменателя n= 1";  // m = 2 > n
+    {
+        std::ofstream o("mn.dat", std::ios::binary);
+        for (const auto& r : recs) o << utf8_to_cp866(r) << "\r\n";
+    }
+    std::ofstream("plain.dat") << std::string(10, '\n') << std::string(30, ' ') << " 0"
+                               << std::string(32, ' ') << " 0\n";  // n = 0
+
+    Screen kt("F1 \"mn.dat\" Enter");
+    kt.s.MODE = 0;
+    kt.s.BNDTAB.n = 3;
+    kt.s.KTCOEF.B(0) = 7;
+    EXPECT_FALSE(kt.go(ORDSCR));
+    EXPECT_EQ(kt.at(19, 27, 25), "│    Ошибка - m > n!    │");
+    EXPECT_EQ(kt.at(3, 28, 25), "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
+    EXPECT_EQ(kt.s.KTCOEF.B(0), 7.0f);
+    EXPECT_EQ(kt.s.BNDTAB.n, 3);
+
+    Screen plain("F1 \"plain.dat\" Enter");
+    plain.s.MODE = 1;
+    EXPECT_FALSE(plain.go(ORDSCR));
+    EXPECT_EQ(plain.at(19, 27, 25), "│    Ошибка - n= 0!     │");
+
+    Screen after("F1 \"mn.dat\" Enter Space");  // a key: the orders screen again
+    after.s.MODE = 0;
+    EXPECT_EQ(after.go(ORDSCR), DpNext::Orders);
+}
+
 TEST(Boundary, FailureBoxWhenTheDataGiveNoBoundary) {
     auto start = [](bool& ok) {
         return [&ok](platform::Display& d, State& s) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,6 +125,43 @@ TEST_F(KtFile, FilesThatDoNotFitChangeNothing) {
     }
 }
 
+// Orders that no entry would accept: reported with the orders read, and the
+// data stay as they were, even when the numerator is too long for the arrays.
+TEST_F(KtFile, OrdersBreakingTheRulesAreReported) {
+    auto file = [](int n, int m, int n_said, int m_said) {
+        auto r = ktfile_records(sample(n, m), n, m);
+        r[7] = std::string(29, ' ') + "Порядок числителя m=" + fmt::I(m_said, 2);
+        const std::string term = r[8];
+        r.insert(r.begin() + 9 + m, static_cast<std::size_t>(std::max(0, m_said - m)), term);
+        r[static_cast<std::size_t>(m_said) + 11] =
+            std::string(29, ' ') + "Порядок знаменателя n=" + fmt::I(n_said, 2);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        int n, m;
+    } cases[] = {
+        {"n = 0", file(1, 0, 0, 0), 0, 0},
+        {"m > n", file(3, 3, 2, 3), 2, 3},
+        {"m beyond the arrays", file(20, 20, 20, 25), 20, 25},
+        {"n > 20", file(20, 5, 25, 5), 25, 5},
+    };
+    for (const auto& c : cases) {
+        put("orders.dat", c.lines);
+        KTCOEF_t k = sample(3, 3);
+        const KTCOEF_t before = k;
+        int n = 3, m = 3;
+        RecordReader rd;
+        ASSERT_TRUE(rd.open(path("orders.dat")));
+        EXPECT_EQ(read_ktfile(rd, k, n, m), ReadResult::BadOrders) << c.what;
+        EXPECT_EQ(n, c.n) << c.what;
+        EXPECT_EQ(m, c.m) << c.what;
+        EXPECT_TRUE(k.B == before.B && k.A == before.A && k.D == before.D && k.F == before.F)
+            << c.what;
+    }
+}
+
 TEST_F(KtFile, LoadIgnoresLettersAndTrailingBlanks) {
     KTCOEF_t c = sample(1, 0);
     auto recs = ktfile_records(c, 1, 0);
@@ -173,5 +211,7 @@ TEST_F(KtFile, PlainFileIsReadByItsColumns) {
     put("plain.dat", lines);
     RecordReader rd2;
     ASSERT_TRUE(rd2.open(path("plain.dat")));
-    EXPECT_EQ(read_plain_file(rd2, den, num, n, m), ReadResult::BadLayout);
+    EXPECT_EQ(read_plain_file(rd2, den, num, n, m), ReadResult::BadOrders);
+    EXPECT_EQ(m, 3);
+    EXPECT_EQ(num(1), 2.0f);  // unchanged
 }
