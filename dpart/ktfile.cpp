@@ -1,7 +1,9 @@
 #include "dpart/ktfile.hpp"
 
 #include <optional>
+#include <string_view>
 
+#include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
 
@@ -24,13 +26,38 @@ std::string term_line(const char* letters, int j, Real x, Real y, Real z) {
     return s;
 }
 
-// Reads records one by one; a file that ends early is a layout error.
+// True for a text of well-formed UTF-8 with at least one letter beyond
+// ASCII. No record these readers take a number from is one in code page 866:
+// its Cyrillic label begins with a capital, a byte that never starts a UTF-8
+// character.
+bool utf8_letters(std::string_view t) {
+    bool wide = false;
+    for (std::size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        const std::size_t len = c < 0x80                 ? 1
+                                : c >= 0xC2 && c <= 0xDF ? 2
+                                : c >= 0xE0 && c <= 0xEF ? 3
+                                : c >= 0xF0 && c <= 0xF4 ? 4
+                                                         : 0;
+        if (len == 0 || i + len > t.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+        wide = wide || len > 1;
+        i += len;
+    }
+    return wide;
+}
+
+// Reads records one by one; a file that ends early is a layout error. A
+// record typed in a UTF-8 editor is taken back to one character a column,
+// so that its numbers stand where the columns say.
 class Records {
   public:
     explicit Records(RecordReader& r) : r_(r) {}
     std::optional<std::string> next() {
         std::string rec;
         if (!r_.read(rec)) return std::nullopt;
+        if (utf8_letters(rec)) rec = utf8_to_cp866(rec);
         return rec;
     }
     bool skip(int k) {

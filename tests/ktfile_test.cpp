@@ -180,6 +180,25 @@ TEST_F(KtFile, LoadIgnoresLettersAndTrailingBlanks) {
     EXPECT_FLOAT_EQ(back.F(1), c.F(1));
 }
 
+// A file typed in a UTF-8 editor: its labels are two bytes a letter, yet the
+// numbers are read from the columns a character stands in.
+TEST_F(KtFile, FileTypedInUtf8IsReadByCharacterColumns) {
+    KTCOEF_t c = sample(12, 3);
+    {
+        std::ofstream o(dir / "utf8.dat", std::ios::binary);
+        for (const auto& l : ktfile_records(c, 12, 3)) o << l << "\n";
+    }
+    KTCOEF_t back;
+    int n = 0, m = 0;
+    RecordReader rd;
+    ASSERT_TRUE(rd.open(path("utf8.dat")));
+    ASSERT_EQ(read_ktfile(rd, back, n, m), ReadResult::Ok);
+    EXPECT_EQ(n, 12);
+    EXPECT_EQ(m, 3);
+    EXPECT_FLOAT_EQ(back.B(3), c.B(3));
+    EXPECT_FLOAT_EQ(back.F(12), c.F(12));
+}
+
 // A plain W(s) file: W = (2s + 1) / (s^2 + 3s + 0.5), as the modelling save writes it.
 TEST_F(KtFile, PlainFileIsReadByItsColumns) {
     std::vector<std::string> lines(10, "");
