@@ -186,6 +186,10 @@ void KTENTRY(Display& d, State& s) {
             // boundary's K,T form keeps its own.
             int32_t n = s.BNDTAB.n, m = s.BNDTAB.m;
             MODEL(d, s, n, m, s.KTCOEF.P2, s.KTCOEF.P1, K, T, s.MAIN.FNAME, s.MAIN.MENUCOL);
+            // The modelling mode leaves MODE at 2 once its editor was left
+            // with Enter; the D-partition goes on, and its orders screen and
+            // loads must keep the K,T forms.
+            s.MODE = 0;
             break;
         }
         colours(d, 17, 18, s);

@@ -218,6 +218,12 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
             EXPECT_EQ(s.KTCOEF.P1(0), -9);
         }
     }
+    // Back from the modelling mode, which leaves MODE at 2 after its editor,
+    // the D-partition goes on in its own mode.
+    s.MODE = 2;
+    run("Enter", [&](platform::Display& d) { KTENTRY(d, s); });
+    EXPECT_EQ(s.MODE, 0);
+
     // The exponent sign keeps the cursor in K: "2" went on after "1.E-".
     r = run("\"1E-\" Right \"2\" Esc", [&](platform::Display& d) { KTENTRY(d, s); });
     EXPECT_EQ(text_at(r.shots.back(), 4, 25, 14), " 1.E-2        ");
