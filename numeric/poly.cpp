@@ -111,7 +111,12 @@ class RootFinder {
         int j = 0;
         for (;;) {
             double p = wk(d_ + 1), q = 0, r = 0, t = 0, u = 1, v = 0;
-            if (p == 0) return Step::zero;
+            // A zero constant term is a zero root of the working polynomial.
+            // While polishing, WK holds the full polynomial; its constant is
+            // zero only when a deflated constant that merely came out as 0 was
+            // taken for a zero root, and it says nothing about the root being
+            // polished (taking it would deflate the wrong polynomial).
+            if (p == 0 && !polishing_) return Step::zero;
             for (int l = 1; l <= d_; ++l) {
                 const double a = wk(d_ - l + 1);
                 const float L = static_cast<float>(l);

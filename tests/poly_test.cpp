@@ -270,6 +270,28 @@ TYPED_TEST(RootFinder, PolishThatOverflowsKeepsTheDeflatedRoot) {
     EXPECT_NEAR(s.roots[13].real() / (-8e6 / 3e-6), 1, this->tol);
 }
 
+// The deflated constant term underflows to 0 and is taken for a zero root;
+// the full polynomial, less that root, then has a zero constant term (its
+// s coefficient) while a later root is polished. That must not count as one
+// more zero root: the roots must still give back the polynomial.
+TEST(RootFinderZeroConstant, WhilePolishingIsNoRoot) {
+    const std::vector<double> c = {-7.7984920217940979e-224,
+                                   0,
+                                   0.0011485928204288823,
+                                   0,
+                                   -0.0015009759636258637,
+                                   0,
+                                   0,
+                                   0,
+                                   -0.035841147074230119,
+                                   -6220.5766988236974};
+    Solved s = solve<double>(c);
+    ASSERT_EQ(s.err, 0);
+    EXPECT_TRUE(untouched(s.roots[9]));
+    expect_pair_order(s.roots, 9);
+    expect_reproduces(c, {s.roots.begin(), s.roots.begin() + 9}, 1e-12);
+}
+
 TEST(Pmult, Products) {
     const float h = std::ldexp(1.0f, -24);
     struct Case {
