@@ -2,7 +2,6 @@
 // for text and graphics screens. Blinking changes only the blinking cells
 // and the cursor.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <vector>
@@ -13,26 +12,14 @@
 #include "platform/window/picture.hpp"
 #include "platform/window/window.hpp"
 #include "platform/window/window_driver.hpp"
+#include "png_read.hpp"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace dplane::platform;
 using namespace dplane::platform::window;
 
-bool read_png(const fs::path& path, Picture& out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return false;
-    out.width = int(img.width);
-    out.height = int(img.height);
-    out.rgb.resize(std::size_t(out.width) * out.height);
-    for (std::size_t i = 0; i < out.rgb.size(); ++i)
-        out.rgb[i] = uint32_t(buf[3 * i]) << 16 | uint32_t(buf[3 * i + 1]) << 8 | buf[3 * i + 2];
-    return true;
-}
+using dplane::testing_png::read_png;
 
 // A text screen with every character and colour, some cells blinking.
 TextFrame sample_text() {

@@ -3,7 +3,6 @@
 // compared with the headless snaps of the same screens, the CPU of the
 // waiting program, and the two ways out (Alt+X, closing the window).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/window/scaler.hpp"
+#include "png_read.hpp"
 #include "tests/window_xserver.hpp"
 
 // Last, and its macros that clash with the test framework's names gone.
@@ -36,20 +36,7 @@ using namespace std::chrono_literals;
 
 const fs::path kProgram = fs::path(DPLANE_BINARY_DIR) / "app" / "dplane";
 
-bool read_png(const fs::path& path, Picture& out) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> buf(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, buf.data(), 0, nullptr)) return false;
-    out.width = int(img.width);
-    out.height = int(img.height);
-    out.rgb.resize(std::size_t(out.width) * out.height);
-    for (std::size_t i = 0; i < out.rgb.size(); ++i)
-        out.rgb[i] = uint32_t(buf[3 * i]) << 16 | uint32_t(buf[3 * i + 1]) << 8 | buf[3 * i + 2];
-    return true;
-}
+using dplane::testing_png::read_png;
 
 // The screen of Xvfb as it keeps it in its -fbdir file (XWD, 32 bits a
 // pixel); empty when the file is not that.
