@@ -103,13 +103,16 @@ class TermTmux : public ::testing::Test {
     }
     void keys(const std::string& k) { tmux("send-keys -t 0 " + k); }
 
-    // Polls until the terminal shows what is expected; false after 5 s.
-    bool wait_for(const std::function<bool()>& done) {
-        for (int i = 0; i < 250; ++i) {
+    // Polls until the terminal shows what is expected; false after the
+    // limit.
+    bool wait_for(const std::function<bool()>& done,
+                  std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
             if (done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
     }
     bool shows(const std::string& text) {
         return wait_for([&] { return screen().find(text) != npos; });
@@ -276,20 +279,104 @@ TEST_F(TermProbe, SuspendRestoresAndResumeRedraws) {
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
 }
 
+// The program itself, on the road of a D-partition study, with one key
+// script typed into tmux and run headless: every text screen in the pane is
+// the headless snap of the same step, at the top left of a larger pane.
+struct Step {
+    const char* keys;  // as tmux send-keys and the key script both name them
+    const char* what;
+};
+const Step kRoad[] = {
+    {"", "graphic title"},
+    {"Space", "text title"},
+    {"F1", "orders screen"},
+    {"0 Right 3", "orders typed"},
+    {"Enter", "numerator editor"},
+    {"1 Enter", "denominator editor"},
+    {"Right Right 1 Down Left Left 1 Down Right 1 Down 1 Enter", "input-data menu"},
+    {"Right Right Right Enter", "D-partition results menu"},
+    {"Right Enter", "boundary table"},
+};
+
+// The rows of a text with trailing blanks dropped, as capture-pane drops
+// them, padded with empty rows to `rows`.
+std::vector<std::string> rows_of(const std::string& text, std::size_t rows) {
+    std::vector<std::string> v = lines(text);
+    for (std::string& l : v) l.erase(l.find_last_not_of(' ') + 1);
+    v.resize(std::max(v.size(), rows));
+    return v;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 }  // namespace
 
-// The program itself: the title picture, the text title, the end by Esc.
-TEST_F(TermTmux, ProgramTitleScreensAndExit) {
+TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
     const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
     if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+
+    const std::string snaps = dir_ + "/headless";
+    std::filesystem::create_directories(snaps);
+    {
+        std::ofstream script(snaps + "/keys.txt");
+        for (const Step& st : kRoad) script << st.keys << " Snap\n";
+        script << "Alt+X\n";
+    }
+    ASSERT_EQ(std::system(("cd " + snaps + " && timeout 60 " + program +
+                           " --headless --keys keys.txt --snap . >out.txt 2>&1")
+                              .c_str()),
+              0)
+        << slurp(snaps + "/out.txt");
+
     start(program + " --display=terminal");
-    // It takes the terminal for the title picture, unless it cannot run yet.
     auto took = [&] { return flags().rfind("1 ", 0) == 0; };
-    wait_for([&] { return took() || kill(pid_, 0) != 0; });
-    if (!took()) GTEST_SKIP() << "the program shows no screens on the terminal yet\n" << screen();
-    keys("Space");
-    ASSERT_TRUE(shows("Программа DPLANE позволяет выполнить следующие операции:")) << screen();
-    keys("Escape");
+    ASSERT_TRUE(wait_for([&] { return took() || kill(pid_, 0) != 0; })) << screen();
+    ASSERT_TRUE(took()) << "the program left the terminal\n" << screen();
+
+    int text_screens = 0;
+    std::vector<std::string> shown;  // the last snap compared
+    for (std::size_t k = 1; k <= std::size(kRoad); ++k) {
+        const Step& st = kRoad[k - 1];
+        SCOPED_TRACE(st.what);
+        if (*st.keys) keys(st.keys);
+        char name[16];
+        std::snprintf(name, sizeof name, "/%03zu.txt", k);
+        if (!std::filesystem::exists(snaps + name)) {
+            // A picture: tmux shows it as symbols, which are not compared;
+            // only its arrival is waited for.
+            ASSERT_TRUE(wait_for([&] { return screen().find_first_not_of('\n') != npos; }));
+            continue;
+        }
+        ++text_screens;
+        const auto want = rows_of(slurp(snaps + name), 30);
+        // Else the pane would match before the keys were taken.
+        ASSERT_NE(want, shown) << "the step changes nothing on the screen";
+        shown = want;
+        std::vector<std::string> got;
+        const bool same = wait_for(
+            [&] {
+                got = rows_of(screen(), 30);
+                return got == want;
+            },
+            std::chrono::seconds(15));
+        if (!same) {
+            std::string diff;
+            for (std::size_t r = 0; r < std::max(got.size(), want.size()); ++r) {
+                const std::string g = r < got.size() ? got[r] : "",
+                                  w = r < want.size() ? want[r] : "";
+                if (g != w)
+                    diff +=
+                        "row " + std::to_string(r + 1) + "\n  snap: " + w + "\n  tmux: " + g + "\n";
+            }
+            FAIL() << "the pane is not the snap\n" << diff;
+        }
+    }
+    EXPECT_EQ(text_screens, int(std::size(kRoad)) - 1);
+
+    keys("M-x");
     after_exit();
     EXPECT_TRUE(shows("\nEXIT=0")) << screen();
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
