@@ -34,7 +34,11 @@ std::string rule_line(std::string_view left, std::string_view joint, std::string
 }
 
 std::string break_line(int k, Real bp) {
-    return "W" + fmt::I(k, 2) + " =" + fmt::G(bp, 14, 8);
+    std::string line = "W";
+    line += fmt::I(k, 2);
+    line += " =";
+    line += fmt::G(bp, 14, 8);
+    return line;
 }
 
 int break_count(const State& s) {

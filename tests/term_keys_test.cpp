@@ -23,7 +23,7 @@ std::vector<KeyEvent> decode(const std::string& bytes, KeyDecoder d = KeyDecoder
 std::string show(const std::vector<KeyEvent>& evs) {
     std::string s;
     for (const auto& e : evs)
-        s += "(" + std::to_string(e.scan) + "," + std::to_string(e.ascii) + ")";
+        s += '(' + std::to_string(e.scan) + ',' + std::to_string(e.ascii) + ')';
     return s;
 }
 

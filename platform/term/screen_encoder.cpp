@@ -170,7 +170,10 @@ void ScreenEncoder::move(std::string& out, int row, int col) {
             if (dr == 0) consider(dc == -1 ? std::string("\b") : relative(dc, 'D', 'C'));
             if (dc == 0) consider(vertical(dr));
         }
-        consider("\r" + vertical(dr) + relative(col - 1, 'D', 'C'));
+        std::string cr(1, '\r');
+        cr += vertical(dr);
+        cr += relative(col - 1, 'D', 'C');
+        consider(cr);
     }
     out += best;
     cur_ = {row, col};
