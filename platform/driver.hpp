@@ -18,8 +18,8 @@ namespace key {
 inline constexpr int32_t ESC = 1, ENTER = 28, BACKSPACE = 14, SPACE = 57;
 inline constexpr int32_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
                          F9 = 67, F10 = 68;
-inline constexpr int32_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79,
-                         DOWN = 80, PGDN = 81;
+inline constexpr int32_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79, DOWN = 80,
+                         PGDN = 81;
 inline constexpr int32_t ALT_X = 45;
 }  // namespace key
 
@@ -29,11 +29,11 @@ struct TimeOfDay {
 
 // The screen modes a driver may be asked to show.
 enum class VideoMode {
-    Text,    // 25 x 80 text screen, the mode found at start
-    VGA,     // 640 x 480, 16 colours (0x12)
-    EGA,     // 640 x 350, 16 colours (0x10)
-    CGA2,    // 640 x 200, 2 colours (0x06)
-    CGA4,    // 320 x 200, 4 colours, palette 1 (0x04)
+    Text,  // 25 x 80 text screen, the mode found at start
+    VGA,   // 640 x 480, 16 colours (0x12)
+    EGA,   // 640 x 350, 16 colours (0x10)
+    CGA2,  // 640 x 200, 2 colours (0x06)
+    CGA4,  // 320 x 200, 4 colours, palette 1 (0x04)
 };
 
 inline constexpr int TEXT_ROWS = 25, TEXT_COLS = 80;
@@ -56,20 +56,20 @@ struct TextFrame {
 
 // The visible page of a graphics screen, palette-resolved by the display.
 struct GraphicsFrame {
-    int width = 0, height = 0;             // the mode's pixels
-    const uint8_t* pixels = nullptr;       // width*height palette indices 0..15
-    std::array<uint32_t, 16> rgb{};        // 0xRRGGBB for each index as shown now
+    int width = 0, height = 0;        // the mode's pixels
+    const uint8_t* pixels = nullptr;  // width*height palette indices 0..15
+    std::array<uint32_t, 16> rgb{};   // 0xRRGGBB for each index as shown now
 };
 
 // What is on the screen now. Valid until the display changes.
 struct Frame {
     VideoMode mode = VideoMode::Text;
-    const TextFrame* text = nullptr;        // set in text mode
+    const TextFrame* text = nullptr;          // set in text mode
     const GraphicsFrame* graphics = nullptr;  // set in the graphics modes
 };
 
 class Driver {
-public:
+  public:
     virtual ~Driver() = default;
 
     // Whether the driver can show a mode; the start-up falls back when not.

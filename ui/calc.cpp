@@ -3,6 +3,8 @@
 
 namespace dplane::ui {
 
-void CALC(platform::Display&, State&, double& X) { X = 0.0; }
+void CALC(platform::Display&, State&, double& X) {
+    X = 0.0;
+}
 
 }  // namespace dplane::ui
