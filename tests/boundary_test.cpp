@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dpart/boundary.hpp"
+#include "kt_examples.hpp"
 #include "model/state.hpp"
 #include "numeric/poly.hpp"
 
@@ -31,19 +32,7 @@ State from_q(std::initializer_list<Real> qk, std::initializer_list<Real> qt,
     return s;
 }
 
-// W(s) = K / (s (Ts + 1)(s + 1)): Q = T s^3 + (T + 1) s^2 + s + K, whose
-// oscillatory boundary is K = 1 + w^2, T = 1/w^2, with Jacobian -w^3.
-State textbook() {
-    State s;
-    s.KTCOEF.B(0) = 1;
-    s.KTCOEF.E(3) = 1;
-    s.KTCOEF.E(2) = 1;
-    s.KTCOEF.F(2) = 1;
-    s.KTCOEF.F(1) = 1;
-    s.BNDTAB.n = 3;
-    s.BNDTAB.m = 0;
-    return s;
-}
+using testing_kt::textbook;
 
 // The even part of Q with K coefficients whose product over (x - r) gives
 // the break frequencies sqrt(r); the imaginary part carries T alone (OT = 1),

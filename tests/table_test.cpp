@@ -7,6 +7,7 @@
 
 #include "dpart/boundary.hpp"
 #include "dpart/table.hpp"
+#include "kt_examples.hpp"
 #include "platform/driver.hpp"
 
 using namespace dplane;
@@ -53,16 +54,9 @@ TableView at(int cursor, int mark = 0) {
     return v;
 }
 
-// W(s) = K / (s (Ts + 1)(s + 1)): one interval, no break frequency.
+// The textbook system with its boundary computed: one interval, no break frequency.
 State textbook() {
-    State s;
-    s.KTCOEF.B(0) = 1;
-    s.KTCOEF.E(3) = 1;
-    s.KTCOEF.E(2) = 1;
-    s.KTCOEF.F(2) = 1;
-    s.KTCOEF.F(1) = 1;
-    s.BNDTAB.n = 3;
-    s.BNDTAB.m = 0;
+    State s = testing_kt::textbook();
     EXPECT_EQ(compute_boundary(s), BND_OK);
     return s;
 }
