@@ -299,20 +299,14 @@ namespace {
 
 bool write_file(const std::string& path, const std::string& data) {
     const std::string tmp = path + ".tmp";
+    bool written;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         out << data;
         out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            return false;
-        }
+        written = static_cast<bool>(out);
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return replace_with(tmp, path, written);
 }
 
 }  // namespace

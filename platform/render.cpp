@@ -94,16 +94,16 @@ bool write_png(const std::string& path, const RgbImage& img) {
     pi.width = static_cast<png_uint_32>(img.width);
     pi.height = static_cast<png_uint_32>(img.height);
     pi.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&pi, tmp.c_str(), 0, img.rgb.data(), img.width * 3, nullptr)) {
-        png_image_free(&pi);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    const bool written =
+        png_image_write_to_file(&pi, tmp.c_str(), 0, img.rgb.data(), img.width * 3, nullptr);
+    if (!written) png_image_free(&pi);
+    return replace_with(tmp, path, written);
+}
+
+bool replace_with(const std::string& tmp, const std::string& path, bool written) {
+    if (written && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
 }
 
 }  // namespace dplane::platform

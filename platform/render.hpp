@@ -33,4 +33,9 @@ void render_into(const Frame& frame, const RenderOptions& opt, RgbImage& out);
 // partial file left) on failure.
 bool write_png(const std::string& path, const RgbImage& img);
 
+// Puts a file written under the name tmp in place of path, so that a failed
+// write never leaves a truncated file under the real name; tmp is removed
+// when that fails. written says whether writing tmp succeeded.
+bool replace_with(const std::string& tmp, const std::string& path, bool written);
+
 }  // namespace dplane::platform
