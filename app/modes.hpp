@@ -1,18 +1,23 @@
 #pragma once
-// Entry points of the working modes, called from the text title screen.
-#include <cstdint>
-
+// The mode dispatch: the working modes as the title screen, the D-partition
+// road and the region plot open them. Every call from a lower mode to a
+// higher one passes through here.
+#include "dpart/modes.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 
 namespace dplane::app {
 
+class Modes final : public ModeCalls {
+  public:
+    void region_plot(platform::Display& d, State& s, DLGCOL_t& COLS, FixedText<80>& NAME,
+                     PlotFrom from) override;
+    void model(platform::Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM,
+               Real& K, Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from) override;
+};
+
 // The orders screen in the form MODE chooses (0 D-partition, 1 modelling).
 // Returns when the user goes back to the title screen.
 void enter_orders_screen(platform::Display& d, State& s);
-
-// The colour and video-mode settings with the menu colours and the index
-// the start-up set; both may change.
-void enter_setupcol(platform::Display& d, State& s, DLGCOL_t& menu, int32_t& start);
 
 }  // namespace dplane::app

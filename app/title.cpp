@@ -223,7 +223,7 @@ void title_loop(Display& d, State& s) {
             if ((scan == ESC && ascii == 27) || ui::is_alt_x(scan, ascii)) ui::QUIT(d, 0);
             if (ascii != 0) continue;
             if (scan == F3) {
-                enter_setupcol(d, s, s.MAIN.MENUCOL, s.MAIN.IVIDEO);
+                ui::SETUPCOL(d, s, s.MAIN.MENUCOL, s.MAIN.IVIDEO);
                 redraw = true;
             } else if (scan == F1 || scan == F2) {
                 s.MODE = scan == F1 ? 0 : 1;

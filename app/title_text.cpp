@@ -2,15 +2,11 @@
 
 #include <string_view>
 
+#include "model/cp866.hpp"
+
 namespace dplane::app {
 
 namespace {
-
-std::string repeat(std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 // The text between the side frames, columns 2..79.
 std::string framed(std::string_view inner) {

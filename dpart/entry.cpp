@@ -14,7 +14,6 @@
 #include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
-#include "modelling/model.hpp"
 #include "ui/calc.hpp"
 #include "ui/filedlg.hpp"
 #include "ui/kit.hpp"
@@ -158,7 +157,7 @@ int32_t field_int(const OrderField& o) {
 
 // F1 on the orders screen: the file dialog for reading, then the file.
 // Returns the next screen, or Orders to show the orders screen again.
-DpNext load_from_file(Display& d, State& s, bool dpart) {
+DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
     d.set_background_colour(0);
     d.clear_screen();
     d.set_background_colour(s.DLGCOL.c(7));
@@ -197,15 +196,14 @@ DpNext load_from_file(Display& d, State& s, bool dpart) {
         set_static_flag(s.KTCOEF, s.OPTSET);
         return DpNext::InputMenu;
     }
-    s.MODE = 1;
-    MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T, s.MAIN.FNAME,
-          s.MAIN.MENUCOL);
+    modes.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+                s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title);
     return DpNext::Title;
 }
 
 }  // namespace
 
-DpNext ORDSCR(Display& d, State& s) {
+DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
     const bool dpart = s.MODE == 0;
     s.MAIN.INSTATE = 1;
     orders_static_texts(d, s, dpart);
@@ -229,7 +227,7 @@ DpNext ORDSCR(Display& d, State& s) {
             int32_t sc, as;
             ui::KEYWAIT(d, sc, as);
             if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, 27)) ui::QUIT(d, 0);
-            if (is(sc, as, key::F1, 0)) return load_from_file(d, s, dpart);
+            if (is(sc, as, key::F1, 0)) return load_from_file(d, s, dpart, modes);
             roles(d, s, 17, 18);
             ui::NUMKEY(d, s.COLORS, sc, as, f.f, f.p);
             if (is_lr(sc, as) || is(sc, as, key::ENTER, 13)) {
@@ -260,8 +258,8 @@ DpNext ORDSCR(Display& d, State& s) {
             return DpNext::Editors;
         }
         for (int i = 0; i <= n; ++i) s.KTCOEF.P1(i) = s.KTCOEF.P2(i) = 0;
-        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-              s.MAIN.FNAME, s.MAIN.MENUCOL);
+        modes.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+                    s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title);
         return DpNext::Title;
     }
 }
@@ -505,11 +503,11 @@ bool DPSTART(Display& d, State& s) {
     return false;
 }
 
-void run_dpartition(Display& d, State& s, DpNext next) {
+void run_dpartition(Display& d, State& s, DpNext next, ModeCalls& modes) {
     while (next != DpNext::Title) {
         switch (next) {
             case DpNext::Orders:
-                next = ORDSCR(d, s);
+                next = ORDSCR(d, s, modes);
                 break;
             case DpNext::Editors:
                 next = EDITSEQ(d, s);
@@ -518,7 +516,7 @@ void run_dpartition(Display& d, State& s, DpNext next) {
                 next = INMENU(d, s);
                 break;
             case DpNext::ResultsMenu:
-                next = RESMENU(d, s);
+                next = RESMENU(d, s, modes);
                 break;
             case DpNext::Title:
                 break;

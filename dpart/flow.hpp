@@ -2,6 +2,7 @@
 // The screens of the D-partition road and the loop that runs them. Each
 // screen returns the one to show next, so that going round the road any
 // number of times never deepens the call stack.
+#include "dpart/modes.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 
@@ -15,12 +16,13 @@ enum class DpNext {
     ResultsMenu,  // the results menu of a computed boundary
 };
 
-// Runs the screens from `first` until one returns Title.
-void run_dpartition(platform::Display& d, State& s, DpNext first);
+// Runs the screens from `first` until one returns Title. The plot and the
+// modelling mode are opened through modes.
+void run_dpartition(platform::Display& d, State& s, DpNext first, ModeCalls& modes);
 
 // The orders screen, both forms. D-partition: Editors after valid orders,
 // InputMenu after a load. Modelling: Title when the modelling mode returns.
-DpNext ORDSCR(platform::Display& d, State& s);
+DpNext ORDSCR(platform::Display& d, State& s, ModeCalls& modes);
 
 // The numerator and denominator editors with the rules and the reduction
 // question: InputMenu when accepted; Orders or InputMenu after Esc.
@@ -35,6 +37,6 @@ bool DPSTART(platform::Display& d, State& s);
 
 // The input-data menu and the results menu.
 DpNext INMENU(platform::Display& d, State& s);
-DpNext RESMENU(platform::Display& d, State& s);
+DpNext RESMENU(platform::Display& d, State& s, ModeCalls& modes);
 
 }  // namespace dplane

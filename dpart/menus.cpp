@@ -5,7 +5,7 @@
 
 #include "dpart/flow.hpp"
 #include "dpart/results.hpp"
-#include "dpart/table.hpp"
+#include "dpart/table_screen.hpp"
 #include "model/cp866.hpp"
 #include "ui/kit.hpp"
 #include "ui/menubar.hpp"
@@ -112,16 +112,15 @@ DpNext INMENU(Display& d, State& s) {
     }
 }
 
-DpNext RESMENU(Display& d, State& s) {
+DpNext RESMENU(Display& d, State& s, ModeCalls& modes) {
     const int sel = run_menu(d, s, RESULTS_MENU);
     clear_unless_save(d, sel);
     switch (sel) {
         case 1:
-            s.PLOTFL.w(1) = 0;
-            open_region_plot(d, s);
+            modes.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::ResultsMenu);
             break;
         case 2:
-            TABLE(d, s);
+            TABLE(d, s, modes);
             break;
         case 3:
             RESSAVE(d, s);
@@ -133,7 +132,7 @@ DpNext RESMENU(Display& d, State& s) {
             BRKSCR(d, s);
             break;
         case 6:
-            KTENTRY(d, s);
+            KTENTRY(d, s, modes);
             break;
         case 7:
         case 8:

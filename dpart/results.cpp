@@ -6,7 +6,6 @@
 
 #include "model/format.hpp"
 #include "model/ktform.hpp"
-#include "modelling/model.hpp"
 #include "ui/filedlg.hpp"
 #include "ui/kit.hpp"
 #include "ui/numkey.hpp"
@@ -16,34 +15,6 @@ namespace dplane {
 namespace {
 
 using platform::Display;
-
-std::string repeat(std::string_view s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
-
-// " ┌", three times 13 "─" and the joint, 12 "─", the corner.
-std::string rule_line(std::string_view left, std::string_view joint, std::string_view right) {
-    std::string r = " ";
-    r += left;
-    for (int i = 0; i < 3; ++i) r += repeat("─", 13) + std::string(joint);
-    r += repeat("─", 12);
-    r += right;
-    return r;
-}
-
-std::string break_line(int k, Real bp) {
-    std::string line = "W";
-    line += fmt::I(k, 2);
-    line += " =";
-    line += fmt::G(bp, 14, 8);
-    return line;
-}
-
-int break_count(const State& s) {
-    return std::clamp(s.BRKPTS.NBP, 0, 21);
-}
 
 void colours(Display& d, int bg_role, int fg_role, const State& s) {
     d.set_background_colour(s.COLORS.c(bg_role));
@@ -62,36 +33,6 @@ void wait_key(Display& d) {
 }
 
 }  // namespace
-
-std::vector<std::string> results_records(const State& s) {
-    std::vector<std::string> r;
-    r.push_back(" ");
-    const int c = break_count(s);
-    if (c == 0) {
-        r.push_back(fmt::X(30) + "Точек разрыва  нет");
-    } else {
-        r.push_back(fmt::X(30) + "Точки разрыва:");
-        r.push_back(" ");
-        for (int k = 1; k <= c; ++k) r.push_back(break_line(k, s.BRKPTS.BP(k)));
-    }
-    r.push_back("");
-    r.push_back("     Уравнения особых прямых:");
-    r.push_back(" " + s.SINGTXT.L1);
-    r.push_back(" " + s.SINGTXT.L2);
-    r.push_back("");
-    r.push_back(" ");
-    r.push_back(rule_line("┌", "┬", "┐"));
-    r.push_back(" │" + fmt::X(6) + "W" + fmt::X(6) + "│" + fmt::X(6) + "K" + fmt::X(6) + "│" +
-                fmt::X(6) + "T" + fmt::X(6) + "│" + fmt::X(2) + "Якобиан" + fmt::X(2) + " │");
-    r.push_back(rule_line("├", "┼", "┤"));
-    const BNDTAB_t& b = s.BNDTAB;
-    const int last = std::min(b.NPTS1 - 1, MAXPTS);
-    for (int i = 1; i <= last; ++i)
-        r.push_back(" │ " + fmt::G(b.W(i), 11, 5) + " │ " + fmt::G(b.K(i), 11, 5) + " │ " +
-                    fmt::G(b.T(i), 11, 5) + " │" + fmt::G(b.JAC(i), 11, 5) + " │");
-    r.push_back(rule_line("└", "┴", "┘"));
-    return r;
-}
 
 void BRKSCR(Display& d, const State& s) {
     d.show_cursor(false);
@@ -124,7 +65,7 @@ void SINGSCR(Display& d, const State& s) {
     wait_key(d);
 }
 
-void KTENTRY(Display& d, State& s) {
+void KTENTRY(Display& d, State& s, ModeCalls& modes) {
     namespace key = platform::key;
     colours(d, 14, 16, s);
     d.clear_screen();
@@ -189,11 +130,8 @@ void KTENTRY(Display& d, State& s) {
             // The modelling mode works on copies of the orders, so that the
             // boundary's K,T form keeps its own.
             int32_t n = s.BNDTAB.n, m = s.BNDTAB.m;
-            MODEL(d, s, n, m, s.KTCOEF.P2, s.KTCOEF.P1, K, T, s.MAIN.FNAME, s.MAIN.MENUCOL);
-            // The modelling mode leaves MODE at 2 once its editor was left
-            // with Enter; the D-partition goes on, and its orders screen and
-            // loads must keep the K,T forms.
-            s.MODE = 0;
+            modes.model(d, s, n, m, s.KTCOEF.P2, s.KTCOEF.P1, K, T, s.MAIN.FNAME, s.MAIN.MENUCOL,
+                        ModelFrom::Dpartition);
             break;
         }
         colours(d, 17, 18, s);
@@ -220,7 +158,5 @@ void RESSAVE(Display& d, State& s) {
         ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
     }
 }
-
-void open_region_plot(Display&, State&) {}
 
 }  // namespace dplane

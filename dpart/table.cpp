@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "dpart/boundary.hpp"
-#include "platform/driver.hpp"
+#include "model/keys.hpp"
 
 namespace dplane {
 
@@ -48,7 +48,6 @@ void tbl_place(TableView& v, int i, int npts1) {
 }
 
 bool tbl_key(TableView& v, int32_t scan, int npts1) {
-    namespace key = platform::key;
     npts1 = std::max(npts1, 1);
     switch (scan) {
         case key::UP:

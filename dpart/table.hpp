@@ -1,9 +1,8 @@
 #pragma once
-// The boundary table editor: browsing, marking, delete and insert of points.
-// The bookkeeping is kept apart from the screen so that it can be checked on
-// its own; TABLE is the screen built on it.
+// The bookkeeping of the boundary table editor: browsing, marking, delete
+// and insert of points, kept apart from the screen (dpart/table_screen.hpp)
+// so that it can be checked on its own.
 #include "model/state.hpp"
-#include "platform/display.hpp"
 
 namespace dplane {
 
@@ -79,8 +78,5 @@ InsCheck check_insert(const InsPlan& p, const BNDTAB_t& b, const BRKPTS_t& brk, 
 // Opens the gap, fills the N + 1 points from ws to we and counts them in.
 // Call only after check_insert gave Ok.
 void do_insert(State& s, const InsPlan& p, Real ws, Real we, int N);
-
-// The table screen; returns on Esc.
-void TABLE(platform::Display& d, State& s);
 
 }  // namespace dplane

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dpart/table_screen.hpp"
+
 #include "dpart/results.hpp"
 #include "dpart/table.hpp"
 #include "model/format.hpp"
@@ -238,7 +240,7 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
 
 }  // namespace
 
-void TABLE(Display& d, State& s) {
+void TABLE(Display& d, State& s, ModeCalls& modes) {
     TableView v;
     tbl_place(v, 1, s.BNDTAB.NPTS1);
     for (;;) {
@@ -253,8 +255,7 @@ void TABLE(Display& d, State& s) {
                 help(d, s);
                 break;
             case key::F2:
-                s.PLOTFL.w(1) = 1;
-                open_region_plot(d, s);
+                modes.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table);
                 break;
             case key::F3: {
                 const int f = tbl_selection(v).f;

@@ -55,9 +55,6 @@ void append_utf8(std::string& out, char32_t u) {
     }
 }
 
-namespace {
-
-// Decodes one code point at s[i], advancing i; malformed input yields '?'.
 char32_t next_code_point(std::string_view s, std::size_t& i) {
     auto b = static_cast<unsigned char>(s[i++]);
     if (b < 0x80) return b;
@@ -82,8 +79,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     return u;
 }
 
-}  // namespace
-
 std::string utf8_to_cp866(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -106,6 +101,12 @@ int utf8_length(std::string_view utf8) {
         ++n;
     }
     return n;
+}
+
+std::string repeat(std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
 }
 
 }  // namespace dplane

@@ -24,4 +24,11 @@ int utf8_length(std::string_view utf8);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t u);
 
+// Decodes the code point at s[i] and advances i past it (i < s.size());
+// a malformed sequence yields '?' and advances past what was read of it.
+char32_t next_code_point(std::string_view s, std::size_t& i);
+
+// n copies of s (none for n <= 0): rules of box characters.
+std::string repeat(std::string_view s, int n);
+
 }  // namespace dplane

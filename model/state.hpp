@@ -136,6 +136,13 @@ struct FILES_t {
     FILES_t& operator=(FILES_t&&) = default;
 };
 
+// How the modelling mode was entered; its value is what MODE holds then.
+enum class ModelFrom : int32_t {
+    Dpartition = 0,  // "Анализ" or the plot, with K and T fixed
+    Title = 1,       // F2 on the title screen
+};
+inline constexpr int32_t MODE_EDITED = 2;  // the modelling editor was left with Enter
+
 struct State {
     KTCOEF_t KTCOEF;
     BNDTAB_t BNDTAB;

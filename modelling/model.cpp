@@ -1,9 +1,12 @@
-// Placeholder until the modelling mode is built: returns at once.
+// Until the modelling mode is built, its entry keeps only the block word it
+// owns.
 #include "modelling/model.hpp"
 
 namespace dplane {
 
-void MODEL(platform::Display&, State&, int32_t&, int32_t&, PlainCoefs&, PlainCoefs&, Real&, Real&,
-           FixedText<80>&, DLGCOL_t&) {}
+void MODEL(platform::Display&, State& s, int32_t&, int32_t&, PlainCoefs&, PlainCoefs&, Real&, Real&,
+           FixedText<80>&, DLGCOL_t&, ModelFrom from) {
+    s.MODE = static_cast<int32_t>(from);
+}
 
 }  // namespace dplane

@@ -14,10 +14,12 @@
 
 #include <cmath>
 
+#include "app/modes.hpp"
 #include "dpart/boundary.hpp"
 #include "dpart/flow.hpp"
 #include "dpart/results.hpp"
 #include "dpart/table.hpp"
+#include "dpart/table_screen.hpp"
 #include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
@@ -34,6 +36,10 @@ namespace fs = std::filesystem;
 namespace {
 
 using testing_ui::InTempDir;
+
+// The program's own mode dispatch, which the screens open the plot and the
+// modelling mode through. It holds no state.
+app::Modes modes;
 
 // Keeps the screen as it was when each key of the script was read.
 class Recorder : public platform::HeadlessDriver {
@@ -174,7 +180,7 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
     State s = one_break();
     s.MAIN.K = 7;
     s.MAIN.T = 7;
-    Outcome r = run("Esc", [&](platform::Display& d) { KTENTRY(d, s); });
+    Outcome r = run("Esc", [&](platform::Display& d) { KTENTRY(d, s, modes); });
     const TextFrame& f = r.shots[0];
     expect_text(f, 2, 27, "Введите значения К и Т ", HEAD, BG);
     expect_text(f, 6, 15, "Для ввода K и T нажмите Enter, для выхода Esc", TXT, BG);
@@ -202,7 +208,7 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
     for (const Case& c : cases) {
         s.KTCOEF.P1.fill(-9);
         s.KTCOEF.P2.fill(-9);
-        r = run(c.keys, [&](platform::Display& d) { KTENTRY(d, s); });
+        r = run(c.keys, [&](platform::Display& d) { KTENTRY(d, s, modes); });
         SCOPED_TRACE(c.keys);
         EXPECT_FALSE(r.ended);
         EXPECT_FLOAT_EQ(s.MAIN.K, c.K);
@@ -221,23 +227,23 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
     // Back from the modelling mode, which leaves MODE at 2 after its editor,
     // the D-partition goes on in its own mode.
     s.MODE = 2;
-    run("Enter", [&](platform::Display& d) { KTENTRY(d, s); });
+    run("Enter", [&](platform::Display& d) { KTENTRY(d, s, modes); });
     EXPECT_EQ(s.MODE, 0);
 
     // The exponent sign keeps the cursor in K: "2" went on after "1.E-".
-    r = run("\"1E-\" Right \"2\" Esc", [&](platform::Display& d) { KTENTRY(d, s); });
+    r = run("\"1E-\" Right \"2\" Esc", [&](platform::Display& d) { KTENTRY(d, s, modes); });
     EXPECT_EQ(text_at(r.shots.back(), 4, 25, 14), " 1.E-2        ");
 
     // A switch writes the value back in G14.8 and moves the highlight.
-    r = run("\"25\" Right Esc", [&](platform::Display& d) { KTENTRY(d, s); });
+    r = run("\"25\" Right Esc", [&](platform::Display& d) { KTENTRY(d, s, modes); });
     expect_text(r.shots.back(), 4, 25, " 25.000000    ", TXT, BG);
     expect_text(r.shots.back(), 4, 44, " 1.0000000    ", HI_FG, HI_BG);
-    EXPECT_TRUE(run("Alt+X", [&](platform::Display& d) { KTENTRY(d, s); }).ended);
+    EXPECT_TRUE(run("Alt+X", [&](platform::Display& d) { KTENTRY(d, s, modes); }).ended);
 }
 
 TEST(TableScreen, LayoutHighlightAndScrolling) {
     State s = one_break();
-    Outcome r = run("Down F4 Down Down End Esc", [&](platform::Display& d) { TABLE(d, s); });
+    Outcome r = run("Down F4 Down Down End Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     ASSERT_EQ(r.shots.size(), 6u);
     const TextFrame& top = r.shots[0];
     expect_fixture(platform::frame_text(top), "table_top.txt");
@@ -272,7 +278,7 @@ TEST(TableScreen, LayoutHighlightAndScrolling) {
 TEST(TableScreen, DeleteDialogAndItsBookkeeping) {
     State s = one_break();
     const Real w1 = s.BNDTAB.W(1), w2 = s.BNDTAB.W(2), w4 = s.BNDTAB.W(4), w5 = s.BNDTAB.W(5);
-    Outcome r = run("F3 Esc F3 Enter Esc", [&](platform::Display& d) { TABLE(d, s); });
+    Outcome r = run("F3 Esc F3 Enter Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     const TextFrame& box = r.shots[1];
     expect_text(box, 15, 15, "┌─────────────────────────────────────────┐", IN_FG, IN_BG);
     expect_text(box, 16, 15, "│    Удалить точки в диапазоне частот     │", IN_FG, IN_BG);
@@ -285,7 +291,7 @@ TEST(TableScreen, DeleteDialogAndItsBookkeeping) {
     EXPECT_EQ(s.BNDTAB.W(1), w2);
 
     // A marked range of three; the box names its ends.
-    r = run("F4 Down Down F3 Enter Esc", [&](platform::Display& d) { TABLE(d, s); });
+    r = run("F4 Down Down F3 Enter Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     EXPECT_EQ(text_at(r.shots[4], 17, 15, 43),
               "│  Wнaч=" + fmt::G(w2, 11, 5) + "     Wкон=" + fmt::G(w4, 11, 5) + "  │");
     EXPECT_EQ(s.BNDTAB.NPTS1, 97);
@@ -293,7 +299,7 @@ TEST(TableScreen, DeleteDialogAndItsBookkeeping) {
     EXPECT_EQ(s.BNDTAB.W(97), 0.0f);
 
     // On the row after the last point F3 shows nothing and deletes nothing.
-    r = run("End F3 Esc", [&](platform::Display& d) { TABLE(d, s); });
+    r = run("End F3 Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     EXPECT_EQ(platform::frame_text(r.shots[2]), platform::frame_text(r.shots[1]));
     EXPECT_EQ(s.BNDTAB.NPTS1, 97);
 }
@@ -311,7 +317,7 @@ std::string repeat_key(const std::string& k, int n) {
 TEST(TableScreen, InsertDialogAndItsDefault) {
     State s = one_break();
     const Real w1 = s.BNDTAB.W(1), w50 = s.BNDTAB.W(50);
-    Outcome r = run("F5 Enter Esc", [&](platform::Display& d) { TABLE(d, s); });
+    Outcome r = run("F5 Enter Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     const TextFrame& box = r.shots[1];
     expect_text(box, 15, 15, "┌──────────────────────────────────────────┐", IN_FG, IN_BG);
     expect_text(box, 16, 15, "│     Вставить точки в диапазоне частот    │", IN_FG, IN_BG);
@@ -358,7 +364,7 @@ TEST(TableScreen, InsertOutcomes) {
     };
     for (const Case& c : cases) {
         State s = one_break();
-        Outcome r = run(c.keys, [&](platform::Display& d) { TABLE(d, s); });
+        Outcome r = run(c.keys, [&](platform::Display& d) { TABLE(d, s, modes); });
         SCOPED_TRACE(c.keys.substr(c.keys.size() > 60 ? c.keys.size() - 60 : 0));
         EXPECT_FALSE(r.ended);
         if (c.shot >= 0) {
@@ -371,7 +377,8 @@ TEST(TableScreen, InsertOutcomes) {
 
     // After an error box the dialog comes back with the values typed.
     State s = one_break();
-    Outcome r = run("F5 \"0\" Enter Space Esc Esc", [&](platform::Display& d) { TABLE(d, s); });
+    Outcome r =
+        run("F5 \"0\" Enter Space Esc Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     EXPECT_EQ(text_at(r.shots[4], 17, 23, 3), " 0.");
     EXPECT_EQ(text_at(r.shots[4], 16, 15, 10), "│     Вста");
 }
@@ -385,7 +392,7 @@ TEST(TableScreen, BufferFullBox) {
     ASSERT_EQ(s.BNDTAB.NPTS1, 900);
     // After the box the field takes a new value as typed.
     Outcome r = run("F5 Down Down \"98\" Enter Space \"97\" Enter Esc",
-                    [&](platform::Display& d) { TABLE(d, s); });
+                    [&](platform::Display& d) { TABLE(d, s, modes); });
     expect_text(r.shots[6], 16, 21, "│ Буфер результатов переполнен! │", ERR_FG, ERR_BG);
     expect_text(r.shots[6], 18, 21, "│    Hажмите любую клавишу...   │", ERR_FG, ERR_BG);
     EXPECT_EQ(s.BNDTAB.NPTS1, 998);  // 900 + 97 = 997 passes: 98 new points
@@ -456,7 +463,8 @@ TEST(DpartRoad, FromTheOrdersToAnalysis) {
         "Right Right Enter \"res.txt\" Enter  Right Right Enter "
         // "Анализ": K = 2, T = 3, Enter; back in the results menu Esc, then Esc to the title.
         "Right Right Right Right Right Enter \"2\" Right \"3\" Enter Esc Esc";
-    Outcome r = run(keys, [&](platform::Display& d) { run_dpartition(d, s, DpNext::Orders); });
+    Outcome r =
+        run(keys, [&](platform::Display& d) { run_dpartition(d, s, DpNext::Orders, modes); });
     ASSERT_FALSE(r.ended) << "keys ran out at " << r.shots.size();
 
     // The boundary of W(s) = K / (s^3 + K s^2 + T s + T) after the edits:
@@ -521,7 +529,7 @@ TEST(TableScreen, HelpAndPlotKeys) {
     State s = one_break();
     // A damaged help file: the two lines over the table, a key, the table again.
     std::ofstream(dir.path() / "dplane.hlp", std::ios::binary) << "too short";
-    Outcome r = run("F1 Space Esc", [&](platform::Display& d) { TABLE(d, s); });
+    Outcome r = run("F1 Space Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     ASSERT_EQ(r.shots.size(), 3u);
     EXPECT_EQ(text_at(r.shots[1], 1, 1, 42), " Отсутствует или испорчен файл dplane.hlp!");
     EXPECT_EQ(text_at(r.shots[1], 2, 1, 31), "       Нажмите любую клавишу...");
@@ -531,16 +539,16 @@ TEST(TableScreen, HelpAndPlotKeys) {
     std::string hlp(9 * 1920, ' ');
     hlp.replace(8 * 1920, 10, "TABLE HELP");
     std::ofstream(dir.path() / "dplane.hlp", std::ios::binary | std::ios::trunc) << hlp;
-    r = run("F1 Space Esc", [&](platform::Display& d) { TABLE(d, s); });
+    r = run("F1 Space Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     EXPECT_EQ(text_at(r.shots[1], 1, 1, 10), "TABLE HELP");
     EXPECT_EQ(platform::frame_text(r.shots[2]), platform::frame_text(r.shots[0]));
 
     // F2 says where the plot comes from; the table is shown again.
     s.PLOTFL.w(1) = 0;
-    r = run("F2 Esc", [&](platform::Display& d) { TABLE(d, s); });
+    r = run("F2 Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     EXPECT_EQ(s.PLOTFL.w(1), 1);
     EXPECT_EQ(platform::frame_text(r.shots[1]), platform::frame_text(r.shots[0]));
-    EXPECT_TRUE(run("Down Alt+X", [&](platform::Display& d) { TABLE(d, s); }).ended);
+    EXPECT_TRUE(run("Down Alt+X", [&](platform::Display& d) { TABLE(d, s, modes); }).ended);
 }
 
 TEST(DpartMenus, DispatchOfEveryResult) {
@@ -572,8 +580,9 @@ TEST(DpartMenus, DispatchOfEveryResult) {
         State s = one_break();
         s.PLOTFL.w(1) = 5;
         DpNext next = DpNext::Title;
-        Outcome r = run(
-            c.keys, [&](platform::Display& d) { next = c.results ? RESMENU(d, s) : INMENU(d, s); });
+        Outcome r = run(c.keys, [&](platform::Display& d) {
+            next = c.results ? RESMENU(d, s, modes) : INMENU(d, s);
+        });
         SCOPED_TRACE(testing::Message() << (c.results ? "results " : "input ") << c.keys);
         EXPECT_EQ(r.ended, c.ended);
         if (!c.ended) {
@@ -586,7 +595,7 @@ TEST(DpartMenus, DispatchOfEveryResult) {
 
     // The file dialog of a save opens over the menu, which stays on the screen.
     State s = one_break();
-    Outcome r = run("Right Right Enter Esc", [&](platform::Display& d) { RESMENU(d, s); });
+    Outcome r = run("Right Right Enter Esc", [&](platform::Display& d) { RESMENU(d, s, modes); });
     ASSERT_EQ(r.shots.size(), 4u);
     EXPECT_EQ(text_at(r.shots[3], 3, 8, 7), "График ");
     EXPECT_EQ(text_at(r.shots[3], 15, 15, 9), "┌────────");

@@ -7,7 +7,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
+#include "app/modes.hpp"
 #include "dpart/flow.hpp"
 #include "dpart/ktfile.hpp"
 #include "model/cp866.hpp"
@@ -57,11 +59,15 @@ struct Screen {
         init_start_values(s);
         set_default_colours(s);
     }
+    app::Modes modes;
     // Runs a screen; nullopt when the keys ran out (the program ended).
     template <class F>
     std::optional<DpNext> go(F screen) {
         try {
-            return screen(d, s);
+            if constexpr (std::is_invocable_v<F, platform::Display&, State&, ModeCalls&>)
+                return screen(d, s, modes);
+            else
+                return screen(d, s);
         } catch (const ui::ProgramEnd&) {
             return std::nullopt;
         }

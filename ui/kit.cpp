@@ -98,21 +98,13 @@ int MessageBox::width() const {
 
 namespace {
 
-std::string repeat(std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 // The first n characters of a UTF-8 text (fewer when it is shorter); their
 // number goes to count.
 std::string first_chars(std::string_view s, int n, int& count) {
     std::size_t i = 0;
     count = 0;
     while (i < s.size() && count < n) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        i = std::min(s.size(), i + len);
+        next_code_point(s, i);
         ++count;
     }
     return std::string(s.substr(0, i));

@@ -18,12 +18,6 @@ std::string cp_width(std::string_view utf8, int n) {
     return cp;
 }
 
-std::string repeat(std::string_view s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 // The shadow of a bar that reaches column 80 has no room on the screen: the
 // part beyond the grid is left out (SHADE itself would wrap it onto the
 // frame or the next row).

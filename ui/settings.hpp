@@ -1,10 +1,13 @@
 #pragma once
-// The settings file: 33 colour values, menu colours first, read at start.
+// The colour-scheme and video-mode settings: the settings file (33 colour
+// values, menu colours first, read at start) and the settings screen.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "model/state.hpp"
+#include "platform/display.hpp"
 
 namespace dplane::ui {
 
@@ -25,5 +28,10 @@ int read_settings_text(std::string_view text, State& s);
 // The start-up's step: the defaults, then the settings file of dir if there
 // is one. A file that cannot be read is like no file. True when one was found.
 bool load_settings(State& s, const std::filesystem::path& dir);
+
+// The settings screen: the menu colours DLGCOL (changed in place), the
+// screen colours and the video mode VIDEO of the run, which cannot go above
+// the index START that the start-up could set. The caller sets the mode.
+void SETUPCOL(platform::Display& d, State& s, DLGCOL_t& DLGCOL, int32_t& START);
 
 }  // namespace dplane::ui
