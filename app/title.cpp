@@ -7,6 +7,7 @@
 #include "app/title_text.hpp"
 #include "ui/kit.hpp"
 #include "ui/settings.hpp"
+#include "ui/video.hpp"
 
 #ifndef DPLANE_VERSION
 #define DPLANE_VERSION "0.1.0"
@@ -18,14 +19,29 @@ using platform::VideoMode;
 
 namespace {
 
-constexpr ModeRow ROWS[3] = {
-    {VideoMode::VGA, VideoMode::VGA, 640, 480, 100, "t'roman' h56w28b", 62, "t'roman' h36w18b", 42,
-     16, 30, false},
-    {VideoMode::EGA, VideoMode::EGA, 640, 350, 70, "t'roman' h40w28b", 46, "t'roman' h26w18b", 42,
-     12, 22, false},
-    {VideoMode::CGA2, VideoMode::CGA4, 320, 200, 40, "t'roman' h22w14b", 24, "t'roman' h18w10b", 28,
-     4, 12, true},
+// The title's own geometry by index, on the modes of the video-mode table.
+struct TitleGeometry {
+    int band;
+    const char* initials_font;
+    int step;
+    const char* rest_font;
+    int x_rest, y_first, band_step;
 };
+
+constexpr TitleGeometry GEOMETRY[3] = {
+    {100, "t'roman' h56w28b", 62, "t'roman' h36w18b", 42, 16, 30},
+    {70, "t'roman' h40w28b", 46, "t'roman' h26w18b", 42, 12, 22},
+    {40, "t'roman' h22w14b", 24, "t'roman' h18w10b", 28, 4, 12},
+};
+
+constexpr ModeRow title_row(int index) {
+    const ui::VideoRow& v = ui::video_row(index);
+    const TitleGeometry& g = GEOMETRY[index - 1];
+    return {v.graph, v.title,     v.title_width, v.title_height, g.band,      g.initials_font,
+            g.step,  g.rest_font, g.x_rest,      g.y_first,      g.band_step, v.title_four_colour};
+}
+
+constexpr ModeRow ROWS[3] = {title_row(1), title_row(2), title_row(3)};
 
 // Fonts of the bottom band's lines, by index. At 10 pixels the serif face
 // runs its letters together, so the 200-line mode takes the fixed one.

@@ -10,7 +10,8 @@ namespace dplane::app {
 
 using platform::Display;
 
-// One row of the video-mode table with its title-screen geometry.
+// The title screen's geometry for one video-mode index; the mode itself and
+// its size come from the video-mode table (ui/video.hpp).
 struct ModeRow {
     platform::VideoMode graph;  // the mode of the index for graphs
     platform::VideoMode title;  // the mode the title screen uses

@@ -1,13 +1,12 @@
 #include "model/state.hpp"
 
+#include "model/colours.hpp"
+
 namespace dplane {
 
 void set_default_colours(State& s) {
-    constexpr Colour menu[9] = {5, 15, 7, 0, 0, 7, 3, 7, 8};
-    constexpr Colour screen[24] = {15, 0, 2,  4,  12, 15, 14, 2,  15, 7, 0,  12,
-                                   15, 1, 15, 14, 7,  0,  2,  15, 7,  0, 12, 15};
-    for (int i = 1; i <= 9; ++i) s.MAIN.MENUCOL.c(i) = menu[i - 1];
-    for (int i = 1; i <= 24; ++i) s.COLORS.c(i) = screen[i - 1];
+    for (const ColourRole& r : MENU_ROLES) s.MAIN.MENUCOL.c(r.number) = r.standard;
+    for (const ColourRole& r : SCREEN_ROLES) s.COLORS.c(r.number) = r.standard;
     s.DLGCOL = s.MAIN.MENUCOL;
 }
 

@@ -89,6 +89,59 @@ struct KTWIN_t {
     Real Krange = 0, Trange = 0;
 };
 
+// The region plot's own state, kept between visits until a new boundary is
+// computed: the cursor, the scale, the points found stable and the marks.
+inline constexpr int MAXSTAB = 20;  // stable points the plot remembers
+
+struct STABPT_t {
+    FArray<Real, 1, MAXSTAB> K, T;  // in the order found
+    int32_t N = 0;
+};
+
+struct PLOTST_t {
+    Real K = 0, T = 0;    // the cursor, the D-partition's current K and T
+    Real x = 0, y = 0;    // its pixel position, whole-numbered
+    Real dK = 0, dT = 0;  // K and T per pixel
+    STABPT_t STABPT;
+    bool stable = false;  // the last stability test found the point stable
+    bool filled = false;  // some region has been filled
+    int32_t status = 2;   // status bar: 2 the K, T readouts, 1 the F2 menu line
+};
+
+// The optimisation form's values that persist between visits (the others
+// live in OPTSET and KTWIN, or are set afresh on every entry).
+inline constexpr int OPT_CDESC = 1, OPT_POLYHED = 2, OPT_RSEARCH = 3;  // minimisation methods
+
+struct OPTFORM_t {
+    int32_t N = 300;               // evaluations allowed for one run
+    int32_t METHOD = OPT_POLYHED;  // the minimisation method
+};
+
+// Characteristics of the modelling studies, 101 points each, kept for the
+// whole run and overwritten by each study that computes them.
+inline constexpr int NCHPTS = 101;
+
+struct CHARPT_t {
+    FArray<Real, 0, NCHPTS> PTARG;  // 0: non-zero while 1.. hold lg w; then w or t
+    FArray<Real, 1, NCHPTS> PTVAL;  // A(w), Lm(w) or h(t)
+    FArray<Real, 1, NCHPTS> PTPH;   // FI(w) in degrees
+    FArray<Real, 1, NCHPTS> PTRE;   // U(w) or X(w)
+    FArray<Real, 1, NCHPTS> PTIM;   // V(w) or Y(w)
+};
+
+// Poles and zeros of the last study that found them, by real and imaginary
+// part.
+struct ROOTS_t {
+    FArray<double, 1, 20> PRE, PIM;  // poles (the Mikhailov study: the roots of X)
+    FArray<double, 1, 20> ZRE, ZIM;  // zeros (the Mikhailov study: the roots of Y)
+    int32_t NP = 0, NZ = 0;          // how many of each are held
+};
+
+// The calculator's memory registers, zero at start and kept for the run.
+struct CALCMEM_t {
+    FArray<double, 0, 9> MEM;
+};
+
 // Fixed-width text as the user typed it: N code-page-866 characters, blank-padded.
 template <int N>
 struct FixedText {
@@ -160,6 +213,11 @@ struct State {
     FILEFL_t FILEFL;
     KTWIN_t KTWIN;
     MAINV_t MAIN;
+    PLOTST_t PLOT;
+    OPTFORM_t OPTFORM;
+    CHARPT_t CHARPT;
+    ROOTS_t ROOTS;
+    CALCMEM_t CALCMEM;
     FILES_t FILES;
 };
 
