@@ -217,15 +217,15 @@ void draw_text_title(Display& d, State& s) {
         s.MAIN.FNAME.blank();
     }
 
-    d.set_background_colour(s.COLORS.c(14));
+    d.set_background_colour(s.COLORS.c(scol::TABLE_BG));
     d.show_cursor(false);
-    d.set_text_colour(s.COLORS.c(15));
+    d.set_text_colour(s.COLORS.c(scol::TABLE_TEXT));
     std::string run;
     for (const auto& r : title_rows()) run += r;
     d.set_text_position(1, 1);
     d.output_text(run);
     d.set_text_position(1, 38);
-    d.set_text_colour(s.COLORS.c(16));
+    d.set_text_colour(s.COLORS.c(scol::TABLE_HEAD));
     d.output_text("DPLANE");
 }
 

@@ -30,16 +30,6 @@ void at(Display& d, int row, int col, std::string_view text) {
     d.output_text(text);
 }
 
-// Background and text colour from two screen-colour roles.
-void roles(Display& d, const State& s, int bg, int fg) {
-    d.set_background_colour(s.COLORS.c(bg));
-    d.set_text_colour(s.COLORS.c(fg));
-}
-
-void text_role(Display& d, const State& s, int fg) {
-    d.set_text_colour(s.COLORS.c(fg));
-}
-
 bool is(int32_t scan, int32_t ascii, int32_t want_scan, int32_t want_ascii) {
     return scan == want_scan && ascii == want_ascii;
 }
@@ -59,7 +49,7 @@ void wait_any(Display& d) {
 void error_box(Display& d, const State& s, int row, int col,
                const std::array<const char*, 5>& lines) {
     d.show_cursor(false);
-    roles(d, s, 23, 24);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     for (int i = 0; i < 5; ++i) at(d, row + i, col, lines[i]);
 }
 
@@ -73,12 +63,12 @@ void close_output(State& s) {
 // ---------------------------------------------------------------- orders
 
 void orders_static_texts(Display& d, const State& s, bool dpart) {
-    roles(d, s, 14, 15);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
     d.clear_screen();
     d.show_cursor(true);
-    text_role(d, s, 16);
+    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     at(d, 3, 28, "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
-    text_role(d, s, 15);
+    ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
     if (dpart) {
         at(d, 5, 23, "Неизвестные параметры К и Т должны");
         at(d, 6, 21, "линейно входить в передаточную функцию");
@@ -88,7 +78,7 @@ void orders_static_texts(Display& d, const State& s, bool dpart) {
         at(d, 6, 21, "хаpактеpистик САУ по передаточной функции");
         at(d, 7, 31, "разомкнутой системы");
     }
-    text_role(d, s, 16);
+    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     if (dpart) {
         at(d, 9, 41, "m");
         at(d, 10, 21, "(Bo*K + Co*T + Ao)*s +...+(Bm*K + Cm*T + Am)");
@@ -105,16 +95,16 @@ void orders_static_texts(Display& d, const State& s, bool dpart) {
 }
 
 void orders_prompt(Display& d, const State& s) {
-    roles(d, s, 14, 15);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
     at(d, 14, 21, fmt::X(44));
     at(d, 15, 21, fmt::X(44));
     at(d, 16, 18, "Иcпользуя клавиши пеpемещения куpсоpа задайте ");
     at(d, 17, 24, "поpядок числителя и знаменателя,");
     at(d, 18, 24, "соблюдая условие  m<=n<=20  n<>0");
     at(d, 19, 21, fmt::X(44));
-    text_role(d, s, 16);
+    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     at(d, 20, 15, "m (Поp.числителя)=  0      n(Поp.знаменателя)=  0 ");
-    text_role(d, s, 15);
+    ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
     at(d, 21, 21, fmt::X(40));
     at(d, 23, 16, "Для пеpехода к заданию коэффициентов нажмите ENTER");
     at(d, 24, 29, "Для выхода нажмите  ESC");
@@ -216,7 +206,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
         start_int_field(fld[0], m);
         start_int_field(fld[1], n);
         auto show_active = [&] {
-            roles(d, s, 17, 18);
+            ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             at(d, 20, fld[act].col, fmt::I(act == 0 ? m : n, 3));
         };
         show_active();
@@ -228,7 +218,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
             ui::KEYWAIT(d, sc, as);
             if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, 27)) ui::QUIT(d, 0);
             if (is(sc, as, key::F1, 0)) return load_from_file(d, s, dpart, modes);
-            roles(d, s, 17, 18);
+            ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             ui::NUMKEY(d, s.COLORS, sc, as, f.f, f.p);
             if (is_lr(sc, as) || is(sc, as, key::ENTER, 13)) {
                 int32_t& v = act == 0 ? m : n;
@@ -237,7 +227,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
                     check = true;
                     break;
                 }
-                roles(d, s, 14, 15);
+                ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
                 at(d, 20, f.col, fmt::I(v, 3));
                 act = 1 - act;
                 start_int_field(fld[act], act == 0 ? m : n);
@@ -301,16 +291,16 @@ Coefs& column(const Poly& p, int c) {
 }
 
 void draw_editor(Display& d, const State& s, const Poly& p) {
-    roles(d, s, 14, 15);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
     d.clear_screen();
     d.show_cursor(true);
-    text_role(d, s, 16);
+    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     at(d, 1, 1, fmt::A(p.title, -1) + fmt::X(80 - utf8_length(p.title)));
     at(d, 2, 1, fmt::A(p.cond, -1) + fmt::X(80 - utf8_length(p.cond)));
     at(d, 3, 12, "*K                           *T");
-    text_role(d, s, 15);
+    ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
     for (int j = 0; j <= p.r; ++j) at(d, j + 4, 1, term_row(p, j));
-    text_role(d, s, 16);
+    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     at(d, 25, 4, "Для ввода коэффициентов нажмите ENTER, для выхода - ESC, калькулятор - F2");
 }
 
@@ -343,7 +333,7 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
     ui::NumState f;
     ui::NumProps fp;
     auto show_cell = [&](int bg, int fg) {
-        roles(d, s, bg, fg);
+        ui::screen_colours(d, s.COLORS, bg, fg);
         at(d, j + 3, kValueCol[c - 1], fmt::G(column(p, c)(p.r - (j - 1)), 14, 8));
     };
     draw_editor(d, s, p);
@@ -367,7 +357,7 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
                 draw_editor(d, s, p);
                 break;  // the same cell, started afresh
             }
-            roles(d, s, 17, 18);
+            ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             ui::NUMKEY(d, s.COLORS, sc, as, f, fp);
             const bool nav = as == 0 && (sc == key::LEFT || sc == key::RIGHT || sc == key::UP ||
                                          sc == key::DOWN);
@@ -384,14 +374,14 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
             if (enter) {
                 if (p.X(p.r) != 0 || p.Y(p.r) != 0 || p.Z(p.r) != 0) return;
                 d.show_cursor(false);
-                roles(d, s, 23, 24);
+                ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
                 at(d, 3, 3,
                    " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую "
                    "клавишу... ");
                 wait_any(d);
-                roles(d, s, 14, 15);
+                ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
                 at(d, 3, 3, fmt::X(77));
-                text_role(d, s, 16);
+                ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
                 at(d, 3, 12, "*K                           *T");
                 d.show_cursor(true);
                 show_cell(14, 15);
@@ -406,13 +396,13 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
 // The question whether to divide out the common factor s. True for " Да ".
 bool ask_reduction(Display& d, State& s) {
     const DLGCOL_t& m = s.DLGCOL;
-    d.set_background_colour(m.c(7));
+    d.set_background_colour(m.c(mcol::SCREEN_BG));
     d.clear_screen();
-    d.set_text_colour(m.c(8));
+    d.set_text_colour(m.c(mcol::PATTERN));
     ui::SHADE(d, 1, 25, 1, 79);
     d.show_cursor(false);
-    d.set_background_colour(m.c(1));
-    d.set_text_colour(m.c(2));
+    d.set_background_colour(m.c(mcol::BG));
+    d.set_text_colour(m.c(mcol::TEXT));
     static constexpr const char* kBox[7] = {
         "┌─────────────────────────────────────────────────────┐",
         "│                     ВНИМАНИЕ!!!                     │",
@@ -422,17 +412,17 @@ bool ask_reduction(Display& d, State& s) {
         "│                Да              Нет                  │",
         "└─────────────────────────────────────────────────────┘"};
     for (int i = 0; i < 7; ++i) at(d, 7 + i, 13, kBox[i]);
-    d.set_background_colour(m.c(9));
-    d.set_text_colour(m.c(8));
+    d.set_background_colour(m.c(mcol::SHADOW_BG));
+    d.set_text_colour(m.c(mcol::PATTERN));
     ui::SHADE(d, 8, 13, 68, 1);
     ui::SHADE(d, 14, 14, 14, 55);
     bool yes = true;
     for (;;) {
-        d.set_background_colour(m.c(yes ? 3 : 1));
-        d.set_text_colour(m.c(yes ? 4 : 2));
+        d.set_background_colour(m.c(yes ? mcol::HI_BG : mcol::BG));
+        d.set_text_colour(m.c(yes ? mcol::HI_TEXT : mcol::TEXT));
         at(d, 12, 29, " Да ");
-        d.set_background_colour(m.c(yes ? 1 : 3));
-        d.set_text_colour(m.c(yes ? 2 : 4));
+        d.set_background_colour(m.c(yes ? mcol::BG : mcol::HI_BG));
+        d.set_text_colour(m.c(yes ? mcol::TEXT : mcol::HI_TEXT));
         at(d, 12, 45, " Нет ");
         int32_t sc, as;
         ui::KEYWAIT(d, sc, as);
@@ -463,7 +453,7 @@ DpNext EDITSEQ(Display& d, State& s) {
         if (result == kEditEsc) continue;
         if (check_k_and_t(c, n, m) != Rule::Ok) {
             d.show_cursor(false);
-            roles(d, s, 23, 24);
+            ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
             at(d, 3, 7, " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
             wait_any(d);
             continue;

@@ -56,14 +56,14 @@ constexpr Menu<7> RESULTS_MENU{
 // The background, the title line and the bar; returns MENUBAR's result.
 template <std::size_t N>
 int run_menu(Display& d, State& s, const Menu<N>& m) {
-    const DLGCOL_t& col = s.MAIN.MENUCOL;
+    const DLGCOL_t& mc = s.MAIN.MENUCOL;
     d.set_background_colour(0);
     d.clear_screen();
-    d.set_background_colour(col.c(7));
-    d.set_text_colour(col.c(8));
+    d.set_background_colour(mc.c(mcol::SCREEN_BG));
+    d.set_text_colour(mc.c(mcol::PATTERN));
     ui::SHADE(d, 2, 24, 1, 79);
-    d.set_background_colour(col.c(6));
-    d.set_text_colour(col.c(5));
+    d.set_background_colour(mc.c(mcol::HINT_BG));
+    d.set_text_colour(mc.c(mcol::HINT_TEXT));
     d.set_text_position(1, 1);
     d.output_text(m.title);
 
@@ -75,7 +75,7 @@ int run_menu(Display& d, State& s, const Menu<N>& m) {
         help[i] = pad(m.help[i], 79);
     }
     int16_t sel = static_cast<int16_t>(N + 2);
-    ui::MENUBAR(d, s.COLORS, sel, static_cast<int16_t>(N), ILEN, items, widths, MENU_ROW, col, help,
+    ui::MENUBAR(d, s.COLORS, sel, static_cast<int16_t>(N), ILEN, items, widths, MENU_ROW, mc, help,
                 1, m.topic);
     return sel;
 }

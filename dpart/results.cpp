@@ -16,11 +16,6 @@ namespace {
 
 using platform::Display;
 
-void colours(Display& d, int bg_role, int fg_role, const State& s) {
-    d.set_background_colour(s.COLORS.c(bg_role));
-    d.set_text_colour(s.COLORS.c(fg_role));
-}
-
 void put(Display& d, int row, int col, std::string_view text) {
     d.set_text_position(row, col);
     d.output_text(text);
@@ -36,16 +31,16 @@ void wait_key(Display& d) {
 
 void BRKSCR(Display& d, const State& s) {
     d.show_cursor(false);
-    colours(d, 14, 16, s);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_HEAD);
     d.clear_screen();
     put(d, 25, 26, "Для выхода нажмите любую клавишу");
     const int c = break_count(s);
     if (c == 0) {
-        d.set_text_colour(s.COLORS.c(15));
+        d.set_text_colour(s.COLORS.c(scol::TABLE_TEXT));
         put(d, 2, 32, "Точек разрыва нет");
     } else {
         put(d, 2, 34, "Точки разрыва:");
-        d.set_text_colour(s.COLORS.c(15));
+        d.set_text_colour(s.COLORS.c(scol::TABLE_TEXT));
         // n <= 20 gives at most 19, which end on row 23; row 25 is the hint.
         for (int k = 1; k <= c && k + 4 <= 24; ++k)
             put(d, k + 4, 15, break_line(k, s.BRKPTS.BP(k)));
@@ -55,11 +50,11 @@ void BRKSCR(Display& d, const State& s) {
 
 void SINGSCR(Display& d, const State& s) {
     d.show_cursor(false);
-    colours(d, 14, 16, s);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_HEAD);
     d.clear_screen();
     put(d, 8, 26, "Для выхода нажмите любую клавишу");
     put(d, 2, 29, "Уравнения особых прямых:");
-    d.set_text_colour(s.COLORS.c(15));
+    d.set_text_colour(s.COLORS.c(scol::TABLE_TEXT));
     put(d, 4, 8, s.SINGTXT.L1);
     put(d, 5, 8, s.SINGTXT.L2);
     wait_key(d);
@@ -67,10 +62,10 @@ void SINGSCR(Display& d, const State& s) {
 
 void KTENTRY(Display& d, State& s, ModeCalls& modes) {
     namespace key = platform::key;
-    colours(d, 14, 16, s);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_HEAD);
     d.clear_screen();
     put(d, 2, 27, "Введите значения К и Т ");
-    d.set_text_colour(s.COLORS.c(15));
+    d.set_text_colour(s.COLORS.c(scol::TABLE_TEXT));
     put(d, 6, 15, "Для ввода K и T нажмите Enter, для выхода Esc");
     put(d, 4, 22, "K=                 T= 1.0000000         ");
 
@@ -87,7 +82,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
     int a = 0;  // the active field
 
     auto show = [&](int i, int bg, int fg) {
-        colours(d, bg, fg, s);
+        ui::screen_colours(d, s.COLORS, bg, fg);
         ui::numkey_show(d, s.COLORS, field[i], props[i]);
     };
     auto activate = [&](int i) {
@@ -106,7 +101,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
 
     activate(0);
     for (;;) {
-        colours(d, 17, 18, s);
+        ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
         ui::numkey_place_cursor(d, field[a], props[a]);
         d.show_cursor(true);
         int32_t scan = 0, ascii = 0;
@@ -134,7 +129,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
                         ModelFrom::Dpartition);
             break;
         }
-        colours(d, 17, 18, s);
+        ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
         ui::NUMKEY(d, s.COLORS, scan, ascii, field[a], props[a]);
     }
     d.show_cursor(false);

@@ -22,11 +22,6 @@ namespace key = platform::key;
 
 constexpr int HELP_TOPIC = 9;
 
-void colours(Display& d, const State& s, int bg_role, int fg_role) {
-    d.set_background_colour(s.COLORS.c(bg_role));
-    d.set_text_colour(s.COLORS.c(fg_role));
-}
-
 void put(Display& d, int row, int col, std::string_view text) {
     d.set_text_position(row, col);
     d.output_text(text);
@@ -69,7 +64,7 @@ std::string inner(const std::string& row) {
 void draw(Display& d, const State& s, const TableView& v) {
     const BNDTAB_t& b = s.BNDTAB;
     d.show_cursor(false);
-    colours(d, s, 14, 15);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
     d.clear_screen();
     put(d, 1, 2, "┌────────────────┬────────────────┬────────────────┬────────────────┐");
     put(d, 2, 2, "│       W        │       K        │        T       │     Якобиан    │");
@@ -79,7 +74,7 @@ void draw(Display& d, const State& s, const TableView& v) {
     put(d, 25, 2, "F1-помощь, F2-гpафик, F3-Удалить, F4-Пометить, F5-вcтавить, ESC-Выход ");
 
     const TblRange sel = tbl_selection(v);
-    colours(d, s, 17, 18);
+    ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
     for (int r = 1; r <= TBL_ROWS; ++r) {
         const int i = v.top + r - 1;
         if (i >= sel.f && i <= sel.l && i <= b.NPTS1) put(d, r + 3, 3, inner(point_row(b, i)));
@@ -90,14 +85,14 @@ void help(Display& d, const State& s) {
     int32_t topic = HELP_TOPIC;
     ui::HELPVIEW(d, s.COLORS, topic);
     if (topic != -1) return;
-    colours(d, s, 23, 24);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     put(d, 1, 1, " Отсутствует или испорчен файл dplane.hlp!");
     put(d, 2, 1, "       Нажмите любую клавишу...");
     wait_key(d);
 }
 
 void break_point_box(Display& d, const State& s) {
-    colours(d, s, 23, 24);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     lines(d, 15, 21,
           {"┌───────────────────────────────┐", "│        Точка разрыва          │",
            "│  попадает в данный диапазон.  │", "│   Выберите другой диапазон.   │",
@@ -107,7 +102,7 @@ void break_point_box(Display& d, const State& s) {
 
 void error_box(Display& d, const State& s, InsCheck c) {
     if (c == InsCheck::BreakPoint) return break_point_box(d, s);
-    colours(d, s, 23, 24);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     if (c == InsCheck::BufferFull) {
         lines(d, 15, 21,
               {"┌───────────────────────────────┐", "│ Буфер результатов переполнен! │",
@@ -127,7 +122,7 @@ bool delete_dialog(Display& d, State& s, const TableView& v) {
     BNDTAB_t& b = s.BNDTAB;
     const TblRange r = tbl_selection(v);
     if (!delete_allowed(r, b.NPTS1)) return false;
-    colours(d, s, 19, 20);
+    ui::screen_colours(d, s.COLORS, scol::TINPUT_BG, scol::TINPUT_TEXT);
     lines(d, 15, 15,
           {"┌─────────────────────────────────────────┐",
            "│    Удалить точки в диапазоне частот     │",
@@ -171,7 +166,7 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
             field[i].text().substr(0, static_cast<std::size_t>(props[i].shown_length())));
     };
     auto show = [&]() {
-        colours(d, s, 19, 20);
+        ui::screen_colours(d, s.COLORS, scol::TINPUT_BG, scol::TINPUT_TEXT);
         lines(
             d, 15, 15,
             {"┌──────────────────────────────────────────┐",
@@ -184,7 +179,7 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
             if (i == a) continue;
             put(d, props[i].ROW, props[i].COL, text(i));
         }
-        colours(d, s, 21, 22);
+        ui::screen_colours(d, s.COLORS, scol::TINPUT_HI_BG, scol::TINPUT_HI_TEXT);
         ui::numkey_show(d, s.COLORS, field[a], props[a]);
     };
     auto move = [&](int to) {
@@ -195,7 +190,7 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
 
     show();
     for (;;) {
-        colours(d, s, 21, 22);
+        ui::screen_colours(d, s.COLORS, scol::TINPUT_HI_BG, scol::TINPUT_HI_TEXT);
         ui::numkey_place_cursor(d, field[a], props[a]);
         d.show_cursor(true);
         int32_t scan = 0, ascii = 0;
@@ -231,7 +226,7 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
             show();
             continue;
         }
-        colours(d, s, 21, 22);
+        ui::screen_colours(d, s.COLORS, scol::TINPUT_HI_BG, scol::TINPUT_HI_TEXT);
         ui::NUMKEY(d, s.COLORS, scan, ascii, field[a], props[a]);
     }
     d.show_cursor(false);

@@ -9,7 +9,7 @@
 namespace dplane {
 
 // Menu and dialog colours, DLGCOL 1..9.
-namespace menu {
+namespace mcol {
 inline constexpr int BG = 1;         // menu bars, message boxes, the working box
 inline constexpr int TEXT = 2;       // their text
 inline constexpr int HI_BG = 3;      // the highlighted item
@@ -19,11 +19,11 @@ inline constexpr int HINT_BG = 6;    //
 inline constexpr int SCREEN_BG = 7;  // the background under the pattern
 inline constexpr int PATTERN = 8;    // the pattern character, also in shadows
 inline constexpr int SHADOW_BG = 9;  // the background of shadows
-}  // namespace menu
+}  // namespace mcol
 
 // Screen colours, COLORS 1..24: 1..13 for graphics screens and graphs,
 // 14..24 for the text tables.
-namespace col {
+namespace scol {
 inline constexpr int GRAPH_BG = 1;
 inline constexpr int GRAPH_GRID = 2;  // frame, grid, labels and zero axes
 inline constexpr int CURVE_1 = 3;
@@ -48,7 +48,7 @@ inline constexpr int TINPUT_HI_BG = 21;
 inline constexpr int TINPUT_HI_TEXT = 22;
 inline constexpr int TERROR_BG = 23;  // error lines and boxes over a table
 inline constexpr int TERROR_TEXT = 24;
-}  // namespace col
+}  // namespace scol
 
 struct ColourRole {
     int number;              // the element of DLGCOL or COLORS
@@ -57,42 +57,42 @@ struct ColourRole {
 };
 
 inline constexpr ColourRole MENU_ROLES[9] = {
-    {menu::BG, 5, "Цвет фона меню"},
-    {menu::TEXT, 15, "Цвет текста меню"},
-    {menu::HI_BG, 7, "Цвет фона выделения"},
-    {menu::HI_TEXT, 0, "Цвет выделенного текста"},
-    {menu::HINT_TEXT, 0, "Цвет текста строки-подсказки"},
-    {menu::HINT_BG, 7, "Цвет фона строки-подсказки"},
-    {menu::SCREEN_BG, 3, "Цвет общего фона"},
-    {menu::PATTERN, 7, "Цвет заполнения общего фона"},
-    {menu::SHADOW_BG, 8, "Цвет тени"},
+    {mcol::BG, 5, "Цвет фона меню"},
+    {mcol::TEXT, 15, "Цвет текста меню"},
+    {mcol::HI_BG, 7, "Цвет фона выделения"},
+    {mcol::HI_TEXT, 0, "Цвет выделенного текста"},
+    {mcol::HINT_TEXT, 0, "Цвет текста строки-подсказки"},
+    {mcol::HINT_BG, 7, "Цвет фона строки-подсказки"},
+    {mcol::SCREEN_BG, 3, "Цвет общего фона"},
+    {mcol::PATTERN, 7, "Цвет заполнения общего фона"},
+    {mcol::SHADOW_BG, 8, "Цвет тени"},
 };
 
 inline constexpr ColourRole SCREEN_ROLES[24] = {
-    {col::GRAPH_BG, 15, "Общий фон"},
-    {col::GRAPH_GRID, 0, "Сетка графика"},
-    {col::CURVE_1, 2, "График 1"},
-    {col::CURVE_2, 4, "График 2"},
-    {col::HINT_BG, 12, "Фон"},
-    {col::HINT_TEXT, 15, "Текст"},
-    {col::HINT_HEAD, 14, "Заголовки"},
-    {col::INPUT_BG, 2, "Фон"},
-    {col::INPUT_TEXT, 15, "Текст"},
-    {col::INPUT_HI_BG, 7, "Фон выделения"},
-    {col::INPUT_HI_TEXT, 0, "Выделенный текст"},
-    {col::ERROR_BG, 12, "Фон"},
-    {col::ERROR_TEXT, 15, "Текст"},
-    {col::TABLE_BG, 1, "Общий фон"},
-    {col::TABLE_TEXT, 15, "Текст"},
-    {col::TABLE_HEAD, 14, "Заголовки"},
-    {col::TABLE_HI_BG, 7, "Фон выделения"},
-    {col::TABLE_HI_TEXT, 0, "Выделенный текст"},
-    {col::TINPUT_BG, 2, "Фон"},
-    {col::TINPUT_TEXT, 15, "Текст"},
-    {col::TINPUT_HI_BG, 7, "Фон выделения"},
-    {col::TINPUT_HI_TEXT, 0, "Выделенный текст"},
-    {col::TERROR_BG, 12, "Фон"},
-    {col::TERROR_TEXT, 15, "Текст"},
+    {scol::GRAPH_BG, 15, "Общий фон"},
+    {scol::GRAPH_GRID, 0, "Сетка графика"},
+    {scol::CURVE_1, 2, "График 1"},
+    {scol::CURVE_2, 4, "График 2"},
+    {scol::HINT_BG, 12, "Фон"},
+    {scol::HINT_TEXT, 15, "Текст"},
+    {scol::HINT_HEAD, 14, "Заголовки"},
+    {scol::INPUT_BG, 2, "Фон"},
+    {scol::INPUT_TEXT, 15, "Текст"},
+    {scol::INPUT_HI_BG, 7, "Фон выделения"},
+    {scol::INPUT_HI_TEXT, 0, "Выделенный текст"},
+    {scol::ERROR_BG, 12, "Фон"},
+    {scol::ERROR_TEXT, 15, "Текст"},
+    {scol::TABLE_BG, 1, "Общий фон"},
+    {scol::TABLE_TEXT, 15, "Текст"},
+    {scol::TABLE_HEAD, 14, "Заголовки"},
+    {scol::TABLE_HI_BG, 7, "Фон выделения"},
+    {scol::TABLE_HI_TEXT, 0, "Выделенный текст"},
+    {scol::TINPUT_BG, 2, "Фон"},
+    {scol::TINPUT_TEXT, 15, "Текст"},
+    {scol::TINPUT_HI_BG, 7, "Фон выделения"},
+    {scol::TINPUT_HI_TEXT, 0, "Выделенный текст"},
+    {scol::TERROR_BG, 12, "Фон"},
+    {scol::TERROR_TEXT, 15, "Текст"},
 };
 
 }  // namespace dplane

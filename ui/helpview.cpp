@@ -56,13 +56,13 @@ void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC) {
     d.set_background_colour(0);
     d.clear_screen();
     d.show_cursor(false);
-    d.set_background_colour(colors.c(14));
-    d.set_text_colour(colors.c(15));
+    d.set_background_colour(colors.c(scol::TABLE_BG));
+    d.set_text_colour(colors.c(scol::TABLE_TEXT));
     for (int row = 1; row <= 24; ++row) {
         d.set_text_position(row, 1);
         d.output_cp866(std::string_view(rec).substr(static_cast<std::size_t>(row - 1) * 80, 80));
     }
-    d.set_text_colour(colors.c(16));
+    d.set_text_colour(colors.c(scol::TABLE_HEAD));
     d.set_text_position(1, 38);
     d.output_text("Справка");
     int32_t scan = 0, ascii = 0;

@@ -64,10 +64,10 @@ void FRAME3D(Display& d, int X1, int Y1, int X2, int Y2) {
 void WORKBOX(Display& d, const DLGCOL_t& dlg) {
     // A text window left by the screen before would misplace the box.
     d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
-    d.set_background_colour(dlg.c(7));
+    d.set_background_colour(dlg.c(mcol::SCREEN_BG));
     d.clear_screen();
-    d.set_background_colour(dlg.c(1));
-    d.set_text_colour(dlg.c(2) + 16);
+    d.set_background_colour(dlg.c(mcol::BG));
+    d.set_text_colour(dlg.c(mcol::TEXT) + 16);
     d.set_text_position(10, 32);
     d.output_text("┌─────────────────┐");
     d.set_text_position(11, 32);
@@ -90,6 +90,27 @@ void QUIT(Display& d, int FLAG) {
 
 void quit_on_alt_x(Display& d, int32_t scan, int32_t ascii) {
     if (is_alt_x(scan, ascii)) QUIT(d, 0);
+}
+
+void screen_colours(Display& d, const COLORS_t& c, int bg_role, int fg_role) {
+    d.set_background_colour(c.c(bg_role));
+    d.set_text_colour(c.c(fg_role));
+}
+
+void screen_text(Display& d, const COLORS_t& c, int fg_role) {
+    d.set_text_colour(c.c(fg_role));
+}
+
+void menu_colours(Display& d, const DLGCOL_t& c, int bg_role, int fg_role) {
+    d.set_background_colour(c.c(bg_role));
+    d.set_text_colour(c.c(fg_role));
+}
+
+void write_error_box(Display& d, const DLGCOL_t& dlg) {
+    MessageBox box{17, 15,
+                   box_lines(52, {"        Ошибка записи файла! Файл не сохранен.",
+                                  "           Нажмите любую клавишу..."})};
+    show_message(d, dlg, box, dlg.c(mcol::TEXT), dlg.c(mcol::BG));
 }
 
 int MessageBox::width() const {
@@ -158,15 +179,15 @@ void shade_clipped(Display& d, int r1, int r2, int col, int len) {
 
 void draw_shadow(Display& d, const DLGCOL_t& dlg, const MessageBox& box) {
     const int r = box.row, c = box.col, h = box.height(), w = box.width();
-    d.set_text_colour(dlg.c(8));
-    d.set_background_colour(dlg.c(9));
+    d.set_text_colour(dlg.c(mcol::PATTERN));
+    d.set_background_colour(dlg.c(mcol::SHADOW_BG));
     shade_clipped(d, r + 1, r + h - 1, c + w, 1);
     shade_clipped(d, r + h, r + h, c + 1, w);
 }
 
 void repaint_under(Display& d, const DLGCOL_t& dlg, const MessageBox& box) {
-    d.set_text_colour(dlg.c(8));
-    d.set_background_colour(dlg.c(7));
+    d.set_text_colour(dlg.c(mcol::PATTERN));
+    d.set_background_colour(dlg.c(mcol::SCREEN_BG));
     shade_clipped(d, box.row, box.row + box.height(), box.col, box.width() + 1);
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/colours.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 
@@ -33,6 +34,16 @@ void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
 inline bool is_alt_x(int32_t scan, int32_t ascii) {
     return scan == 45 && ascii == 0;
 }
+
+// Background and text colour from two roles of the screen colours (scol::)
+// or of the menu colours (mcol::); the text colour alone.
+void screen_colours(Display& d, const COLORS_t& c, int bg_role, int fg_role);
+void screen_text(Display& d, const COLORS_t& c, int fg_role);
+void menu_colours(Display& d, const DLGCOL_t& c, int bg_role, int fg_role);
+
+// The box "Ошибка записи файла! Файл не сохранен." over the screen, until a
+// key: a save that did not complete.
+void write_error_box(Display& d, const DLGCOL_t& dlg);
 
 // Rows R1..R2 from column COL, LEN pattern characters each, in the current
 // text and background colours.

@@ -41,16 +41,16 @@ void help_error_box(Display& d, const DLGCOL_t& COLS) {
                     "│ Отсутствует или испорчен файл dplane.hlp! ║",
                     "│          Нажмите любую клавишу...         ║",
                     "╘═══════════════════════════════════════════╝"}};
-    d.set_text_colour(COLS.c(2));
-    d.set_background_colour(COLS.c(1));
+    d.set_text_colour(COLS.c(mcol::TEXT));
+    d.set_background_colour(COLS.c(mcol::BG));
     draw_box(d, box);
-    d.set_text_colour(COLS.c(8));
-    d.set_background_colour(COLS.c(9));
+    d.set_text_colour(COLS.c(mcol::PATTERN));
+    d.set_background_colour(COLS.c(mcol::SHADOW_BG));
     SHADE(d, 19, 21, 63, 1);
     SHADE(d, 22, 22, 19, 45);
     int32_t scan = 0, ascii = 0;
     KEYWAIT(d, scan, ascii);
-    d.set_background_colour(COLS.c(7));
+    d.set_background_colour(COLS.c(mcol::SCREEN_BG));
     SHADE(d, 18, 22, 18, 46);
 }
 
@@ -78,8 +78,8 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
     }
     const int c0 = menubar_c0(L);
     d.show_cursor(false);
-    d.set_text_colour(COLS.c(2));
-    d.set_background_colour(COLS.c(1));
+    d.set_text_colour(COLS.c(mcol::TEXT));
+    d.set_background_colour(COLS.c(mcol::BG));
     d.set_text_position(ROW - 1, c0);
     d.output_text("┌" + repeat("─", L) + "╖");
     d.set_text_position(ROW + 1, c0);
@@ -89,8 +89,8 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
     line += utf8_to_cp866("║");
     d.set_text_position(ROW, c0);
     d.output_cp866(line);
-    d.set_text_colour(COLS.c(8));
-    d.set_background_colour(COLS.c(9));
+    d.set_text_colour(COLS.c(mcol::PATTERN));
+    d.set_background_colour(COLS.c(mcol::SHADOW_BG));
     shade_on_screen(d, ROW, ROW + 1, c0 + L + 2, 1);
     shade_on_screen(d, ROW + 2, ROW + 2, c0 + 1, L + 2);
 
@@ -105,10 +105,10 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
         d.output_cp866(item(k));
     };
     auto highlight = [&](int k) {
-        draw_item(k, COLS.c(4), COLS.c(3));
+        draw_item(k, COLS.c(mcol::HI_TEXT), COLS.c(mcol::HI_BG));
         if (SHOWHELP >= 1) {
-            d.set_text_colour(COLS.c(5));
-            d.set_background_colour(COLS.c(6));
+            d.set_text_colour(COLS.c(mcol::HINT_TEXT));
+            d.set_background_colour(COLS.c(mcol::HINT_BG));
             d.set_text_position(25, 1);
             d.output_cp866(cp_width(HELP[k - 1], 79));
             d.set_text_position(24, 35);
@@ -135,7 +135,7 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
             return;
         }
         if ((scan == 75 || scan == 77) && ascii == 0) {
-            draw_item(k, COLS.c(2), COLS.c(1));
+            draw_item(k, COLS.c(mcol::TEXT), COLS.c(mcol::BG));
             if (scan == 75)
                 k = k == 1 ? n : k - 1;
             else

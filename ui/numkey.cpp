@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/colours.hpp"
 #include "model/format.hpp"
 
 namespace dplane::ui {
@@ -114,11 +115,11 @@ void numkey_show(platform::Display& d, const COLORS_t& colors, const NumState& f
     const std::string_view shown = f.text().substr(0, static_cast<std::size_t>(p.shown_length()));
     if (p.FONT == 'G') {
         const int x = p.ROW, y = p.COL;
-        d.set_colour(p.VIDEO == 3 ? 1 : colors.c(10));
+        d.set_colour(p.VIDEO == 3 ? 1 : colors.c(scol::INPUT_HI_BG));
         // A dotted mask left by a region fill would show through the box.
         d.set_fill_mask(platform::SOLID_MASK);
         d.rectangle(true, x, y - 1, x + 111, y + 11);
-        d.set_colour(p.VIDEO == 3 ? 0 : colors.c(11));
+        d.set_colour(p.VIDEO == 3 ? 0 : colors.c(scol::INPUT_HI_TEXT));
         d.move_to(x, y);
         d.output_graphics_text_cp866(shown);
     } else {
