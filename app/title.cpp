@@ -236,8 +236,8 @@ void title_loop(Display& d, State& s) {
         for (bool redraw = false; !redraw;) {
             int32_t scan = 0, ascii = 0;
             ui::KEYWAIT(d, scan, ascii);
-            if ((scan == ESC && ascii == 27) || ui::is_alt_x(scan, ascii)) ui::QUIT(d, 0);
-            if (ascii != 0) continue;
+            if ((scan == ESC && ascii == asc::ESC) || ui::is_alt_x(scan, ascii)) ui::QUIT(d, 0);
+            if (ascii != asc::NONE) continue;
             if (scan == F3) {
                 ui::SETUPCOL(d, s, s.MAIN.MENUCOL, s.MAIN.IVIDEO);
                 redraw = true;

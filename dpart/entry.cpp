@@ -35,7 +35,7 @@ bool is(int32_t scan, int32_t ascii, int32_t want_scan, int32_t want_ascii) {
 }
 
 bool is_lr(int32_t scan, int32_t ascii) {
-    return ascii == 0 && (scan == key::LEFT || scan == key::RIGHT);
+    return ascii == asc::NONE && (scan == key::LEFT || scan == key::RIGHT);
 }
 
 // A key and Alt+X handled: the program ends.
@@ -216,14 +216,14 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
             ui::numkey_place_cursor(d, f.f, f.p);
             int32_t sc, as;
             ui::KEYWAIT(d, sc, as);
-            if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, 27)) ui::QUIT(d, 0);
-            if (is(sc, as, key::F1, 0)) return load_from_file(d, s, dpart, modes);
+            if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, asc::ESC)) ui::QUIT(d, 0);
+            if (is(sc, as, key::F1, asc::NONE)) return load_from_file(d, s, dpart, modes);
             ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             ui::NUMKEY(d, s.COLORS, sc, as, f.f, f.p);
-            if (is_lr(sc, as) || is(sc, as, key::ENTER, 13)) {
+            if (is_lr(sc, as) || is(sc, as, key::ENTER, asc::ENTER)) {
                 int32_t& v = act == 0 ? m : n;
                 v = field_int(f);
-                if (is(sc, as, key::ENTER, 13)) {
+                if (is(sc, as, key::ENTER, asc::ENTER)) {
                     check = true;
                     break;
                 }
@@ -258,7 +258,8 @@ namespace {
 
 // ------------------------------------------------------ coefficient editor
 
-constexpr int kEditEsc = 5;
+// How one polynomial's editor was left: Enter with its top term set, or Esc.
+enum class EditResult { Accepted, Escaped };
 
 struct Poly {
     Coefs& X;             // K column
@@ -327,8 +328,8 @@ Real calc_real(double v) {
     return static_cast<Real>(std::isfinite(v) ? std::clamp(v, -top, top) : v);
 }
 
-// One polynomial. RESULT is 2 on entry and 5 when the user left with Esc.
-void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
+// One polynomial's editor.
+EditResult COEFED(Display& d, State& s, const Poly& p) {
     int c = 1, j = 1;
     ui::NumState f;
     ui::NumProps fp;
@@ -338,18 +339,15 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
     };
     draw_editor(d, s, p);
     for (;;) {
-        show_cell(17, 18);
+        show_cell(scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
         start_cell(f, fp, p, c, j);
         for (;;) {
             ui::numkey_place_cursor(d, f, fp);
             int32_t sc, as;
             ui::KEYWAIT(d, sc, as);
             if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
-            if (is(sc, as, key::ESC, 27)) {
-                RESULT += 3;
-                return;
-            }
-            if (is(sc, as, key::F2, 0)) {
+            if (is(sc, as, key::ESC, asc::ESC)) return EditResult::Escaped;
+            if (is(sc, as, key::F2, asc::NONE)) {
                 Real v0 = cell_value(f);
                 double res = 0;
                 ui::CALC(d, s, res);
@@ -359,20 +357,20 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
             }
             ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             ui::NUMKEY(d, s.COLORS, sc, as, f, fp);
-            const bool nav = as == 0 && (sc == key::LEFT || sc == key::RIGHT || sc == key::UP ||
-                                         sc == key::DOWN);
-            const bool enter = is(sc, as, key::ENTER, 13);
+            const bool nav = as == asc::NONE && (sc == key::LEFT || sc == key::RIGHT ||
+                                                 sc == key::UP || sc == key::DOWN);
+            const bool enter = is(sc, as, key::ENTER, asc::ENTER);
             if (!nav && !enter) continue;
             // An exponent sign just typed waits for its digits.
             if (f.sign_pending()) continue;
             column(p, c)(p.r - (j - 1)) = cell_value(f);
-            show_cell(14, 15);
-            if (as == 0 && sc == key::LEFT) c = c == 1 ? 3 : c - 1;
-            if (as == 0 && sc == key::RIGHT) c = c == 3 ? 1 : c + 1;
-            if (as == 0 && sc == key::UP) j = j == 1 ? p.r + 1 : j - 1;
-            if (as == 0 && sc == key::DOWN) j = j == p.r + 1 ? 1 : j + 1;
+            show_cell(scol::TABLE_BG, scol::TABLE_TEXT);
+            if (as == asc::NONE && sc == key::LEFT) c = c == 1 ? 3 : c - 1;
+            if (as == asc::NONE && sc == key::RIGHT) c = c == 3 ? 1 : c + 1;
+            if (as == asc::NONE && sc == key::UP) j = j == 1 ? p.r + 1 : j - 1;
+            if (as == asc::NONE && sc == key::DOWN) j = j == p.r + 1 ? 1 : j + 1;
             if (enter) {
-                if (p.X(p.r) != 0 || p.Y(p.r) != 0 || p.Z(p.r) != 0) return;
+                if (p.X(p.r) != 0 || p.Y(p.r) != 0 || p.Z(p.r) != 0) return EditResult::Accepted;
                 d.show_cursor(false);
                 ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
                 at(d, 3, 3,
@@ -384,7 +382,7 @@ void COEFED(Display& d, State& s, const Poly& p, int& RESULT) {
                 ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
                 at(d, 3, 12, "*K                           *T");
                 d.show_cursor(true);
-                show_cell(14, 15);
+                show_cell(scol::TABLE_BG, scol::TABLE_TEXT);
                 c = 3;
                 j = 1;
             }
@@ -428,7 +426,7 @@ bool ask_reduction(Display& d, State& s) {
         ui::KEYWAIT(d, sc, as);
         if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
         if (is_lr(sc, as)) yes = !yes;
-        if (is(sc, as, key::ENTER, 13)) return yes;
+        if (is(sc, as, key::ENTER, asc::ENTER)) return yes;
     }
 }
 
@@ -439,18 +437,16 @@ DpNext EDITSEQ(Display& d, State& s) {
     for (;;) {
         int& n = s.BNDTAB.n;
         int& m = s.BNDTAB.m;
-        int result = 2;
-        COEFED(d, s,
-               Poly{c.B, c.C, c.A, "BCA", m, "                                 Ввод числителя",
-                    "                  Обязательное условие: B0<>0 или С0<>0 или A0<>0"},
-               result);
-        if (result == kEditEsc) return s.MAIN.INSTATE == 1 ? DpNext::Orders : DpNext::InputMenu;
-        result = 2;
-        COEFED(d, s,
-               Poly{c.D, c.E, c.F, "DEF", n, "                                Ввод знаменателя",
-                    "                  Обязательное условие: D0<>0 или E0<>0 или F0<>0"},
-               result);
-        if (result == kEditEsc) continue;
+        if (COEFED(d, s,
+                   Poly{c.B, c.C, c.A, "BCA", m, "                                 Ввод числителя",
+                        "                  Обязательное условие: B0<>0 или С0<>0 или A0<>0"}) ==
+            EditResult::Escaped)
+            return s.MAIN.INSTATE == 1 ? DpNext::Orders : DpNext::InputMenu;
+        if (COEFED(d, s,
+                   Poly{c.D, c.E, c.F, "DEF", n, "                                Ввод знаменателя",
+                        "                  Обязательное условие: D0<>0 или E0<>0 или F0<>0"}) ==
+            EditResult::Escaped)
+            continue;
         if (check_k_and_t(c, n, m) != Rule::Ok) {
             d.show_cursor(false);
             ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);

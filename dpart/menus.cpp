@@ -80,10 +80,24 @@ int run_menu(Display& d, State& s, const Menu<N>& m) {
     return sel;
 }
 
+// The items as MENUBAR numbers them; the number after the last is Esc.
+enum InItem : int { IN_ENTRY = 1, IN_EDIT, IN_SAVE, IN_START, IN_QUIT, IN_ESC };
+enum ResItem : int {
+    RES_PLOT = 1,
+    RES_TABLE,
+    RES_SAVE,
+    RES_LINES,
+    RES_BREAKS,
+    RES_ANALYSIS,
+    RES_BACK,
+    RES_ESC
+};
+static_assert(static_cast<int>(IN_SAVE) == static_cast<int>(RES_SAVE));
+
 // Every result but "save" (whose file dialog goes over the menu) leaves a
 // cleared screen to the screen that follows.
 void clear_unless_save(Display& d, int sel) {
-    if (sel == 3) return;
+    if (sel == IN_SAVE) return;
     d.set_background_colour(0);
     d.clear_screen();
 }
@@ -94,18 +108,18 @@ DpNext INMENU(Display& d, State& s) {
     const int sel = run_menu(d, s, INPUT_MENU);
     clear_unless_save(d, sel);
     switch (sel) {
-        case 1:
+        case IN_ENTRY:
             return DpNext::Orders;
-        case 2:
+        case IN_EDIT:
             return DpNext::Editors;
-        case 3:
+        case IN_SAVE:
             KTSAVE(d, s);
             return DpNext::InputMenu;
-        case 4:
+        case IN_START:
             return DPSTART(d, s) ? DpNext::ResultsMenu : DpNext::InputMenu;
-        case 5:
+        case IN_QUIT:
             ui::QUIT(d, 0);
-        case 6:
+        case IN_ESC:
             return DpNext::Title;
         default:
             return DpNext::InputMenu;
@@ -116,26 +130,26 @@ DpNext RESMENU(Display& d, State& s, ModeCalls& modes) {
     const int sel = run_menu(d, s, RESULTS_MENU);
     clear_unless_save(d, sel);
     switch (sel) {
-        case 1:
+        case RES_PLOT:
             modes.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::ResultsMenu);
             break;
-        case 2:
+        case RES_TABLE:
             TABLE(d, s, modes);
             break;
-        case 3:
+        case RES_SAVE:
             RESSAVE(d, s);
             break;
-        case 4:
+        case RES_LINES:
             SINGSCR(d, s);
             break;
-        case 5:
+        case RES_BREAKS:
             BRKSCR(d, s);
             break;
-        case 6:
+        case RES_ANALYSIS:
             KTENTRY(d, s, modes);
             break;
-        case 7:
-        case 8:
+        case RES_BACK:
+        case RES_ESC:
             return DpNext::InputMenu;
         default:
             break;

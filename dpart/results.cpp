@@ -88,7 +88,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
     auto activate = [&](int i) {
         a = i;
         field[a].start(fmt::G(*value[a], 14, 8));
-        show(a, 17, 18);
+        show(a, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
     };
     // The active field into its value; false, and nothing changes, when the
     // text is no number (an exponent without digits, say).
@@ -107,18 +107,18 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
         int32_t scan = 0, ascii = 0;
         ui::KEYWAIT(d, scan, ascii);
         ui::quit_on_alt_x(d, scan, ascii);
-        if (scan == key::ESC && ascii == 27) {
+        if (scan == key::ESC && ascii == asc::ESC) {
             take();
             break;
         }
-        if ((scan == key::LEFT || scan == key::RIGHT) && ascii == 0) {
+        if ((scan == key::LEFT || scan == key::RIGHT) && ascii == asc::NONE) {
             if (!take()) continue;
             field[a].start(fmt::G(*value[a], 14, 8));
-            show(a, 14, 15);
+            show(a, scol::TABLE_BG, scol::TABLE_TEXT);
             activate(1 - a);
             continue;
         }
-        if (scan == key::ENTER && ascii == 13) {
+        if (scan == key::ENTER && ascii == asc::ENTER) {
             if (!take()) continue;
             d.show_cursor(false);
             plain_form(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, K, T, s.KTCOEF.P1, s.KTCOEF.P2);

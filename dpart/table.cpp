@@ -146,7 +146,7 @@ InsPlan plan_insert(const BNDTAB_t& b, const BRKPTS_t& brk, const TableView& v) 
             p.refused = true;
             return p;
         }
-        p.rule = 2;
+        p.rule = InsRule::BreakAfter;
         p.ws = b.W(f - 1);
         p.we = b.W(l);
         if (!v.marking) p.pos = i;
@@ -162,7 +162,7 @@ InsPlan plan_insert(const BNDTAB_t& b, const BRKPTS_t& brk, const TableView& v) 
             p.refused = true;
             return p;
         }
-        p.rule = 3;
+        p.rule = InsRule::BreakBefore;
         p.ws = b.W(f);
         p.we = b.W(l + 1);
         if (!v.marking) p.pos = i + 1;  // after the cursor's point, on its side
@@ -194,8 +194,10 @@ InsCheck check_insert(const InsPlan& p, const BNDTAB_t& b, const BRKPTS_t& brk, 
     if (!(ws > 0)) return InsCheck::StartLow;
     if (!(ws < we)) return InsCheck::StartHigh;
     if (p.has_bp) {
-        if (p.rule == 2 && !(we < p.bp - BP_CLEARANCE)) return InsCheck::BreakPoint;
-        if (p.rule == 3 && !(ws > p.bp + BP_CLEARANCE)) return InsCheck::BreakPoint;
+        if (p.rule == InsRule::BreakAfter && !(we < p.bp - BP_CLEARANCE))
+            return InsCheck::BreakPoint;
+        if (p.rule == InsRule::BreakBefore && !(ws > p.bp + BP_CLEARANCE))
+            return InsCheck::BreakPoint;
     }
     // Whatever the range was taken from, new points never span a break
     // frequency: the curve runs off to infinity there.

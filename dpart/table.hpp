@@ -50,15 +50,22 @@ bool delete_allowed(const TblRange& r, int npts1);
 // Removes c entries from index f, closing the gap and zeroing the freed tail.
 void delete_points(BNDTAB_t& b, int f, int c);
 
+// Where the range of an insert lies against the break frequencies.
+enum class InsRule {
+    BreakAfter = 2,   // the boundary breaks after the range
+    BreakBefore = 3,  // it breaks before the range
+    NoBreak = 4,      // no break frequency near
+};
+
 // What F5 does before the dialog opens.
 struct InsPlan {
     bool refused = false;  // a break frequency in the way: the break-point box, then the table
-    int rule = 4;          // 2: break frequency after the range, 3: before it, 4: none near
-    Real ws = 0, we = 0;   // the range offered
-    int pos = 1;           // index of the first new point
-    int replaced = 0;      // entries from pos that the new points replace (the marked ones)
-    int spread = 0;        // last minus first marked index; 0 without marking
-    bool has_bp = false;   // rules 2, 3: the break frequency next to the range
+    InsRule rule = InsRule::NoBreak;
+    Real ws = 0, we = 0;  // the range offered
+    int pos = 1;          // index of the first new point
+    int replaced = 0;     // entries from pos that the new points replace (the marked ones)
+    int spread = 0;       // last minus first marked index; 0 without marking
+    bool has_bp = false;  // BreakAfter, BreakBefore: the break frequency next to the range
     Real bp = 0;
 };
 InsPlan plan_insert(const BNDTAB_t& b, const BRKPTS_t& brk, const TableView& v);

@@ -133,8 +133,8 @@ bool delete_dialog(Display& d, State& s, const TableView& v) {
         int32_t scan = 0, ascii = 0;
         ui::KEYWAIT(d, scan, ascii);
         ui::quit_on_alt_x(d, scan, ascii);
-        if (scan == key::ESC && ascii == 27) return false;
-        if (scan == key::ENTER && ascii == 13) break;
+        if (scan == key::ESC && ascii == asc::ESC) return false;
+        if (scan == key::ENTER && ascii == asc::ENTER) break;
     }
     delete_points(b, r.f, r.l - r.f + 1);
     return true;
@@ -196,16 +196,16 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
         int32_t scan = 0, ascii = 0;
         ui::KEYWAIT(d, scan, ascii);
         ui::quit_on_alt_x(d, scan, ascii);
-        if (scan == key::ESC && ascii == 27) break;
-        if (scan == key::UP && ascii == 0) {
+        if (scan == key::ESC && ascii == asc::ESC) break;
+        if (scan == key::UP && ascii == asc::NONE) {
             move((a + 2) % 3);
             continue;
         }
-        if (scan == key::DOWN && ascii == 0) {
+        if (scan == key::DOWN && ascii == asc::NONE) {
             move((a + 1) % 3);
             continue;
         }
-        if (scan == key::ENTER && ascii == 13) {
+        if (scan == key::ENTER && ascii == asc::ENTER) {
             Real ws = 0, we = 0;
             int32_t n = 0;
             // A text that is no number reads 0 and meets the checks as such.
@@ -243,8 +243,8 @@ void TABLE(Display& d, State& s, ModeCalls& modes) {
         int32_t scan = 0, ascii = 0;
         ui::KEYWAIT(d, scan, ascii);
         ui::quit_on_alt_x(d, scan, ascii);
-        if (scan == key::ESC && ascii == 27) break;
-        if (ascii != 0) continue;
+        if (scan == key::ESC && ascii == asc::ESC) break;
+        if (ascii != asc::NONE) continue;
         switch (scan) {
             case key::F1:
                 help(d, s);

@@ -20,7 +20,12 @@ inline constexpr int32_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F
                          F9 = 67, F10 = 68;
 inline constexpr int32_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, END = 79, DOWN = 80,
                          PGDN = 81;
-inline constexpr int32_t ALT_X = 45;
+inline constexpr int32_t E = 18, ALT_X = 45;  // E for the exponent; X with Alt ends the program
 }  // namespace key
+
+// ASCII codes that come with those keys.
+namespace asc {
+inline constexpr int32_t NONE = 0, BACKSPACE = 8, ENTER = 13, ESC = 27;
+}  // namespace asc
 
 }  // namespace dplane

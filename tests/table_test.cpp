@@ -183,22 +183,26 @@ TEST(TableInsert, DefaultRangesAndRefusals) {
     struct Case {
         int cursor, mark;
         bool refused;
-        int rule;
+        InsRule rule;
         Real ws, we;
         int pos, replaced, spread;
     };
     const Case cases[] = {
-        {1, 0, false, 4, 0.1f, 1, 1, 0, 0},   // first point: W(1)/10 .. W(1) in front of it
-        {3, 0, false, 4, 2, 3, 3, 0, 0},      // W(i-1) .. W(i)
-        {11, 0, false, 4, 10, 40, 11, 0, 0},  // row after the last: W(last) .. 4 W(last)
-        {2, 4, false, 4, 2, 4, 2, 3, 2},      // marked: replaced
-        {4, 2, false, 4, 2, 4, 2, 3, 2},      // marked upwards
-        {5, 0, false, 2, 4, 5, 5, 0, 0},      // break after: near side
-        {6, 0, false, 3, 6, 7, 7, 0, 0},      // break before: far side, after the cursor's point
-        {3, 5, false, 2, 2, 5, 3, 3, 2},      //
-        {6, 8, false, 3, 6, 9, 6, 3, 2},      //
-        {4, 7, true, 4, 0, 0, 0, 0, 0},       // the marked range spans the break
-        {9, 11, false, 4, 9, 10, 9, 2, 1},    // marking reaching the row after the last
+        {1, 0, false, InsRule::NoBreak, 0.1f, 1, 1, 0,
+         0},  // first point: W(1)/10 .. W(1) in front of it
+        {3, 0, false, InsRule::NoBreak, 2, 3, 3, 0, 0},  // W(i-1) .. W(i)
+        {11, 0, false, InsRule::NoBreak, 10, 40, 11, 0,
+         0},                                             // row after the last: W(last) .. 4 W(last)
+        {2, 4, false, InsRule::NoBreak, 2, 4, 2, 3, 2},  // marked: replaced
+        {4, 2, false, InsRule::NoBreak, 2, 4, 2, 3, 2},  // marked upwards
+        {5, 0, false, InsRule::BreakAfter, 4, 5, 5, 0, 0},  // break after: near side
+        {6, 0, false, InsRule::BreakBefore, 6, 7, 7, 0,
+         0},  // break before: far side, after the cursor's point
+        {3, 5, false, InsRule::BreakAfter, 2, 5, 3, 3, 2},   //
+        {6, 8, false, InsRule::BreakBefore, 6, 9, 6, 3, 2},  //
+        {4, 7, true, InsRule::NoBreak, 0, 0, 0, 0, 0},       // the marked range spans the break
+        {9, 11, false, InsRule::NoBreak, 9, 10, 9, 2,
+         1},  // marking reaching the row after the last
     };
     for (const Case& c : cases) {
         Table t = table(signs, {5.5f});
@@ -212,8 +216,8 @@ TEST(TableInsert, DefaultRangesAndRefusals) {
         EXPECT_EQ(p.pos, c.pos);
         EXPECT_EQ(p.replaced, c.replaced);
         EXPECT_EQ(p.spread, c.spread);
-        EXPECT_EQ(p.has_bp, c.rule != 4);
-        if (c.rule != 4) {
+        EXPECT_EQ(p.has_bp, c.rule != InsRule::NoBreak);
+        if (c.rule != InsRule::NoBreak) {
             EXPECT_EQ(p.bp, 5.5f);
         }
     }

@@ -32,7 +32,7 @@ void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
 
 // Alt+X, which ends the program from every menu bar and input loop.
 inline bool is_alt_x(int32_t scan, int32_t ascii) {
-    return scan == 45 && ascii == 0;
+    return scan == key::ALT_X && ascii == asc::NONE;
 }
 
 // Background and text colour from two roles of the screen colours (scol::)

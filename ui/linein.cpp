@@ -17,12 +17,12 @@ void LINEIN(Display& d, FixedText<80>& BUF, Colour BK, Colour FG, int ROW, int C
         int32_t scan = 0, ascii = 0;
         KEYWAIT(d, scan, ascii);
         if (is_alt_x(scan, ascii)) QUIT(d, 0);
-        if (scan == 1 && ascii == 27) {
+        if (scan == key::ESC && ascii == asc::ESC) {
             BUF.blank();
             return;
         }
-        if (scan == 28 && ascii == 13) return;
-        if (scan == 14 && ascii == 8) {
+        if (scan == key::ENTER && ascii == asc::ENTER) return;
+        if (scan == key::BACKSPACE && ascii == asc::BACKSPACE) {
             if (n >= 1) {
                 BUF.c[static_cast<std::size_t>(n - 1)] = ' ';
                 d.set_text_position(ROW, COL);

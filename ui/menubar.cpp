@@ -121,29 +121,29 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
     for (;;) {
         int32_t scan = 0, ascii = 0;
         KEYPOLL(d, scan, ascii);
-        if (scan == 0 && ascii == 0) {
+        if (scan == 0 && ascii == asc::NONE) {
             // No key can come any more: the same end as Alt+X.
             if (d.input_closed()) QUIT(d, 0);
             continue;
         }
-        if (scan == 1 && ascii == 27) {
+        if (scan == key::ESC && ascii == asc::ESC) {
             SEL = static_cast<int16_t>(N + 1);
             return;
         }
-        if (scan == 28 && ascii == 13) {
+        if (scan == key::ENTER && ascii == asc::ENTER) {
             SEL = static_cast<int16_t>(k);
             return;
         }
-        if ((scan == 75 || scan == 77) && ascii == 0) {
+        if ((scan == key::LEFT || scan == key::RIGHT) && ascii == asc::NONE) {
             draw_item(k, COLS.c(mcol::TEXT), COLS.c(mcol::BG));
-            if (scan == 75)
+            if (scan == key::LEFT)
                 k = k == 1 ? n : k - 1;
             else
                 k = k == n ? 1 : k + 1;
             highlight(k);
             continue;
         }
-        if (scan == 59 && ascii == 0) {
+        if (scan == key::F1 && ascii == asc::NONE) {
             int32_t T = TOPIC;
             if (T != 0) HELPVIEW(d, colors, T);
             SEL = static_cast<int16_t>(N + 2);

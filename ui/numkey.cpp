@@ -48,7 +48,7 @@ bool numkey_rules(NumState& f, const NumProps& p, int32_t SCAN, int32_t ASCII) {
     f.POS = std::clamp(f.POS, 1, NUMLEN);
 
     // 1. Backspace clears the whole field.
-    if (SCAN == 14 && ASCII == 8) {
+    if (SCAN == key::BACKSPACE && ASCII == asc::BACKSPACE) {
         f.BUF.fill(' ');
         f.POS = 1;
         f.COUNT = 1;
@@ -75,7 +75,7 @@ bool numkey_rules(NumState& f, const NumProps& p, int32_t SCAN, int32_t ASCII) {
         return true;
     }
     // 5. The exponent letter.
-    if (SCAN == 18 && (ASCII == 'E' || ASCII == 'e') && f.COUNT > 1 && f.EXPCNT == 0) {
+    if (SCAN == key::E && (ASCII == 'E' || ASCII == 'e') && f.COUNT > 1 && f.EXPCNT == 0) {
         const int pos = f.COUNT == f.POS ? f.POS + 1 : f.POS;
         if (!fits(pos + 1)) return false;
         f.POS = pos;
