@@ -39,19 +39,18 @@ struct TitlePanels {
 
 TitlePanels title_panels(const ModeRow& row);
 
-// Start-up steps 1-3: start values, colours, the video mode with its
-// fallback. False when no graphics mode can be set (the message is then on
-// the text screen).
+// The start-up: start values, colours, the video mode with its fallback. False when no graphics
+// mode can be set (the message is then on the text screen).
 bool start_up(Display& d, State& s);
 
-// Steps 4-6: fonts, the graphic title on page 1, a key. Alt+X ends the
+// The graphic title: fonts, the picture on page 1, a key. Alt+X ends the
 // program through QUIT with flag 1.
 void graphic_title(Display& d, State& s);
 
 // Draws the picture of the graphic title in the current mode (index VIDEO).
 void draw_graphic_title(Display& d, const State& s);
 
-// Draws the framed text title screen (steps 1-4).
+// Draws the framed text title screen; any results file still open is closed.
 void draw_text_title(Display& d, State& s);
 
 // The text title's key loop; it returns only through QUIT.

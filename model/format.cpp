@@ -9,6 +9,8 @@
 #include <limits>
 #include <system_error>
 
+#include "model/cp866.hpp"
+
 namespace dplane::fmt {
 namespace {
 
@@ -232,8 +234,7 @@ std::string A(std::string_view s, int w) {
     size_t end = 0;
     int count = 0;
     while (end < s.size() && count < w) {
-        ++end;
-        while (end < s.size() && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) ++end;
+        next_code_point(s, end);
         ++count;
     }
     std::string out(static_cast<size_t>(w - count), ' ');

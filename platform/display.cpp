@@ -10,10 +10,6 @@
 
 namespace dplane::platform {
 
-const std::array<uint32_t, 16> PC_PALETTE = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 namespace {
 
 // The three foreground colours of the CGA 320x200 palettes 0..3.

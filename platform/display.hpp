@@ -36,9 +36,6 @@ using FillMask = std::array<uint8_t, 8>;
 inline constexpr FillMask SOLID_MASK{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 inline constexpr FillMask HALF_MASK{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
 
-// 0xRRGGBB of the 16 standard PC colours.
-extern const std::array<uint32_t, 16> PC_PALETTE;
-
 // Pixel size and colour count of a mode (Text: 640 x 400, the picture size).
 struct ModeInfo {
     int width = 640, height = 400;

@@ -26,6 +26,11 @@ enum class VideoMode {
 
 inline constexpr int TEXT_ROWS = 25, TEXT_COLS = 80;
 
+// The PC's 16 colours, 0xRRGGBB by colour index.
+inline constexpr std::array<uint32_t, 16> PC_PALETTE = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
 // One text cell: a code-page-866 character, text colour 0..31 (16..31 blink)
 // and background 0..7.
 struct Cell {

@@ -9,9 +9,6 @@
 
 namespace dplane::platform {
 
-// 0xRRGGBB of the 16 standard PC colours (also declared in display.hpp).
-extern const std::array<uint32_t, 16> PC_PALETTE;
-
 // 8-bit RGB, 3 bytes a pixel, row-major.
 struct RgbImage {
     int width = 0, height = 0;

@@ -27,10 +27,9 @@ bool encode_line(std::string_view utf8, std::string& cp) {
     cp = utf8_to_cp866(utf8);
     if (static_cast<int>(cp.size()) != utf8_length(utf8)) return false;
     for (std::size_t i = 0, k = 0; i < utf8.size(); ++k) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (cp[k] == '?' && utf8.substr(i, 1) != "?") return false;
-        i += len;
+        const std::size_t start = i;
+        next_code_point(utf8, i);
+        if (cp[k] == '?' && utf8.substr(start, 1) != "?") return false;
     }
     return true;
 }

@@ -23,9 +23,9 @@ std::vector<std::filesystem::path> help_file_places();
 bool read_help_record(int32_t topic, std::string& rec);
 bool read_help_record(const std::filesystem::path& file, int32_t topic, std::string& rec);
 
-// Shows topic TOPIC until a key is pressed, then clears the screen to colour
-// 0. TOPIC becomes -1, and nothing is drawn, when the help file cannot be
-// opened or has no such record. Alt+X ends the program.
+// Shows topic TOPIC until a key is pressed, then clears the screen to
+// colour 0. TOPIC becomes -1, and nothing is drawn, when the help file cannot
+// be opened or has no such record. Alt+X ends the program.
 void HELPVIEW(platform::Display& d, const COLORS_t& colors, int32_t& TOPIC);
 
 }  // namespace dplane::ui

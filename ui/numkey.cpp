@@ -47,7 +47,7 @@ bool numkey_rules(NumState& f, const NumProps& p, int32_t SCAN, int32_t ASCII) {
     // brought back into range first, so that no rule indexes outside BUF.
     f.POS = std::clamp(f.POS, 1, NUMLEN);
 
-    // 1. Backspace clears the whole field.
+    // Backspace clears the whole field.
     if (SCAN == key::BACKSPACE && ASCII == asc::BACKSPACE) {
         f.BUF.fill(' ');
         f.POS = 1;
@@ -57,7 +57,7 @@ bool numkey_rules(NumState& f, const NumProps& p, int32_t SCAN, int32_t ASCII) {
     }
     const bool digit = is_digit(ASCII);
     const bool real = p.REAL != 0;
-    // 2. A mantissa digit.
+    // A mantissa digit.
     if (digit && f.COUNT <= p.MAXLEN && f.EXPCNT == 0 && fits(f.POS + 1)) {
         if (f.POS == 1 && f.FRESH) f.BUF.fill(' ');
         f.buf(f.POS + 1) = static_cast<char>(ASCII);
@@ -67,14 +67,14 @@ bool numkey_rules(NumState& f, const NumProps& p, int32_t SCAN, int32_t ASCII) {
         ++f.COUNT;
         return true;
     }
-    // 3. Integer fields take digits only.
+    // Integer fields take digits only.
     if (!real) return false;
-    // 4. The point already shown becomes typed.
+    // The point already shown becomes typed.
     if (ASCII == '.' && f.COUNT > 1 && f.COUNT == f.POS && fits(f.POS + 1)) {
         ++f.POS;
         return true;
     }
-    // 5. The exponent letter.
+    // The exponent letter.
     if (SCAN == key::E && (ASCII == 'E' || ASCII == 'e') && f.COUNT > 1 && f.EXPCNT == 0) {
         const int pos = f.COUNT == f.POS ? f.POS + 1 : f.POS;
         if (!fits(pos + 1)) return false;
@@ -85,28 +85,28 @@ bool numkey_rules(NumState& f, const NumProps& p, int32_t SCAN, int32_t ASCII) {
         ++f.POS;
         return true;
     }
-    // 6. An exponent digit.
+    // An exponent digit.
     if (digit && f.EXPCNT >= 1 && f.EXPCNT <= 3 && fits(f.POS + 1)) {
         f.buf(f.POS + 1) = static_cast<char>(ASCII);
         ++f.POS;
         ++f.EXPCNT;
         return true;
     }
-    // 7. The exponent's sign, right after "E".
+    // The exponent's sign, right after "E".
     if (ASCII == '-' && f.EXPCNT == 1 && fits(f.POS + 1)) {
         f.buf(f.POS + 1) = '-';
         ++f.POS;
         f.EXPCNT = 2;
         return true;
     }
-    // 8. The number's sign, before anything is typed.
+    // The number's sign, before anything is typed.
     if (ASCII == '-' && f.POS == 1) {
         f.BUF.fill(' ');
         f.buf(1) = '-';
         f.FRESH = false;
         return true;
     }
-    // 9. Anything else.
+    // Anything else.
     return false;
 }
 

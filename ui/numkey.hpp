@@ -41,8 +41,8 @@ struct NumState {
     char& buf(int i) { return BUF[static_cast<std::size_t>(i - 1)]; }
     char buf(int i) const { return BUF[static_cast<std::size_t>(i - 1)]; }
 
-    // Step 1 of the caller protocol: the old value's text (cut or padded to
-    // 14), POS = COUNT = 1, EXPCNT = 0, FRESH = true.
+    // A field opened on a value: the old value's text (cut or padded to 14),
+    // POS = COUNT = 1, EXPCNT = 0, FRESH = true.
     void start(std::string_view old_text);
 
     // The whole 14-character text.
@@ -70,11 +70,11 @@ void numkey_show(platform::Display& d, const COLORS_t& colors, const NumState& f
 void NUMKEY(platform::Display& d, const COLORS_t& colors, int32_t SCAN, int32_t ASCII, NumState& f,
             const NumProps& p);
 
-// Step 2 of the caller protocol in mode 'T': the text cursor after the last
-// typed character, at (ROW, COL + POS).
+// Before each key in mode 'T': the text cursor after the last typed
+// character, at (ROW, COL + POS).
 void numkey_place_cursor(platform::Display& d, const NumState& f, const NumProps& p);
 
-// Step 3: the value of a real field, read as one G14.8 field (all blanks and
+// When the field is left: the value of a real field, read as one G14.8 field (all blanks and
 // a lone "-" read 0). An "E" or "E-" without exponent digits adds nothing
 // ("12.E" reads 12), where the format alone would find no number. A number
 // beyond the range of v reads as the largest value of its sign. False, and

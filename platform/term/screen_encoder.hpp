@@ -18,11 +18,6 @@ enum class ColorDepth {
     TrueColor,   // 24-bit
 };
 
-// The standard PC 16-colour palette, 0xRRGGBB.
-inline constexpr std::array<uint32_t, 16> PC_PALETTE = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // Unicode for a screen cell: code page 866, with the PC's glyphs for the
 // control codes so that no cell can send a control byte.
 char32_t cell_glyph(uint8_t ch);
