@@ -600,3 +600,93 @@ TEST(DpartMenus, DispatchOfEveryResult) {
     EXPECT_EQ(text_at(r.shots[3], 3, 8, 7), "График ");
     EXPECT_EQ(text_at(r.shots[3], 15, 15, 9), "┌────────");
 }
+
+namespace {
+
+// The upper modes as the screens open them, recorded instead of run.
+struct RecordedModes final : ModeCalls {
+    struct Call {
+        bool plot = false;
+        PlotFrom plot_from = PlotFrom::ResultsMenu;
+        ModelFrom model_from = ModelFrom::Title;
+        const int32_t *n = nullptr, *m = nullptr;
+        int32_t n_value = 0, m_value = 0;
+        const Coefs *den = nullptr, *num = nullptr;
+        Real K = 0, T = 0;
+        const DLGCOL_t* cols = nullptr;
+        const FixedText<80>* name = nullptr;
+    };
+    std::vector<Call> calls;
+
+    void region_plot(platform::Display&, State&, DLGCOL_t& COLS, FixedText<80>& NAME,
+                     PlotFrom from) override {
+        Call c;
+        c.plot = true;
+        c.plot_from = from;
+        c.cols = &COLS;
+        c.name = &NAME;
+        calls.push_back(c);
+    }
+    void model(platform::Display&, State&, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM, Real& K,
+               Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from) override {
+        calls.push_back(
+            {false, PlotFrom::ResultsMenu, from, &N, &M, N, M, &DEN, &NUM, K, T, &COLS, &NAME});
+    }
+};
+
+}  // namespace
+
+TEST(ModeCalls, ScreensOpenThePlotAndTheModellingModeWithTheirArguments) {
+    State s = one_break();
+    RecordedModes rec;
+    run("F2 Esc", [&](platform::Display& d) { TABLE(d, s, rec); });
+    run("Enter", [&](platform::Display& d) { RESMENU(d, s, rec); });
+    run("\"2\" Right \"3\" Enter", [&](platform::Display& d) { KTENTRY(d, s, rec); });
+    ASSERT_EQ(rec.calls.size(), 3u);
+
+    for (int k = 0; k < 2; ++k) {
+        const RecordedModes::Call& c = rec.calls[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(c.plot);
+        EXPECT_EQ(c.plot_from, k == 0 ? PlotFrom::Table : PlotFrom::ResultsMenu);
+        EXPECT_EQ(c.cols, &s.MAIN.MENUCOL);
+        EXPECT_EQ(c.name, &s.MAIN.FNAME);
+    }
+
+    // "Анализ": the denominator first, the orders as copies, so the
+    // boundary's K,T form keeps its own.
+    const RecordedModes::Call& a = rec.calls[2];
+    EXPECT_FALSE(a.plot);
+    EXPECT_EQ(a.model_from, ModelFrom::Dpartition);
+    EXPECT_EQ(a.den, &s.KTCOEF.P2);
+    EXPECT_EQ(a.num, &s.KTCOEF.P1);
+    EXPECT_NE(a.n, &s.BNDTAB.n);
+    EXPECT_NE(a.m, &s.BNDTAB.m);
+    EXPECT_EQ(a.n_value, 3);
+    EXPECT_EQ(a.m_value, 0);
+    EXPECT_FLOAT_EQ(a.K, 2);
+    EXPECT_FLOAT_EQ(a.T, 3);
+    EXPECT_FLOAT_EQ(s.KTCOEF.P1(0), 2);  // the numerator K at K = 2
+    EXPECT_EQ(a.cols, &s.MAIN.MENUCOL);
+    EXPECT_EQ(a.name, &s.MAIN.FNAME);
+}
+
+TEST(ModeCalls, TheModesKeepTheBlockWordsTheyOwn) {
+    // The plot records where it was opened from; the modelling mode holds
+    // how it was entered while it runs and gives MODE back as entered.
+    State s = one_break();
+    app::Modes m;
+    Outcome r = run("", [&](platform::Display& d) {
+        s.PLOTFL.w(1) = 7;
+        m.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table);
+        EXPECT_EQ(s.PLOTFL.w(1), 1);
+        m.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::ResultsMenu);
+        EXPECT_EQ(s.PLOTFL.w(1), 0);
+        for (ModelFrom from : {ModelFrom::Dpartition, ModelFrom::Title}) {
+            s.MODE = MODE_EDITED;
+            m.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+                    s.MAIN.FNAME, s.MAIN.MENUCOL, from);
+            EXPECT_EQ(s.MODE, static_cast<int32_t>(from));
+        }
+    });
+    EXPECT_FALSE(r.ended);
+}
