@@ -164,9 +164,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart) {
     d.set_background_colour(s.DLGCOL.c(7));
     d.set_text_colour(s.DLGCOL.c(8));
     ui::SHADE(d, 1, 25, 1, 79);
-    s.FILEFL.w(3) = 1;
-    ui::FILEDLG(d, s, s.MAIN.FNAME);
-    s.FILEFL.w(3) = 0;
+    ui::FILEDLG(d, s, s.MAIN.FNAME, ui::FileKind::Read);
     if (s.MAIN.FNAME.is_blank()) return DpNext::Orders;
 
     int n = s.BNDTAB.n, m = s.BNDTAB.m;
@@ -481,8 +479,7 @@ DpNext EDITSEQ(Display& d, State& s) {
 }
 
 void KTSAVE(Display& d, State& s) {
-    s.FILEFL.w(3) = 0;
-    ui::FILEDLG(d, s, s.MAIN.FNAME);
+    ui::FILEDLG(d, s, s.MAIN.FNAME, ui::FileKind::Write);
     if (s.MAIN.FNAME.is_blank()) return;
     ui::WORKBOX(d, s.DLGCOL);
     if (!write_ktfile(s.FILES.out, s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m)) {

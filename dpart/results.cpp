@@ -207,8 +207,7 @@ void RESSAVE(Display& d, State& s) {
     FixedText<80>& name = s.MAIN.FNAME;
     const bool named = name.c[0] != ' ' || name.c[1] != ' ';
     if (named && !s.FILES.out.is_open()) name.blank();
-    s.FILEFL.w(3) = 0;
-    ui::FILEDLG(d, s, name);
+    ui::FILEDLG(d, s, name, ui::FileKind::Write);
     if (!s.FILES.out.is_open()) return;
     ui::WORKBOX(d, s.MAIN.MENUCOL);
     for (const std::string& rec : results_records(s)) s.FILES.out.write(rec);
