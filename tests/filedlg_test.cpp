@@ -52,6 +52,11 @@ class FileDialog : public ::testing::Test {
         d = std::make_unique<platform::Display>(*driver);
         FILEDLG(*d, s, name, kind);
     }
+    // The output file is only named by the dialog; a save writes it.
+    void save(std::string_view rec) {
+        s.FILES.out.write(rec);
+        EXPECT_TRUE(s.FILES.out.flush());
+    }
     const platform::TextFrame& at_key(std::size_t i) const { return driver->screens.at(i); }
     // The three rows of the box at row 15, column 15.
     static void expect_box(const platform::TextFrame& t, const char* top, const char* middle,
@@ -127,10 +132,9 @@ TEST_F(FileDialog, NewResultsFileIsCreatedAndKeptOpen) {
     run(FileKind::Write, "\"out.txt\" Enter");
     EXPECT_EQ(name.trimmed(), "out.txt");
     ASSERT_TRUE(s.FILES.out.is_open());
-    EXPECT_TRUE(fs::exists("out.txt"));
+    EXPECT_FALSE(fs::exists("out.txt"));  // created by the save
     expect_erased();
-    s.FILES.out.write("запись");
-    EXPECT_TRUE(s.FILES.out.flush());
+    save("запись");
     EXPECT_EQ(InTempDir::read("out.txt"), "\xA7\xA0\xAF\xA8\xE1\xEC\r\n");
     // Closed by the title screen: the name goes with it.
     s.MAIN.FNAME = name;
@@ -148,14 +152,17 @@ TEST_F(FileDialog, ExistingResultsFileAsksBeforeOverwriting) {
     EXPECT_TRUE(name.is_blank());
     EXPECT_FALSE(s.FILES.out.is_open());
     EXPECT_EQ(InTempDir::read("old.txt"), "keep\r\n");
-    // Y (or y) overwrites.
+    // Y (or y) overwrites, with the save: until then the old file stays.
     for (const char* yes : {"\"Y\"", "\"y\""}) {
         InTempDir::write("old.txt", "keep\r\n");
         run(FileKind::Write, std::string("\"old.txt\" Enter ") + yes);
         EXPECT_EQ(name.trimmed(), "old.txt");
         EXPECT_TRUE(s.FILES.out.is_open());
-        EXPECT_EQ(InTempDir::read("old.txt"), "");
+        EXPECT_EQ(InTempDir::read("old.txt"), "keep\r\n");
         expect_erased();
+        save("new");
+        EXPECT_EQ(InTempDir::read("old.txt"), "new\r\n");
+        close_output_file(s);
         name.blank();
     }
 }
@@ -208,7 +215,9 @@ TEST_F(FileDialog, NamesThatCannotBeOpened) {
         const bool reading = c.kind == FileKind::Read;
         if (!c.box) {
             EXPECT_EQ(name.trimmed(), typed);
+            save("x");
             EXPECT_TRUE(fs::exists(typed));
+            close_output_file(s);
             continue;
         }
         const std::size_t shown = typed.size() + 1;  // the key after Enter
@@ -233,6 +242,7 @@ TEST_F(FileDialog, DisketteNamesAskForTheDiskette) {
     run(FileKind::Write, "\"A:y.txt\" Enter Enter");
     EXPECT_EQ(cells(at_key(8), 16, 15, 52), "│ Установите дискету в дисковод A:.  Нажмите Enter ║");
     EXPECT_EQ(name.trimmed(), "A:y.txt");
+    save("y");
     EXPECT_TRUE(fs::exists("A:y.txt"));
     // Other drive letters are ordinary names.
     name.blank();
@@ -243,6 +253,7 @@ TEST_F(FileDialog, DisketteNamesAskForTheDiskette) {
 TEST_F(FileDialog, NameTypedAfterBlanksStartsAtItsFirstCharacter) {
     run(FileKind::Write, "Space Space \"a.txt\" Enter");
     EXPECT_EQ(name.trimmed(), "a.txt");
+    save("a");
     EXPECT_TRUE(fs::exists("a.txt"));
     // So the next save finds the name set and asks nothing.
     run(FileKind::Write, "Esc");

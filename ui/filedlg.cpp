@@ -88,7 +88,7 @@ bool is_drive(const FixedText<80>& name) {
 
 // The name starts at its first non-blank character: a name typed after
 // blanks would otherwise count as no name at the next save, which would ask
-// for it again and truncate the file.
+// for it again and replace the file.
 void left_align(FixedText<80>& name) {
     const std::string t = name.trimmed();
     const std::size_t first = t.find_first_not_of(' ');
@@ -161,6 +161,7 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME, FileKind kind) {
             }
             open_output = true;
         }
+        // Only named here: the save writes it.
         if (open_output && s.FILES.out.open(path)) break;
         dlg.box("┌─────────────Не могу открыть файл!────────────────╖",
                 "│   Вероятно плохое имя. Нажмите любую клавишу...  ║");

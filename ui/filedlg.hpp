@@ -11,7 +11,7 @@ namespace dplane::ui {
 // Which of the two files the dialog opens.
 enum class FileKind {
     Read,   // s.FILES.in, an existing file
-    Write,  // s.FILES.out, created or truncated
+    Write,  // s.FILES.out, created or replaced by its first save
 };
 
 // Boxes are 52 columns wide at FILEFL's row and column, in the shared DLGCOL
@@ -19,9 +19,9 @@ enum class FileKind {
 //
 // NAME not starting with two blanks: nothing is asked or opened. Otherwise,
 // on return either NAME holds the name typed and the file is open, or NAME
-// is blank and nothing was opened (cancelled). The caller reads or writes
-// the records; a save flushes s.FILES.out before it returns. Alt+X ends the
-// program.
+// is blank and nothing was opened (cancelled). An output file is only named:
+// nothing on disk changes before the caller's save (model/outfile.hpp).
+// Alt+X ends the program.
 void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME, FileKind kind);
 
 // The title and orders screens' step: the output file is closed and its
