@@ -14,11 +14,13 @@
 #include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "model/outfile.hpp"
 #include "modelling/model.hpp"
 #include "ui/calc.hpp"
 #include "ui/filedlg.hpp"
 #include "ui/kit.hpp"
 #include "ui/numkey.hpp"
+#include "ui/save.hpp"
 
 namespace dplane {
 namespace {
@@ -62,13 +64,6 @@ void error_box(Display& d, const State& s, int row, int col,
     d.show_cursor(false);
     roles(d, s, 23, 24);
     for (int i = 0; i < 5; ++i) at(d, row + i, col, lines[i]);
-}
-
-void close_output(State& s) {
-    if (!s.MAIN.FNAME.is_blank()) {
-        s.FILES.out.close();
-        s.MAIN.FNAME.blank();
-    }
 }
 
 // ---------------------------------------------------------------- orders
@@ -479,15 +474,8 @@ DpNext EDITSEQ(Display& d, State& s) {
 }
 
 void KTSAVE(Display& d, State& s) {
-    ui::FILEDLG(d, s, s.MAIN.FNAME, ui::FileKind::Write);
-    if (s.MAIN.FNAME.is_blank()) return;
-    ui::WORKBOX(d, s.DLGCOL);
-    if (!write_ktfile(s.FILES.out, s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m)) {
-        ui::MessageBox box{17, 15,
-                           ui::box_lines(52, {"        Ошибка записи файла! Файл не сохранен.",
-                                              "           Нажмите любую клавишу..."})};
-        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
-    }
+    ui::save_records(d, s, s.DLGCOL,
+                     [&s] { return ktfile_records(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m); });
 }
 
 bool DPSTART(Display& d, State& s) {

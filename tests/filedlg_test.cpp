@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/outfile.hpp"
 #include "screen_script.hpp"
 #include "ui/kit.hpp"
 #include "ui/linein.hpp"
@@ -138,7 +139,7 @@ TEST_F(FileDialog, NewResultsFileIsCreatedAndKeptOpen) {
     EXPECT_EQ(InTempDir::read("out.txt"), "\xA7\xA0\xAF\xA8\xE1\xEC\r\n");
     // Closed by the title screen: the name goes with it.
     s.MAIN.FNAME = name;
-    close_output_file(s);
+    close_output(s);
     EXPECT_FALSE(s.FILES.out.is_open());
     EXPECT_TRUE(s.MAIN.FNAME.is_blank());
 }
@@ -162,7 +163,7 @@ TEST_F(FileDialog, ExistingResultsFileAsksBeforeOverwriting) {
         expect_erased();
         save("new");
         EXPECT_EQ(InTempDir::read("old.txt"), "new\r\n");
-        close_output_file(s);
+        close_output(s);
         name.blank();
     }
 }
@@ -217,7 +218,7 @@ TEST_F(FileDialog, NamesThatCannotBeOpened) {
             EXPECT_EQ(name.trimmed(), typed);
             save("x");
             EXPECT_TRUE(fs::exists(typed));
-            close_output_file(s);
+            close_output(s);
             continue;
         }
         const std::size_t shown = typed.size() + 1;  // the key after Enter

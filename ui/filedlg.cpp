@@ -97,11 +97,6 @@ void left_align(FixedText<80>& name) {
 
 }  // namespace
 
-void close_output_file(State& s) {
-    s.FILES.out.close();
-    s.MAIN.FNAME.blank();
-}
-
 void FILEDLG(Display& d, State& s, FixedText<80>& NAME, FileKind kind) {
     const bool reading = kind == FileKind::Read;
     s.FILEFL.w(3) = reading ? 1 : 0;

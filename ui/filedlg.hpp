@@ -24,10 +24,6 @@ enum class FileKind {
 // Alt+X ends the program.
 void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME, FileKind kind);
 
-// The title and orders screens' step: the output file is closed and its
-// name blanked (nothing happens when none is open).
-void close_output_file(State& s);
-
 // What the dialog learns of a name before it opens it.
 enum class NameKind {
     Missing,   // no such file (a missing folder on the way included)
