@@ -5,6 +5,7 @@
 
 #include "app/modes.hpp"
 #include "app/title_text.hpp"
+#include "model/outfile.hpp"
 #include "ui/kit.hpp"
 #include "ui/settings.hpp"
 #include "ui/video.hpp"
@@ -212,10 +213,7 @@ void draw_text_title(Display& d, State& s) {
     d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
     d.clear_screen();
     s.DLGCOL = s.MAIN.MENUCOL;
-    if (!s.MAIN.FNAME.is_blank()) {
-        s.FILES.out.close();
-        s.MAIN.FNAME.blank();
-    }
+    close_output(s);
 
     d.set_background_colour(s.COLORS.c(scol::TABLE_BG));
     d.show_cursor(false);

@@ -14,10 +14,12 @@
 #include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "model/outfile.hpp"
 #include "ui/calc.hpp"
 #include "ui/filedlg.hpp"
 #include "ui/kit.hpp"
 #include "ui/numkey.hpp"
+#include "ui/save.hpp"
 
 namespace dplane {
 namespace {
@@ -51,13 +53,6 @@ void error_box(Display& d, const State& s, int row, int col,
     d.show_cursor(false);
     ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     for (int i = 0; i < 5; ++i) at(d, row + i, col, lines[i]);
-}
-
-void close_output(State& s) {
-    if (!s.MAIN.FNAME.is_blank()) {
-        s.FILES.out.close();
-        s.MAIN.FNAME.blank();
-    }
 }
 
 // ---------------------------------------------------------------- orders
@@ -150,12 +145,9 @@ int32_t field_int(const OrderField& o) {
 DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
     d.set_background_colour(0);
     d.clear_screen();
-    d.set_background_colour(s.DLGCOL.c(7));
-    d.set_text_colour(s.DLGCOL.c(8));
+    ui::menu_colours(d, s.DLGCOL, mcol::SCREEN_BG, mcol::PATTERN);
     ui::SHADE(d, 1, 25, 1, 79);
-    s.FILEFL.w(3) = 1;
-    ui::FILEDLG(d, s, s.MAIN.FNAME);
-    s.FILEFL.w(3) = 0;
+    ui::FILEDLG(d, s, s.MAIN.FNAME, ui::FileKind::Read);
     if (s.MAIN.FNAME.is_blank()) return DpNext::Orders;
 
     int n = s.BNDTAB.n, m = s.BNDTAB.m;
@@ -176,7 +168,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
         ui::MessageBox box{17, 15,
                            ui::box_lines(52, {"  Файл не соответствует формату исходных данных!",
                                               "           Нажмите любую клавишу..."})};
-        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
+        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(mcol::TEXT), s.DLGCOL.c(mcol::BG));
         return DpNext::Orders;
     }
     s.BNDTAB.n = n;
@@ -465,16 +457,8 @@ DpNext EDITSEQ(Display& d, State& s) {
 }
 
 void KTSAVE(Display& d, State& s) {
-    s.FILEFL.w(3) = 0;
-    ui::FILEDLG(d, s, s.MAIN.FNAME);
-    if (s.MAIN.FNAME.is_blank()) return;
-    ui::WORKBOX(d, s.DLGCOL);
-    if (!write_ktfile(s.FILES.out, s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m)) {
-        ui::MessageBox box{17, 15,
-                           ui::box_lines(52, {"        Ошибка записи файла! Файл не сохранен.",
-                                              "           Нажмите любую клавишу..."})};
-        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
-    }
+    ui::save_records(d, s, s.DLGCOL,
+                     [&s] { return ktfile_records(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m); });
 }
 
 bool DPSTART(Display& d, State& s) {

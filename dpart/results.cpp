@@ -6,9 +6,9 @@
 
 #include "model/format.hpp"
 #include "model/ktform.hpp"
-#include "ui/filedlg.hpp"
 #include "ui/kit.hpp"
 #include "ui/numkey.hpp"
+#include "ui/save.hpp"
 
 namespace dplane {
 
@@ -136,22 +136,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
 }
 
 void RESSAVE(Display& d, State& s) {
-    // A name without an open file behind it (closed elsewhere) asks again.
-    FixedText<80>& name = s.MAIN.FNAME;
-    const bool named = name.c[0] != ' ' || name.c[1] != ' ';
-    if (named && !s.FILES.out.is_open()) name.blank();
-    s.FILEFL.w(3) = 0;
-    ui::FILEDLG(d, s, name);
-    if (!s.FILES.out.is_open()) return;
-    ui::WORKBOX(d, s.MAIN.MENUCOL);
-    for (const std::string& rec : results_records(s)) s.FILES.out.write(rec);
-    if (!s.FILES.out.flush()) {
-        // A full disk or a lost drive must not pass for a saved file.
-        ui::MessageBox box{17, 15,
-                           ui::box_lines(52, {"        Ошибка записи файла! Файл не сохранен.",
-                                              "           Нажмите любую клавишу..."})};
-        ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(2), s.DLGCOL.c(1));
-    }
+    ui::save_records(d, s, s.MAIN.MENUCOL, [&s] { return results_records(s); });
 }
 
 }  // namespace dplane

@@ -1,14 +1,116 @@
 #include "model/records.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 #include "model/cp866.hpp"
 
 namespace dplane {
 
+namespace fs = std::filesystem;
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+}
+
+void FileDescriptor::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+namespace {
+
+// The folder a file of that name goes into.
+std::string folder_of(const std::string& path) {
+    const fs::path p = fs::path(path).parent_path();
+    return p.empty() ? std::string(".") : p.string();
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A new file's bits as the system would give them: rw for all, less the
+// process's mask, which can only be read by setting it.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The temporary file, created readable by us alone, takes the owner and
+// bits of the file it replaces as far as the system lets us: the owner only
+// root can keep, the group only its members.
+void take_attributes(int fd, const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        ::fchmod(fd, new_file_mode());
+        return;
+    }
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // The file is ours, as a new one would be.
+    }
+    ::fchmod(fd, st.st_mode & 07777);
+}
+
+// The rename is only lasting once the folder's entry is on the disk too;
+// nothing the user can act on is lost when that cannot be pushed.
+void sync_folder(const std::string& target) {
+    FileDescriptor dir(::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir) (void)::fsync(dir.get());
+}
+
+}  // namespace
+
+RecordWriter::RecordWriter(RecordWriter&& o) noexcept
+    : target_(std::exchange(o.target_, {})),
+      pending_(std::exchange(o.pending_, {})),
+      fd_(std::move(o.fd_)) {}
+
+RecordWriter& RecordWriter::operator=(RecordWriter&& o) noexcept {
+    if (this != &o) {
+        close();
+        target_ = std::exchange(o.target_, {});
+        pending_ = std::exchange(o.pending_, {});
+        fd_ = std::move(o.fd_);
+    }
+    return *this;
+}
+
 bool RecordWriter::open(const std::string& path) {
     close();
-    f_.reset(std::fopen(path.c_str(), "wb"));
-    failed_ = false;
-    return f_ != nullptr;
+    if (path.empty()) return false;
+    struct stat st {};
+    std::string target = path;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || ::access(path.c_str(), W_OK) != 0) return false;
+        // Through a link the file it points to is replaced, not the link.
+        std::error_code ec;
+        const fs::path real = fs::canonical(path, ec);
+        if (!ec) target = real.string();
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const std::string folder = folder_of(target);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        ::access(folder.c_str(), W_OK | X_OK) != 0)
+        return false;
+    target_ = target;
+    return true;
 }
 
 void RecordWriter::write(std::string_view utf8) {
@@ -16,20 +118,52 @@ void RecordWriter::write(std::string_view utf8) {
 }
 
 void RecordWriter::write_cp866(std::string_view cp) {
-    if (!f_) return;
-    if (std::fwrite(cp.data(), 1, cp.size(), f_.get()) != cp.size() ||
-        std::fputs("\r\n", f_.get()) == EOF)
-        failed_ = true;
+    if (!is_open()) return;
+    pending_ += cp;
+    pending_ += "\r\n";
+}
+
+bool RecordWriter::replace_target(std::string_view data) {
+    std::string tmp = target_ + ".XXXXXX";
+    FileDescriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (!fd) return false;
+    take_attributes(fd.get(), target_);
+    if (!write_all(fd.get(), data) || ::fsync(fd.get()) != 0 ||
+        ::rename(tmp.c_str(), target_.c_str()) != 0) {
+        fd.reset();
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    sync_folder(target_);
+    fd_ = std::move(fd);
+    return true;
+}
+
+bool RecordWriter::append(std::string_view data) {
+    const off_t start = ::lseek(fd_.get(), 0, SEEK_END);
+    if (start < 0) return false;
+    if (write_all(fd_.get(), data) && ::fsync(fd_.get()) == 0) return true;
+    // Whatever part of this save got in is cut off again, so that the file
+    // holds whole saves only.
+    if (::ftruncate(fd_.get(), start) == 0) ::lseek(fd_.get(), start, SEEK_SET);
+    return false;
 }
 
 bool RecordWriter::flush() {
-    if (!f_) return false;
-    if (std::fflush(f_.get()) != 0) failed_ = true;
-    return !failed_;
+    if (!is_open()) return false;
+    const std::string data = std::exchange(pending_, {});
+    if (fd_) return append(data);
+    if (data.empty()) return true;
+    if (replace_target(data)) return true;
+    target_.clear();
+    return false;
 }
 
 void RecordWriter::close() {
-    if (f_ && std::fclose(f_.release()) != 0) failed_ = true;
+    if (!pending_.empty()) flush();
+    fd_.reset();
+    target_.clear();
+    pending_.clear();
 }
 
 bool RecordReader::open(const std::string& path) {

@@ -16,22 +16,73 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// A system file descriptor, closed with its owner.
+class FileDescriptor {
+  public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& o) noexcept : fd_(o.release()) {}
+    FileDescriptor& operator=(FileDescriptor&& o) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+  private:
+    int fd_ = -1;
+};
+
+// The output file. Records wait in memory until flush(), which is one save,
+// so that a save reaches the file whole or not at all:
+//  - the first save after open() writes a temporary file beside the named
+//    one and renames it into place only once every byte is on the disk; an
+//    existing file keeps its contents until then, and its permission bits
+//    after;
+//  - later saves append, and one that fails cuts the file back to the bytes
+//    it had before it.
+// open() itself changes nothing on disk.
 class RecordWriter {
   public:
-    // Creates or truncates the file; false when it cannot be opened.
+    RecordWriter() = default;
+    RecordWriter(RecordWriter&& o) noexcept;
+    RecordWriter& operator=(RecordWriter&& o) noexcept;
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+    ~RecordWriter() { close(); }
+
+    // Names the file the next save creates or replaces. False, and nothing
+    // open, when it could not be written: a missing or read-only folder, a
+    // name that is not a plain file, a file without write permission.
     bool open(const std::string& path);
-    bool is_open() const { return f_ != nullptr; }
-    // Writes one record given in UTF-8, converted to code page 866.
+    // A file is named (saved to or not yet).
+    bool is_open() const { return !target_.empty(); }
+    // Adds one record given in UTF-8, converted to code page 866.
     void write(std::string_view utf8);
-    // Writes one record already in code page 866.
+    // Adds one record already in code page 866.
     void write_cp866(std::string_view cp);
-    // Pushes what was written to the file; false if anything failed since open.
+    // Saves the records added since the last flush; false if that failed,
+    // the file then being as it was before. A failed first save leaves no
+    // file named. Nothing added and nothing saved yet: nothing on disk
+    // changes.
     bool flush();
+    // Saves what was added and lets the file go.
     void close();
 
   private:
-    FilePtr f_;
-    bool failed_ = false;
+    bool replace_target(std::string_view data);
+    bool append(std::string_view data);
+
+    std::string target_;   // empty: no file
+    std::string pending_;  // code page 866 with line ends
+    FileDescriptor fd_;    // the renamed file once the first save is in place
 };
 
 class RecordReader {

@@ -176,15 +176,15 @@ struct MAINV_t {
 };
 
 // The single input file and the single output file the file-name dialog
-// opens. The output file stays open while MAIN.FNAME holds its name.
-// Open files belong to one state: a copy starts with none open, and an
-// assignment keeps the files of its target.
+// opens. The output file stays open while MAIN.FNAME holds its name
+// (model/outfile.hpp keeps the two in step). Open files belong to one
+// state: they move with it and are never copied.
 struct FILES_t {
     RecordReader in;
     RecordWriter out;
     FILES_t() = default;
-    FILES_t(const FILES_t&) {}
-    FILES_t& operator=(const FILES_t&) { return *this; }
+    FILES_t(const FILES_t&) = delete;
+    FILES_t& operator=(const FILES_t&) = delete;
     FILES_t(FILES_t&&) = default;
     FILES_t& operator=(FILES_t&&) = default;
 };

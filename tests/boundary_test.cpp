@@ -306,7 +306,9 @@ TEST(Boundary, RangeStaysInsideTheTable) {
         {40, -1, 0, -1, 0},
     };
     for (const auto& c : cases) {
-        State t = s;
+        // A state holds its files and is never copied: the same one again.
+        State t = textbook();
+        ASSERT_EQ(compute_boundary(t), BND_OK);
         for (int i = 1; i <= MAXPTS; ++i) t.BNDTAB.W(i) = -1;
         compute_range(t, c.i0, 1.0f, 2.0f, c.N);
         for (int i = 1; i <= MAXPTS; ++i) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "model/outfile.hpp"
 #include "screen_script.hpp"
 #include "ui/kit.hpp"
 #include "ui/linein.hpp"
@@ -46,12 +47,16 @@ class FileDialog : public ::testing::Test {
         set_default_colours(s);
         s.DLGCOL.c(9) = 6;  // a shadow colour the text screen can tell from black
     }
-    // Runs the dialog with kind 1 (read) or 0 (write) on the keys.
-    void run(int kind, const std::string& keys) {
+    // Runs the dialog for reading or writing on the keys.
+    void run(FileKind kind, const std::string& keys) {
         driver = std::make_unique<ScriptDriver>(script_keys(keys));
         d = std::make_unique<platform::Display>(*driver);
-        s.FILEFL.w(3) = kind;
-        FILEDLG(*d, s, name);
+        FILEDLG(*d, s, name, kind);
+    }
+    // The output file is only named by the dialog; a save writes it.
+    void save(std::string_view rec) {
+        s.FILES.out.write(rec);
+        EXPECT_TRUE(s.FILES.out.flush());
     }
     const platform::TextFrame& at_key(std::size_t i) const { return driver->screens.at(i); }
     // The three rows of the box at row 15, column 15.
@@ -74,22 +79,27 @@ class FileDialog : public ::testing::Test {
 
 TEST_F(FileDialog, NameAlreadySetReturnsAtOnce) {
     name.set("results.txt");
-    run(0, "Esc");
+    run(FileKind::Write, "Esc");
     EXPECT_EQ(name.trimmed(), "results.txt");
     EXPECT_EQ(driver->keys_taken(), 0u);
     EXPECT_FALSE(s.FILES.out.is_open());
     EXPECT_FALSE(fs::exists("results.txt"));
     EXPECT_EQ(d->cell(15, 15).ch, ' ');
+    // The kind is kept in FILEFL all the same.
+    EXPECT_EQ(s.FILEFL.w(3), 0);
+    run(FileKind::Read, "Esc");
+    EXPECT_EQ(s.FILEFL.w(3), 1);
     // One leading blank is a name too; two are none.
     name.set(" x");
-    run(0, "Esc");
+    run(FileKind::Write, "Esc");
     EXPECT_EQ(driver->keys_taken(), 0u);
+    EXPECT_EQ(s.FILEFL.w(3), 0);
 }
 
 TEST_F(FileDialog, CancelGivesBlankNameAndErasesTheBox) {
     for (const char* keys : {"Esc", "Enter", "\"abc\" Esc", "\"ab\" Backspace Backspace Enter"}) {
         name.blank();
-        run(0, keys);
+        run(FileKind::Write, keys);
         EXPECT_TRUE(name.is_blank()) << keys;
         EXPECT_FALSE(s.FILES.out.is_open()) << keys;
         expect_erased();
@@ -98,7 +108,7 @@ TEST_F(FileDialog, CancelGivesBlankNameAndErasesTheBox) {
 }
 
 TEST_F(FileDialog, NameBoxAndItsShadow) {
-    run(0, "\"a\" Esc");
+    run(FileKind::Write, "\"a\" Esc");
     const auto& t = at_key(0);
     expect_box(t, NAME_OUT, EMPTY, "name box");
     for (int row : {16, 17}) {
@@ -115,22 +125,21 @@ TEST_F(FileDialog, NameBoxAndItsShadow) {
     // The typed character at the start of the line.
     EXPECT_EQ(cells(at_key(1), 16, 15, 3), "│a ");
     EXPECT_FALSE(d->cursor_shown());
-    run(1, "Esc");
+    run(FileKind::Read, "Esc");
     expect_box(at_key(0), NAME_IN, EMPTY, "input name box");
 }
 
 TEST_F(FileDialog, NewResultsFileIsCreatedAndKeptOpen) {
-    run(0, "\"out.txt\" Enter");
+    run(FileKind::Write, "\"out.txt\" Enter");
     EXPECT_EQ(name.trimmed(), "out.txt");
     ASSERT_TRUE(s.FILES.out.is_open());
-    EXPECT_TRUE(fs::exists("out.txt"));
+    EXPECT_FALSE(fs::exists("out.txt"));  // created by the save
     expect_erased();
-    s.FILES.out.write("запись");
-    EXPECT_TRUE(s.FILES.out.flush());
+    save("запись");
     EXPECT_EQ(InTempDir::read("out.txt"), "\xA7\xA0\xAF\xA8\xE1\xEC\r\n");
     // Closed by the title screen: the name goes with it.
     s.MAIN.FNAME = name;
-    close_output_file(s);
+    close_output(s);
     EXPECT_FALSE(s.FILES.out.is_open());
     EXPECT_TRUE(s.MAIN.FNAME.is_blank());
 }
@@ -138,27 +147,30 @@ TEST_F(FileDialog, NewResultsFileIsCreatedAndKeptOpen) {
 TEST_F(FileDialog, ExistingResultsFileAsksBeforeOverwriting) {
     InTempDir::write("old.txt", "keep\r\n");
     // Any answer but Y asks for a new name.
-    run(0, "\"old.txt\" Enter \"n\" Esc");
+    run(FileKind::Write, "\"old.txt\" Enter \"n\" Esc");
     expect_box(at_key(8), TOP, OVERWRITE, "question");
     expect_box(at_key(9), NAME_OUT, EMPTY, "asked again");
     EXPECT_TRUE(name.is_blank());
     EXPECT_FALSE(s.FILES.out.is_open());
     EXPECT_EQ(InTempDir::read("old.txt"), "keep\r\n");
-    // Y (or y) overwrites.
+    // Y (or y) overwrites, with the save: until then the old file stays.
     for (const char* yes : {"\"Y\"", "\"y\""}) {
         InTempDir::write("old.txt", "keep\r\n");
-        run(0, std::string("\"old.txt\" Enter ") + yes);
+        run(FileKind::Write, std::string("\"old.txt\" Enter ") + yes);
         EXPECT_EQ(name.trimmed(), "old.txt");
         EXPECT_TRUE(s.FILES.out.is_open());
-        EXPECT_EQ(InTempDir::read("old.txt"), "");
+        EXPECT_EQ(InTempDir::read("old.txt"), "keep\r\n");
         expect_erased();
+        save("new");
+        EXPECT_EQ(InTempDir::read("old.txt"), "new\r\n");
+        close_output(s);
         name.blank();
     }
 }
 
 TEST_F(FileDialog, InputFileIsOpenedForReading) {
     InTempDir::write("in.txt", "line1\r\nline2\r\n");
-    run(1, "\"in.txt\" Enter");
+    run(FileKind::Read, "\"in.txt\" Enter");
     EXPECT_EQ(name.trimmed(), "in.txt");
     ASSERT_TRUE(s.FILES.in.is_open());
     std::string rec;
@@ -170,7 +182,7 @@ TEST_F(FileDialog, InputFileIsOpenedForReading) {
 }
 
 TEST_F(FileDialog, MissingInputFileIsReportedAndAskedAgain) {
-    run(1, "\"none.txt\" Enter Space Esc");
+    run(FileKind::Read, "\"none.txt\" Enter Space Esc");
     expect_box(at_key(9), TOP, NOT_FOUND, "not found");
     expect_box(at_key(10), NAME_IN, EMPTY, "asked again");
     EXPECT_TRUE(name.is_blank());
@@ -183,32 +195,35 @@ TEST_F(FileDialog, NamesThatCannotBeOpened) {
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     const std::string long_name(50, 'x');
     const struct {
-        int kind;
+        FileKind kind;
         const char* name;
         const char* top;
         const char* box;
     } cases[] = {
-        {0, "sub", NO_OPEN_TOP, NO_OPEN},  // a folder is no file to overwrite
-        {1, "sub", NO_OPEN_TOP, NO_OPEN},
-        {1, "pipe", NO_OPEN_TOP, NO_OPEN},  // would wait for a writer
-        {0, "pipe", NO_OPEN_TOP, NO_OPEN},
-        {0, "nodir/x.txt", NO_OPEN_TOP, NO_OPEN},  // the folder is missing
-        {1, "nodir/x.txt", TOP, NOT_FOUND},
-        {0, "sub/", NO_OPEN_TOP, NO_OPEN},
-        {0, long_name.c_str(), nullptr, nullptr},  // a long name is fine
+        {FileKind::Write, "sub", NO_OPEN_TOP, NO_OPEN},  // a folder is no file to overwrite
+        {FileKind::Read, "sub", NO_OPEN_TOP, NO_OPEN},
+        {FileKind::Read, "pipe", NO_OPEN_TOP, NO_OPEN},  // would wait for a writer
+        {FileKind::Write, "pipe", NO_OPEN_TOP, NO_OPEN},
+        {FileKind::Write, "nodir/x.txt", NO_OPEN_TOP, NO_OPEN},  // the folder is missing
+        {FileKind::Read, "nodir/x.txt", TOP, NOT_FOUND},
+        {FileKind::Write, "sub/", NO_OPEN_TOP, NO_OPEN},
+        {FileKind::Write, long_name.c_str(), nullptr, nullptr},  // a long name is fine
     };
     for (const auto& c : cases) {
         name.blank();
         const std::string typed = c.name;
         run(c.kind, "\"" + typed + "\" Enter Space Esc");
+        const bool reading = c.kind == FileKind::Read;
         if (!c.box) {
             EXPECT_EQ(name.trimmed(), typed);
+            save("x");
             EXPECT_TRUE(fs::exists(typed));
+            close_output(s);
             continue;
         }
         const std::size_t shown = typed.size() + 1;  // the key after Enter
-        expect_box(at_key(shown), c.top, c.box, typed + " kind " + std::to_string(c.kind));
-        expect_box(at_key(shown + 1), c.kind ? NAME_IN : NAME_OUT, EMPTY, typed);
+        expect_box(at_key(shown), c.top, c.box, typed + (reading ? " read" : " write"));
+        expect_box(at_key(shown + 1), reading ? NAME_IN : NAME_OUT, EMPTY, typed);
         EXPECT_TRUE(name.is_blank()) << typed;
         EXPECT_FALSE(s.FILES.in.is_open() || s.FILES.out.is_open()) << typed;
     }
@@ -217,7 +232,7 @@ TEST_F(FileDialog, NamesThatCannotBeOpened) {
 }
 
 TEST_F(FileDialog, DisketteNamesAskForTheDiskette) {
-    run(0, "\"b:x.txt\" Enter \"q\" Esc");
+    run(FileKind::Write, "\"b:x.txt\" Enter \"q\" Esc");
     const auto& t = at_key(8);
     EXPECT_EQ(cells(t, 16, 15, 52), "│ Установите дискету в дисковод b:.  Нажмите Enter ║");
     EXPECT_EQ(cells(t, 15, 15, 52), TOP);
@@ -225,33 +240,35 @@ TEST_F(FileDialog, DisketteNamesAskForTheDiskette) {
     expect_erased();
     EXPECT_TRUE(fs::is_empty(dir.path()));
     // Enter goes on with the name as typed.
-    run(0, "\"A:y.txt\" Enter Enter");
+    run(FileKind::Write, "\"A:y.txt\" Enter Enter");
     EXPECT_EQ(cells(at_key(8), 16, 15, 52), "│ Установите дискету в дисковод A:.  Нажмите Enter ║");
     EXPECT_EQ(name.trimmed(), "A:y.txt");
+    save("y");
     EXPECT_TRUE(fs::exists("A:y.txt"));
     // Other drive letters are ordinary names.
     name.blank();
-    run(0, "\"c:z.txt\" Enter");
+    run(FileKind::Write, "\"c:z.txt\" Enter");
     EXPECT_EQ(name.trimmed(), "c:z.txt");
 }
 
 TEST_F(FileDialog, NameTypedAfterBlanksStartsAtItsFirstCharacter) {
-    run(0, "Space Space \"a.txt\" Enter");
+    run(FileKind::Write, "Space Space \"a.txt\" Enter");
     EXPECT_EQ(name.trimmed(), "a.txt");
+    save("a");
     EXPECT_TRUE(fs::exists("a.txt"));
     // So the next save finds the name set and asks nothing.
-    run(0, "Esc");
+    run(FileKind::Write, "Esc");
     EXPECT_EQ(driver->keys_taken(), 0u);
 }
 
 TEST_F(FileDialog, AltXEndsTheProgramAtEveryQuestion) {
     InTempDir::write("old.txt", "keep\r\n");
-    for (const auto& [kind, keys] : std::vector<std::pair<int, std::string>>{
-             {0, "Alt+X"},
-             {0, "\"a:x\" Enter Alt+X"},
-             {0, "\"old.txt\" Enter Alt+X"},
-             {1, "\"none\" Enter Alt+X"},
-             {1, "\"sub/\" Enter Alt+X"},
+    for (const auto& [kind, keys] : std::vector<std::pair<FileKind, std::string>>{
+             {FileKind::Write, "Alt+X"},
+             {FileKind::Write, "\"a:x\" Enter Alt+X"},
+             {FileKind::Write, "\"old.txt\" Enter Alt+X"},
+             {FileKind::Read, "\"none\" Enter Alt+X"},
+             {FileKind::Read, "\"sub/\" Enter Alt+X"},
          }) {
         name.blank();
         EXPECT_THROW(run(kind, keys), ProgramEnd) << keys;

@@ -43,19 +43,14 @@ class Dialog {
         put(1, middle);
         put(2, BOTTOM);
     }
-    void colours() {
-        d_.set_text_colour(s_.DLGCOL.c(2));
-        d_.set_background_colour(s_.DLGCOL.c(1));
-    }
+    void colours() { menu_colours(d_, s_.DLGCOL, mcol::BG, mcol::TEXT); }
     void shadow() {
-        d_.set_text_colour(s_.DLGCOL.c(8));
-        d_.set_background_colour(s_.DLGCOL.c(9));
+        menu_colours(d_, s_.DLGCOL, mcol::SHADOW_BG, mcol::PATTERN);
         SHADE(d_, R_ + 1, R_ + 2, C_ + BOX_W, 1);
         SHADE(d_, R_ + 3, R_ + 3, C_ + 1, BOX_W);
     }
     void erase() {
-        d_.set_background_colour(s_.DLGCOL.c(7));
-        d_.set_text_colour(s_.DLGCOL.c(8));
+        menu_colours(d_, s_.DLGCOL, mcol::SCREEN_BG, mcol::PATTERN);
         SHADE(d_, R_, R_ + 3, C_, BOX_W + 1);
     }
     platform::KeyEvent key() {
@@ -88,7 +83,7 @@ bool is_drive(const FixedText<80>& name) {
 
 // The name starts at its first non-blank character: a name typed after
 // blanks would otherwise count as no name at the next save, which would ask
-// for it again and truncate the file.
+// for it again and replace the file.
 void left_align(FixedText<80>& name) {
     const std::string t = name.trimmed();
     const std::size_t first = t.find_first_not_of(' ');
@@ -97,37 +92,31 @@ void left_align(FixedText<80>& name) {
 
 }  // namespace
 
-void close_output_file(State& s) {
-    s.FILES.out.close();
-    s.MAIN.FNAME.blank();
-}
-
-void FILEDLG(Display& d, State& s, FixedText<80>& NAME) {
+void FILEDLG(Display& d, State& s, FixedText<80>& NAME, FileKind kind) {
+    const bool reading = kind == FileKind::Read;
+    s.FILEFL.w(3) = reading ? 1 : 0;
     if (NAME.c[0] != ' ' || NAME.c[1] != ' ') return;
+    namespace key = platform::key;
     Dialog dlg(d, s);
-    const bool reading = s.FILEFL.w(3) == 1;
     for (;;) {
-        // 2. The name box.
         dlg.box(reading ? "┌────────Введите имя файла исходных данных:────────╖"
                         : "┌────────Введите имя файла для результатов:────────╖",
                 "│                                                  ║");
         dlg.shadow();
-        // 3.
         d.show_cursor(true);
-        LINEIN(d, NAME, s.DLGCOL.c(1), s.DLGCOL.c(2), dlg.R() + 1, dlg.C() + 1);
+        LINEIN(d, NAME, s.DLGCOL.c(mcol::BG), s.DLGCOL.c(mcol::TEXT), dlg.R() + 1, dlg.C() + 1);
         d.show_cursor(false);
         left_align(NAME);
-        // 4.
         if (NAME.is_blank()) break;
-        // 5. The diskette prompt, with the drive as typed.
+        // The diskette prompt names the drive as typed.
         if (is_drive(NAME)) {
             dlg.box(TOP, "│ Установите дискету в дисковод a:.  Нажмите Enter ║");
             dlg.put_cp(1, 32, std::string_view(NAME.c.data(), 2));
             bool go_on = false;
             for (;;) {
                 const platform::KeyEvent k = dlg.key();
-                if (k.scan == 1 && k.ascii == 27) break;
-                if (k.scan == 28 && k.ascii == 13) {
+                if (k.scan == key::ESC && k.ascii == asc::ESC) break;
+                if (k.scan == key::ENTER && k.ascii == asc::ENTER) {
                     go_on = true;
                     break;
                 }
@@ -137,13 +126,12 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME) {
                 break;
             }
         }
-        // 6.
         const std::string path = path_from_cp866(NAME.trimmed());
-        const NameKind kind = classify_name(path);
+        const NameKind name_kind = classify_name(path);
         bool open_output = false;
-        if (kind == NameKind::File) {
-            // 7.
+        if (name_kind == NameKind::File) {
             if (reading) {
+                // The caller redraws over the box.
                 if (s.FILES.in.open(path)) return;
             } else {
                 dlg.box(TOP, "│        Файл существует! Переписать? (Y/N)        ║");
@@ -154,7 +142,7 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME) {
                 }
                 open_output = true;
             }
-        } else if (kind == NameKind::Missing) {
+        } else if (name_kind == NameKind::Missing) {
             if (reading) {
                 dlg.box(TOP, "│     Файл не найден! Нажмите любую клавишу...     ║");
                 dlg.key();
@@ -163,15 +151,13 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME) {
             }
             open_output = true;
         }
-        // 8.
+        // Only named here: the save writes it.
         if (open_output && s.FILES.out.open(path)) break;
-        // 9.
         dlg.box("┌─────────────Не могу открыть файл!────────────────╖",
                 "│   Вероятно плохое имя. Нажмите любую клавишу...  ║");
         dlg.key();
         NAME.blank();
     }
-    // 10.
     dlg.erase();
 }
 

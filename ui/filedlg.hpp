@@ -1,6 +1,6 @@
 #pragma once
 // The file-name dialog: asks for a name and opens the file as the program's
-// single input file (FILEFL kind 1) or single output file (kind 0).
+// single input file or single output file.
 #include <filesystem>
 
 #include "model/state.hpp"
@@ -8,20 +8,21 @@
 
 namespace dplane::ui {
 
+// Which of the two files the dialog opens.
+enum class FileKind {
+    Read,   // s.FILES.in, an existing file
+    Write,  // s.FILES.out, created or replaced by its first save
+};
+
 // Boxes are 52 columns wide at FILEFL's row and column, in the shared DLGCOL
-// menu colours.
+// menu colours. The kind is kept in FILEFL (1 read, 0 write).
 //
 // NAME not starting with two blanks: nothing is asked or opened. Otherwise,
-// on return either NAME holds the name typed and the file is open (kind 1:
-// s.FILES.in, an existing file; kind 0: s.FILES.out, created or truncated),
-// or NAME is blank and nothing was opened (cancelled). The caller reads or
-// writes the records; a save flushes s.FILES.out before it returns. Alt+X
-// ends the program.
-void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME);
-
-// The title and orders screens' step: the output file is closed and its
-// name blanked (nothing happens when none is open).
-void close_output_file(State& s);
+// on return either NAME holds the name typed and the file is open, or NAME
+// is blank and nothing was opened (cancelled). An output file is only named:
+// nothing on disk changes before the caller's save (model/outfile.hpp).
+// Alt+X ends the program.
+void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME, FileKind kind);
 
 // What the dialog learns of a name before it opens it.
 enum class NameKind {
