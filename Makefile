@@ -1,18 +1,22 @@
 # The two set-up commands of the README:
-#   make run   installs what is missing, builds Release and starts dplane
+#   make run   installs what is missing, builds Release and starts dplane in run/
 #   make test  the same, then builds and runs the whole test suite
 BUILD    ?= build
 TYPE     ?= Release
 SANITIZE ?= OFF
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+# The program's working folder: the settings file and the files a user saves
+# land here, not among the sources.
+RUNDIR   := $(CURDIR)/run
 
 .PHONY: run test build deps test-deps configure clean
 
 run: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
 	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
-	cmake --build $(BUILD) --target dplane -j $(JOBS)
-	./$(BUILD)/app/dplane
+	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
+	mkdir -p '$(RUNDIR)'
+	cd '$(RUNDIR)' && '$(abspath $(BUILD))/app/dplane'
 
 test: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \

@@ -62,10 +62,11 @@ void fill_points(State& s, long long first, long long count, Real ws, Real h, bo
         if (i >= 1) {
             BndPoint p = jac_vanishes ? undefined_point(0.0) : boundary_point(s.SWEEP, w);
             int j = static_cast<int>(i);
-            s.BNDTAB.W(j) = w;
-            s.BNDTAB.K(j) = p.K;
-            s.BNDTAB.T(j) = p.T;
-            s.BNDTAB.JAC(j) = p.JAC;
+            // Products with a zero coefficient leave -0 (T of K / (s^2 + T s)).
+            s.BNDTAB.W(j) = positive_zero(w);
+            s.BNDTAB.K(j) = positive_zero(p.K);
+            s.BNDTAB.T(j) = positive_zero(p.T);
+            s.BNDTAB.JAC(j) = positive_zero(p.JAC);
         }
         w = w + h;
     }
@@ -88,10 +89,12 @@ std::string padded(std::string t, int width) {
 // The equation of a singular line QK*K + QT*T + Q0 = 0; the T = const form
 // has its own number of digits at w = 0.
 std::string line_text(Real qk, Real qt, Real q0, int t_digits) {
+    // A zero free term gives -0 / q: shown as a zero without a sign.
+    auto ratio = [](Real num, Real den) { return positive_zero(-num / den); };
     if (qk == 0 && qt == 0) return "ОТСУТСТВУЕТ";
-    if (qt == 0) return "K=" + fmt::G(-q0 / qk, 14, 8);
-    if (qk == 0) return "T=" + fmt::G(-q0 / qt, 14, t_digits);
-    return "T=" + fmt::G(-qk / qt, 14, 8) + "*K +" + fmt::G(-q0 / qt, 14, 8);
+    if (qt == 0) return "K=" + fmt::G(ratio(q0, qk), 14, 8);
+    if (qk == 0) return "T=" + fmt::G(ratio(q0, qt), 14, t_digits);
+    return "T=" + fmt::G(ratio(qk, qt), 14, 8) + "*K +" + fmt::G(ratio(q0, qt), 14, 8);
 }
 
 }  // namespace
@@ -139,14 +142,14 @@ void singular_lines(const CHPOLY_t& q, int n, SINGINF_t& inf, SINGTXT_t& txt) {
         inf.kind = 0;
     } else if (qt == 0) {
         inf.kind = 2;
-        inf.b = -q0 / qk;
+        inf.b = positive_zero(-q0 / qk);
     } else if (qk == 0) {
         inf.kind = 1;
-        inf.b = -q0 / qt;
+        inf.b = positive_zero(-q0 / qt);
     } else {
         inf.kind = 3;
-        inf.a = -qk / qt;
-        inf.b = -q0 / qt;
+        inf.a = positive_zero(-qk / qt);
+        inf.b = positive_zero(-q0 / qt);
     }
     txt.L2 = padded("При частоте w={бесконечность}: " + line_text(qk, qt, q0, 8), 65);
     txt.L1 = padded("При частоте w=0: " + line_text(q.QK(0), q.QT(0), q.Q0(0), 6), 52);
@@ -202,8 +205,9 @@ int compute_boundary(State& s) {
     }
 
     s.BRKPTS.BP.fill(0);
-    for (int k = 1; k <= c; ++k) s.BRKPTS.BP(k) = bp[static_cast<std::size_t>(k - 1)];
-    s.BRKPTS.BP(c + 1) = c == 0 ? 100.0f : 3.0f * s.BRKPTS.BP(c);
+    for (int k = 1; k <= c; ++k)
+        s.BRKPTS.BP(k) = positive_zero(bp[static_cast<std::size_t>(k - 1)]);
+    s.BRKPTS.BP(c + 1) = c == 0 ? 100.0f : positive_zero(3.0f * s.BRKPTS.BP(c));
     s.BRKPTS.NBP = c;
 
     // 50 points per interval, two steps short of its end, so that none falls

@@ -2,6 +2,7 @@
 // The D-partition of the K-T plane: the curve on which the characteristic
 // polynomial has a root jw, its Jacobian, the break frequencies and the two
 // singular lines. Works on the state alone; the caller shows the screens.
+// Every zero it stores is +0, so that none is shown with a minus sign.
 #include "model/state.hpp"
 
 namespace dplane {

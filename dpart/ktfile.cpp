@@ -1,5 +1,6 @@
 #include "dpart/ktfile.hpp"
 
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -77,8 +78,11 @@ bool int_at(const std::string& rec, int col, int width, int& v) {
     return true;
 }
 
+// The number in a 14-column field. NaN and the infinities, which the format
+// reads, are no coefficient: such a file does not fit, as one with a letter
+// in a number does (read_real itself refuses a finite value beyond a real).
 bool real_at(const std::string& rec, int col, Real& v) {
-    return fmt::read_real(field(rec, col, 14), v);
+    return fmt::read_real(field(rec, col, 14), v) && std::isfinite(v);
 }
 
 // The n+1 (or m+1) term lines of one polynomial, highest power first.
@@ -169,10 +173,10 @@ ReadResult read_plain_file(RecordReader& r, FArray<Real, 0, 20>& den, FArray<Rea
         if (!rec) return ReadResult::BadLayout;
         int shift = i >= 11 ? 1 : 0;
         if (i <= mm + 1) {
-            if (!fmt::read_real(field(*rec, 19 + shift, 14), u(mm - i + 1)) ||
-                !fmt::read_real(field(*rec, 51 + 2 * shift, 14), d(nn - i + 1)))
+            if (!real_at(*rec, 19 + shift, u(mm - i + 1)) ||
+                !real_at(*rec, 51 + 2 * shift, d(nn - i + 1)))
                 return ReadResult::BadLayout;
-        } else if (!fmt::read_real(field(*rec, 51 + shift, 14), d(nn - i + 1))) {
+        } else if (!real_at(*rec, 51 + shift, d(nn - i + 1))) {
             return ReadResult::BadLayout;
         }
     }

@@ -17,7 +17,7 @@ bool write_ktfile(RecordWriter& w, const KTCOEF_t& c, int n, int m);
 
 enum class ReadResult {
     Ok,
-    BadLayout,  // missing records, a negative order or a value that is no number
+    BadLayout,  // missing records, a negative order or a value that is no finite number
     BadOrders,  // orders that break n <> 0, m <= n, n <= 20
 };
 

@@ -8,26 +8,26 @@ void plain_form(const KTCOEF_t& c, int n, int m, Real K, Real T, Coefs& b, Coefs
         Real bk = c.B(i) * K;
         Real ct = c.C(i) * T;
         Real s = bk + ct;
-        b(i) = s + c.A(i);
+        b(i) = positive_zero(s + c.A(i));
     }
     for (int i = 0; i <= n; ++i) {
         Real dk = c.D(i) * K;
         Real et = c.E(i) * T;
         Real s = dk + et;
-        a(i) = s + c.F(i);
+        a(i) = positive_zero(s + c.F(i));
     }
 }
 
 void char_poly(const KTCOEF_t& c, int n, int m, CHPOLY_t& q) {
     for (int i = 0; i <= m; ++i) {
-        q.QK(i) = c.B(i) + c.D(i);
-        q.QT(i) = c.C(i) + c.E(i);
-        q.Q0(i) = c.A(i) + c.F(i);
+        q.QK(i) = positive_zero(c.B(i) + c.D(i));
+        q.QT(i) = positive_zero(c.C(i) + c.E(i));
+        q.Q0(i) = positive_zero(c.A(i) + c.F(i));
     }
     for (int i = m + 1; i <= n; ++i) {
-        q.QK(i) = c.D(i);
-        q.QT(i) = c.E(i);
-        q.Q0(i) = c.F(i);
+        q.QK(i) = positive_zero(c.D(i));
+        q.QT(i) = positive_zero(c.E(i));
+        q.Q0(i) = positive_zero(c.F(i));
     }
 }
 

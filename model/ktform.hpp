@@ -7,11 +7,20 @@ namespace dplane {
 
 using Coefs = FArray<Real, 0, 20>;
 
+// A computed zero as +0, so that no screen or file shows it as "-0.0000000".
+// Adding +0 turns -0 into +0 (round to nearest) and leaves every other value,
+// NaN included, as it is; the compiler keeps it as long as signed zeros are
+// honoured (no -ffast-math).
+template <class X>
+constexpr X positive_zero(X v) {
+    return v + X(0);
+}
+
 // Plain form at (K, T): b(i) = B(i)K + C(i)T + A(i), i = 0..m, and
-// a(i) = D(i)K + E(i)T + F(i), i = 0..n, in single precision.
+// a(i) = D(i)K + E(i)T + F(i), i = 0..n, in single precision; a zero is +0.
 void plain_form(const KTCOEF_t& c, int n, int m, Real K, Real T, Coefs& b, Coefs& a);
 
-// Q(s) = D(s) + N(s) as its K, T and free parts, i = 0..n.
+// Q(s) = D(s) + N(s) as its K, T and free parts, i = 0..n; a zero is +0.
 void char_poly(const KTCOEF_t& c, int n, int m, CHPOLY_t& q);
 
 // OPTSET word 5 after an accepted edit or load: 1, or 0 when the denominator

@@ -3,8 +3,9 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "model/cp866.hpp"
 #include "platform/render.hpp"
@@ -237,20 +238,31 @@ bool parse_key_script(std::string_view text, KeyScript& out, std::string& error)
 }
 
 bool load_key_script(const std::string& path, KeyScript& out, std::string& error) {
+    out.clear();
+    auto fail = [&](const std::string& why) {
+        error = why;
+        return false;
+    };
+    // Checked before opening: a pipe would block the open, a device such as
+    // /dev/zero never ends, and a folder opens and reads as nothing.
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(st)) return fail("cannot read " + path);
+    if (std::filesystem::is_directory(st)) return fail("is a folder, not a key script");
+    if (!std::filesystem::is_regular_file(st)) return fail("is not a regular file");
+
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.clear();
-        error = "cannot read " + path;
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        out.clear();
-        error = "cannot read " + path;
-        return false;
-    }
-    return parse_key_script(ss.str(), out, error);
+    if (!in) return fail("cannot read " + path);
+    // One byte past the limit tells an over-long file, even one that grows
+    // while it is read.
+    std::string text(KEY_SCRIPT_MAX_BYTES + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return fail("cannot read " + path);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > KEY_SCRIPT_MAX_BYTES)
+        return fail("is longer than " + std::to_string(KEY_SCRIPT_MAX_BYTES) +
+                    " bytes; a key script is typed by hand");
+    return parse_key_script(text, out, error);
 }
 
 // --- the driver --------------------------------------------------------

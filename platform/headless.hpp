@@ -1,6 +1,7 @@
 #pragma once
 // The headless driver, which runs the program in memory on a key script,
 // and the parser of key scripts.
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,7 +34,12 @@ KeyEvent key_for_char(unsigned char c);
 // unknown token or an unclosed quote: false, and `error` names the line
 // ("line 3: unknown token 'Foo'").
 bool parse_key_script(std::string_view text, KeyScript& out, std::string& error);
-// The same from a file; an unreadable file is an error too.
+// A key script is typed by hand; a larger file is refused.
+inline constexpr std::size_t KEY_SCRIPT_MAX_BYTES = 1024 * 1024;
+
+// parse_key_script on a file. An error too: a file that cannot be read, one
+// that is no regular file (a folder, a device, a pipe) and one longer than
+// KEY_SCRIPT_MAX_BYTES; `error` then says which.
 bool load_key_script(const std::string& path, KeyScript& out, std::string& error);
 
 class HeadlessDriver : public Driver {

@@ -4,11 +4,15 @@
 #include <cmath>
 #include <complex>
 #include <initializer_list>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "dpart/boundary.hpp"
+#include "dpart/results.hpp"
 #include "kt_examples.hpp"
+#include "model/format.hpp"
+#include "model/ktform.hpp"
 #include "model/state.hpp"
 #include "numeric/poly.hpp"
 
@@ -400,4 +404,41 @@ TEST(Boundary, KBeyondTheRangeOfARealIsUndefined) {
     BndPoint p = boundary_point(sw, 2.0f);
     EXPECT_TRUE(std::isnan(p.K) && std::isnan(p.T));
     EXPECT_GT(p.JAC, 0);  // its sign still tells the side
+}
+
+// W(s) = K / (s^2 + T s): the integrator makes the free term of Q zero, so
+// the line at w = 0 is K = -0/1, and every boundary point has T = 0 from
+// products with a zero. None of them may be shown as "-0.0000000" (singular
+// lines) or "-0.0000" (table), also when the zero free terms were typed as
+// "-0".
+TEST(Boundary, ZerosOfASystemWithAnIntegratorAreShownWithoutASign) {
+    const std::regex negative_zero(R"(-0?\.0+([^0-9]|$))");
+    for (Real zero : {0.0f, -0.0f}) {
+        State s;
+        s.KTCOEF.B(0) = 1;
+        s.KTCOEF.A(0) = zero;
+        s.KTCOEF.F(0) = zero;
+        s.KTCOEF.E(1) = 1;
+        s.KTCOEF.F(2) = 1;
+        s.BNDTAB.n = 2;
+        s.BNDTAB.m = 0;
+        ASSERT_EQ(compute_boundary(s), BND_OK);
+        EXPECT_EQ(s.SINGTXT.L1, padded("При частоте w=0: K=" + fmt::G(0.0, 14, 8), 52));
+        ASSERT_GT(s.BNDTAB.NPTS1, 50);
+        for (int i = 1; i < s.BNDTAB.NPTS1; ++i) {
+            EXPECT_EQ(s.BNDTAB.T(i), 0.0f) << i;  // K = w^2, T = 0
+            EXPECT_FALSE(std::signbit(s.BNDTAB.T(i))) << i;
+        }
+        for (const std::string& rec : results_records(s))
+            EXPECT_FALSE(std::regex_search(rec, negative_zero)) << std::signbit(zero) << rec;
+
+        // The plain form at a negative K and T: every term of the free
+        // coefficients is a zero with a sign.
+        Coefs b, a;
+        plain_form(s.KTCOEF, 2, 0, -2.0f, -3.0f, b, a);
+        EXPECT_EQ(b(0), -2.0f);
+        EXPECT_EQ(a(0), 0.0f);
+        EXPECT_FALSE(std::signbit(a(0))) << std::signbit(zero);
+        EXPECT_EQ(a(1), -3.0f);
+    }
 }

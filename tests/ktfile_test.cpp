@@ -30,14 +30,16 @@ class KtFile : public ::testing::Test {
 static KTCOEF_t sample(int n, int m) {
     KTCOEF_t c;
     for (int i = 0; i <= m; ++i) {
-        c.B(i) = 1.0f / (i + 3);
-        c.C(i) = -2.5f * i;
-        c.A(i) = 1e-7f * (i + 1);
+        const auto x = static_cast<float>(i);
+        c.B(i) = 1.0f / (x + 3);
+        c.C(i) = -2.5f * x;
+        c.A(i) = 1e-7f * (x + 1);
     }
     for (int i = 0; i <= n; ++i) {
-        c.D(i) = 123456.789f + i;
+        const auto x = static_cast<float>(i);
+        c.D(i) = 123456.789f + x;
         c.E(i) = i % 2 ? 0.0f : 3.0e12f;
-        c.F(i) = -0.333333333f * i;
+        c.F(i) = -0.333333333f * x;
     }
     return c;
 }
@@ -200,7 +202,7 @@ TEST_F(KtFile, FileTypedInUtf8IsReadByCharacterColumns) {
 }
 
 // A plain W(s) file: W = (2s + 1) / (s^2 + 3s + 0.5), as the modelling save writes it.
-TEST_F(KtFile, PlainFileIsReadByItsColumns) {
+static std::vector<std::string> plain_records() {
     std::vector<std::string> lines(10, "");
     lines.push_back(std::string(13, ' ') + "Поp. числителя m= 1" + std::string(13, ' ') +
                     "Поp. знаменателя n= 2");
@@ -211,6 +213,11 @@ TEST_F(KtFile, PlainFileIsReadByItsColumns) {
     lines.push_back(both(0, 2, 1));
     lines.push_back(both(1, 1, 3));
     lines.push_back(std::string(47, ' ') + "a2=" + fmt::G(0.5, 14, 8));
+    return lines;
+}
+
+TEST_F(KtFile, PlainFileIsReadByItsColumns) {
+    std::vector<std::string> lines = plain_records();
     put("plain.dat", lines);
     FArray<Real, 0, 20> den, num;
     int n = 0, m = 0;
@@ -233,4 +240,87 @@ TEST_F(KtFile, PlainFileIsReadByItsColumns) {
     EXPECT_EQ(read_plain_file(rd2, den, num, n, m), ReadResult::BadOrders);
     EXPECT_EQ(m, 3);
     EXPECT_EQ(num(1), 2.0f);  // unchanged
+}
+
+// Numbers the format reads but no coefficient may be: NaN, the infinities
+// and finite values beyond a real. Either file is refused as one that does
+// not fit, wherever such a number stands, and nothing it holds is taken; the
+// same fields with a finite number read, so it is the number that is refused.
+TEST_F(KtFile, NonFiniteNumbersAreRefused) {
+    const char* const numbers[] = {"NaN",  "nan",      "nAn(7)", "Inf",      "-Infinity",
+                                   "+inf", "INFINITY", "1.0E39", "-3.5E+38", "1.+39"};
+    const char* const finite = "-2.5E+3";
+    // The 14 columns of a field, from 1-based column col of record rec, and
+    // the coefficient it holds.
+    struct KtPlace {
+        const char* what;
+        std::size_t rec, col;
+        FArray<Real, 0, 20> KTCOEF_t::*array;
+        int power;
+    };
+    struct PlainPlace {
+        const char* what;
+        std::size_t rec, col;
+        bool den;
+        int power;
+    };
+    auto with = [](std::vector<std::string> recs, const auto& p, const char* number) {
+        recs[p.rec].replace(p.col - 1, 14, fmt::A(number, 14));
+        return recs;
+    };
+
+    // K,T file of sample(2, 1): the file's B0 is the top power of the numerator.
+    const auto kt = ktfile_records(sample(2, 1), 2, 1);
+    const KtPlace kt_places[] = {{"B0", 8, 8, &KTCOEF_t::B, 1},
+                                 {"E0", 13, 34, &KTCOEF_t::E, 2},
+                                 {"F2", 15, 60, &KTCOEF_t::F, 0}};
+    const auto plain = plain_records();
+    const PlainPlace plain_places[] = {
+        {"b0", 11, 19, false, 1}, {"a0", 11, 51, true, 2}, {"a2", 13, 51, true, 0}};
+
+    for (const KtPlace& p : kt_places) {
+        for (const char* number : numbers) {
+            put("kt.dat", with(kt, p, number));
+            KTCOEF_t k = sample(3, 3);
+            const KTCOEF_t before = k;
+            int n = 3, m = 3;
+            RecordReader rd;
+            ASSERT_TRUE(rd.open(path("kt.dat")));
+            EXPECT_EQ(read_ktfile(rd, k, n, m), ReadResult::BadLayout) << number << " " << p.what;
+            EXPECT_TRUE(n == 3 && m == 3) << number << " " << p.what;
+            EXPECT_TRUE(k.B == before.B && k.C == before.C && k.A == before.A && k.D == before.D &&
+                        k.E == before.E && k.F == before.F)
+                << number << " " << p.what;
+        }
+        put("kt.dat", with(kt, p, finite));
+        KTCOEF_t k;
+        int n = 0, m = 0;
+        RecordReader rd;
+        ASSERT_TRUE(rd.open(path("kt.dat")));
+        EXPECT_EQ(read_ktfile(rd, k, n, m), ReadResult::Ok) << p.what;
+        EXPECT_EQ((k.*p.array)(p.power), -2500.0f) << p.what;
+    }
+    for (const PlainPlace& p : plain_places) {
+        for (const char* number : numbers) {
+            put("plain.dat", with(plain, p, number));
+            FArray<Real, 0, 20> den, num;
+            den(0) = 7;
+            num(0) = 8;
+            const auto den_before = den, num_before = num;
+            int n = 4, m = 3;
+            RecordReader rd;
+            ASSERT_TRUE(rd.open(path("plain.dat")));
+            EXPECT_EQ(read_plain_file(rd, den, num, n, m), ReadResult::BadLayout)
+                << number << " " << p.what;
+            EXPECT_TRUE(n == 4 && m == 3) << number << " " << p.what;
+            EXPECT_TRUE(den == den_before && num == num_before) << number << " " << p.what;
+        }
+        put("plain.dat", with(plain, p, finite));
+        FArray<Real, 0, 20> den, num;
+        int n = 0, m = 0;
+        RecordReader rd;
+        ASSERT_TRUE(rd.open(path("plain.dat")));
+        EXPECT_EQ(read_plain_file(rd, den, num, n, m), ReadResult::Ok) << p.what;
+        EXPECT_EQ((p.den ? den : num)(p.power), -2500.0f) << p.what;
+    }
 }

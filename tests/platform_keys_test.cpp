@@ -1,6 +1,10 @@
 // Key scripts, key events and the snaps of the headless driver.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +93,78 @@ TEST(KeyScripts, Parse) {
     EXPECT_TRUE(s.empty());
     EXPECT_FALSE(load_key_script("/nonexistent/keys.txt", s, err));
     EXPECT_FALSE(err.empty());
+}
+
+// Key script files: what cannot be a hand-typed script is refused before it
+// is read, so that neither a device without end nor a pipe without writer
+// holds the program, and a folder is no empty script.
+class KeyScriptFiles : public ::testing::Test {
+  protected:
+    fs::path dir = fs::temp_directory_path() / ("dplane_keyfiles_" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "folder");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(KeyScriptFiles, OnlyRegularFilesUpToTheLimitAreRead) {
+    // Exactly at the limit: read; one byte more: refused.
+    write("full", "Esc" + std::string(KEY_SCRIPT_MAX_BYTES - 3, ' '));
+    write("over", "Esc" + std::string(KEY_SCRIPT_MAX_BYTES - 2, ' '));
+    write("plain", "Enter");
+    fs::create_symlink(dir / "plain", dir / "link");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        std::size_t keys;   // when read
+        const char* error;  // when refused: a part of the message
+    } cases[] = {
+        {dir / "full", 1, nullptr},
+        {dir / "link", 1, nullptr},
+        {dir / "over", 0, "longer than 1048576 bytes"},
+        {dir / "folder", 0, "is a folder"},
+        {dir / "missing", 0, "cannot read"},
+        // Last, as a reader that does not look first never gets past them.
+        {"/dev/zero", 0, "is not a regular file"},
+        {dir / "pipe", 0, "is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        KeyScript s(3);  // a refused file leaves no keys
+        std::string err;
+        const bool ok = load_key_script(c.path.string(), s, err);
+        EXPECT_EQ(ok, c.error == nullptr) << c.path << ": " << err;
+        EXPECT_EQ(s.size(), c.keys) << c.path;
+        if (c.error) {
+            EXPECT_NE(err.find(c.error), std::string::npos) << c.path << ": " << err;
+        }
+    }
+}
+
+// The program itself: status 2 and the reason on standard error, at once.
+TEST_F(KeyScriptFiles, ProgramStopsOnAScriptItCannotRead) {
+    const std::string bin = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    for (const std::string& keys : {std::string("/dev/zero"), (dir / "folder").string()}) {
+        const std::string cmd = "cd '" + dir.string() + "' && timeout 60 env -u DISPLAY -u " +
+                                "WAYLAND_DISPLAY '" + bin + "' --headless --keys '" + keys +
+                                "' < /dev/null > out.log 2> err.log";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc)) << keys;
+        EXPECT_EQ(WEXITSTATUS(rc), 2) << keys;
+        const std::string err = slurp(dir / "err.log");
+        EXPECT_EQ(err.rfind("dplane: " + keys + ": ", 0), 0u) << err;
+        EXPECT_EQ(slurp(dir / "out.log"), "") << keys;
+        EXPECT_FALSE(fs::exists(dir / "001.png")) << keys;
+    }
 }
 
 class Snaps : public ::testing::Test {
