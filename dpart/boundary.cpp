@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
 #include "numeric/poly.hpp"
@@ -70,14 +71,6 @@ void fill_points(State& s, long long first, long long count, Real ws, Real h, bo
         }
         w = w + h;
     }
-}
-
-// Count of UTF-8 characters, so that Cyrillic texts pad to their width.
-int utf8_length(const std::string& t) {
-    int n = 0;
-    for (unsigned char ch : t)
-        if ((ch & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 std::string padded(std::string t, int width) {

@@ -1,5 +1,6 @@
 #include "dpart/ktfile.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -32,21 +33,9 @@ std::string term_line(const char* letters, int j, Real x, Real y, Real z) {
 // its Cyrillic label begins with a capital, a byte that never starts a UTF-8
 // character.
 bool utf8_letters(std::string_view t) {
-    bool wide = false;
-    for (std::size_t i = 0; i < t.size();) {
-        const auto c = static_cast<unsigned char>(t[i]);
-        const std::size_t len = c < 0x80                 ? 1
-                                : c >= 0xC2 && c <= 0xDF ? 2
-                                : c >= 0xE0 && c <= 0xEF ? 3
-                                : c >= 0xF0 && c <= 0xF4 ? 4
-                                                         : 0;
-        if (len == 0 || i + len > t.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-        wide = wide || len > 1;
-        i += len;
-    }
-    return wide;
+    return well_formed_utf8(t) && std::any_of(t.begin(), t.end(), [](char c) {
+               return static_cast<unsigned char>(c) >= 0x80;
+           });
 }
 
 // Reads records one by one; a file that ends early is a layout error. A

@@ -28,6 +28,9 @@ void append_utf8(std::string& out, char32_t u);
 // a malformed sequence yields '?' and advances past what was read of it.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
+// Whether s is UTF-8 without a malformed, overlong or cut-off sequence.
+bool well_formed_utf8(std::string_view s);
+
 // n copies of s (none for n <= 0): rules of box characters.
 std::string repeat(std::string_view s, int n);
 
