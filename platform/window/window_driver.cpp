@@ -32,7 +32,12 @@ bool graphical_display_present() {
 // never frees; that is not ours to mend, and must not fail sanitizer runs
 // of the program and the window tests.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:_dbus_read\n";
+}
+// libdbus has no frame pointers: only the slow unwinder reaches the named
+// frame above.
+extern "C" const char* __lsan_default_options() {
+    return "fast_unwind_on_malloc=0";
 }
 #endif
 
