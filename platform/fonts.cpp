@@ -418,11 +418,4 @@ const MonoGlyph* GraphicsFonts::glyph(char32_t c) {
     return &m.cache.emplace(c, std::move(g)).first->second;
 }
 
-int GraphicsFonts::text_width(std::u32string_view text) {
-    int w = 0;
-    for (char32_t c : text)
-        if (const MonoGlyph* g = glyph(c)) w += g->advance;
-    return w;
-}
-
 }  // namespace dplane::platform

@@ -97,7 +97,6 @@ class Program {
             waitpid(pid_, nullptr, 0);
         }
     }
-    pid_t pid() const { return pid_; }
     // Waits up to limit for the end; the exit status, or -1 if still running.
     int wait_end(std::chrono::milliseconds limit) {
         for (auto t = 0ms; t <= limit; t += 50ms) {

@@ -299,11 +299,6 @@ void WindowDriver::present() {
     SDL_UpdateWindowSurfaceRects(win, &changed, 1);
 }
 
-void WindowDriver::redraw_all() {
-    need_full_ = true;
-    present();
-}
-
 void WindowDriver::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
