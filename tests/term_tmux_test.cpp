@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/installed.hpp"
+
 namespace {
 
 std::string run(const std::string& cmd) {
@@ -39,7 +41,7 @@ std::vector<std::string> lines(const std::string& s) {
 class TermTmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        ASSERT_TRUE(dplane::testing::installed("tmux"));
         char tmpl[] = "/tmp/dplane-term-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -128,7 +130,7 @@ class TermProbe : public TermTmux {
   protected:
     void SetUp() override {
         TermTmux::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (HasFatalFailure()) return;
         start_probe();
     }
 };
@@ -316,7 +318,7 @@ std::string slurp(const std::string& path) {
 
 TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
     const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
 
     const std::string snaps = dir_ + "/headless";
     std::filesystem::create_directories(snaps);

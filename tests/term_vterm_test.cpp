@@ -5,8 +5,11 @@
 
 #ifndef DPLANE_HAVE_VTERM
 
+// libvterm-dev is one of the test packages: a build without it is a set-up
+// to mend, not a reason to leave the encoder untried.
 TEST(TermVterm, NeedsLibvterm) {
-    GTEST_SKIP() << "built without libvterm";
+    FAIL() << "built without libvterm: 'sh tools/install-deps.sh test' installs libvterm-dev;"
+              " configure again after it";
 }
 
 #else

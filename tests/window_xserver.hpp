@@ -1,6 +1,5 @@
 #pragma once
 // A private virtual X server for the window tests, and xdotool against it.
-// Tests skip when Xvfb or xdotool is not installed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,18 +12,15 @@
 #include <optional>
 #include <string>
 
-namespace dplane::testing {
+#include "tests/installed.hpp"
 
-inline bool have_program(const char* name) {
-    const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
+namespace dplane::testing {
 
 class XServer {
   public:
     // fbdir: where Xvfb keeps its screen as an XWD file, or empty.
     explicit XServer(int w = 1920, int h = 1080, const std::string& fbdir = "", int depth = 24) {
-        if (!have_program("Xvfb")) return;
+        if (!installed("Xvfb")) return;
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string screen =
