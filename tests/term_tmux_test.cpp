@@ -38,15 +38,51 @@ std::vector<std::string> lines(const std::string& s) {
     return v;
 }
 
+// A fresh folder of the test's own, removed with all in it however the
+// test ends.
+class TempDir {
+  public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dplane-term-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A tmux server of the test's own on a socket in its folder (so that the
+// socket goes with the folder); the server, and what runs in it, is killed
+// however the test ends.
+class TmuxServer {
+  public:
+    explicit TmuxServer(std::string socket) : socket_(std::move(socket)) {}
+    ~TmuxServer() {
+        if (!socket_.empty()) command("kill-server");
+    }
+    TmuxServer(const TmuxServer&) = delete;
+    TmuxServer& operator=(const TmuxServer&) = delete;
+
+    std::string command(const std::string& args) const {
+        return run("tmux -u -S '" + socket_ + "' -f /dev/null " + args + " 2>/dev/null");
+    }
+
+  private:
+    std::string socket_;
+};
+
 class TermTmux : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dplane::testing::installed("tmux"));
-        char tmpl[] = "/tmp/dplane-term-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        socket_ = "dplane-term-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_FALSE(dir_.empty()) << "no temporary folder";
         // An interactive shell with job control, the program typed at its
         // prompt, as a user would start it.
         tmux("new-session -d -x 100 -y 30 'env -u ENV PS1=@ sh -i'");
@@ -87,14 +123,7 @@ class TermTmux : public ::testing::Test {
         keys("Enter");
     }
 
-    void TearDown() override {
-        if (!socket_.empty()) tmux("kill-server");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-
-    std::string tmux(const std::string& args) {
-        return run("tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
-    }
+    std::string tmux(const std::string& args) { return server_.command(args); }
     std::string screen() { return tmux("capture-pane -p -t 0"); }
     std::string line(int row) {
         auto v = lines(screen());
@@ -121,7 +150,9 @@ class TermTmux : public ::testing::Test {
     }
 
     static constexpr auto npos = std::string::npos;
-    std::string dir_, socket_;
+    TempDir temp_;
+    const std::string dir_ = temp_.path();
+    TmuxServer server_{dir_.empty() ? std::string() : dir_ + "/tmux"};
     pid_t pid_ = 0;
 };
 

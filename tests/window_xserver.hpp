@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +68,7 @@ class XServer {
         }
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+        remove_socket();
     }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -91,6 +95,24 @@ class XServer {
     }
 
   private:
+    // A killed Xvfb leaves its socket in the temporary folder; it goes
+    // unless a server listens on it again (another one has taken the display).
+    void remove_socket() const {
+        if (display_.empty()) return;
+        const std::string path = "/tmp/.X11-unix/X" + display_.substr(1);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (path.size() >= sizeof addr.sun_path) return;
+        path.copy(addr.sun_path, path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return;
+        const bool dead = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+                          errno == ECONNREFUSED;
+        close(fd);
+        std::error_code ec;
+        if (dead) std::filesystem::remove(path, ec);
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };
