@@ -30,14 +30,14 @@ class KtFile : public ::testing::Test {
 static KTCOEF_t sample(int n, int m) {
     KTCOEF_t c;
     for (int i = 0; i <= m; ++i) {
-        c.B(i) = 1.0f / (i + 3);
-        c.C(i) = -2.5f * i;
-        c.A(i) = 1e-7f * (i + 1);
+        c.B(i) = 1.0f / float(i + 3);
+        c.C(i) = -2.5f * float(i);
+        c.A(i) = 1e-7f * float(i + 1);
     }
     for (int i = 0; i <= n; ++i) {
-        c.D(i) = 123456.789f + i;
+        c.D(i) = 123456.789f + float(i);
         c.E(i) = i % 2 ? 0.0f : 3.0e12f;
-        c.F(i) = -0.333333333f * i;
+        c.F(i) = -0.333333333f * float(i);
     }
     return c;
 }

@@ -417,8 +417,8 @@ TEST_P(TermVterm, ResizedTerminal) {
 INSTANTIATE_TEST_SUITE_P(Depths, TermVterm,
                          ::testing::Values(ColorDepth::Ansi8, ColorDepth::Ansi16,
                                            ColorDepth::Palette256, ColorDepth::TrueColor),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& p) {
+                             switch (p.param) {
                                  case ColorDepth::Ansi8:
                                      return "Ansi8";
                                  case ColorDepth::Ansi16:
