@@ -34,3 +34,18 @@ test-deps:
 
 clean:
 	rm -rf build build-*
+
+.PHONY: check-format strict
+
+# Every tracked C++ file must be as clang-format (the repo's .clang-format)
+# leaves it.
+check-format: test-deps
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 -r clang-format --dry-run --Werror
+
+# The project's own code built with -Wshadow -Wconversion, any warning an
+# error, in its own folder; then the quick tests.
+strict: test-deps
+	cmake -S . -B build-strict -G Ninja -DCMAKE_BUILD_TYPE=Release -DDPLANE_STRICT=ON \
+	      -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
+	cmake --build build-strict -j $(JOBS)
+	ctest --test-dir build-strict --output-on-failure -j $(JOBS) -LE 'x11|tmux|timing'

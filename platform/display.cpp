@@ -675,7 +675,7 @@ int Display::set_font(std::string_view options) {
 // moves the pen on.
 void Display::graphics_glyph(char32_t ch, long long& pen, long long base) {
     const MonoGlyph* g = fonts_->glyph(ch);
-    if (!g || pen > kNear) return;
+    if (!g || pen > static_cast<long long>(kNear)) return;
     uint8_t* page = active_pixels();
     const auto c = static_cast<uint8_t>(colour_);
     const long long gx = pen + g->left, gy = base - g->top;

@@ -152,7 +152,7 @@ BitmapFont BitmapFont::merge(BitmapFont first, const BitmapFont& second) {
 
 void BitmapFont::complete_box_lines() {
     if (empty()) return;
-    for (uint8_t c : {0xC4, 0xCD, 0xB3, 0xBA})  // ─ ═ │ ║
+    for (const int c : {0xC4, 0xCD, 0xB3, 0xBA})  // ─ ═ │ ║
         if (!have_[c]) return;
     const int h = height_;
     auto glyph = [&](uint8_t c) { return &rows_[static_cast<std::size_t>(c) * h]; };
@@ -416,13 +416,6 @@ const MonoGlyph* GraphicsFonts::glyph(char32_t c) {
         }
     }
     return &m.cache.emplace(c, std::move(g)).first->second;
-}
-
-int GraphicsFonts::text_width(std::u32string_view text) {
-    int w = 0;
-    for (char32_t c : text)
-        if (const MonoGlyph* g = glyph(c)) w += g->advance;
-    return w;
 }
 
 }  // namespace dplane::platform

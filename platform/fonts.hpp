@@ -67,7 +67,6 @@ class GraphicsFonts {
     int ascent() const;  // pixels from the text's top to the baseline
     // Glyph of a code point in the selected font (cached); null without one.
     const MonoGlyph* glyph(char32_t c);
-    int text_width(std::u32string_view text);
 
   private:
     struct Impl;

@@ -1,6 +1,5 @@
 #include "platform/headless.hpp"
 
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -8,88 +7,12 @@
 #include <system_error>
 
 #include "model/cp866.hpp"
+#include "platform/keys.hpp"
 #include "platform/render.hpp"
 
 namespace dplane::platform {
 
 namespace {
-
-// PC scan codes of the main keys, by the character on them (both shifts).
-int ascii_scan(unsigned char c) {
-    static constexpr std::array<uint8_t, 26> letters = {
-        30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a..m
-        49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n..z
-    };
-    if (c >= 'a' && c <= 'z') return letters[c - 'a'];
-    if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
-    if (c >= '1' && c <= '9') return c - '1' + 2;
-    switch (c) {
-        case '0':
-        case ')':
-            return 11;
-        case '!':
-            return 2;
-        case '@':
-            return 3;
-        case '#':
-            return 4;
-        case '$':
-            return 5;
-        case '%':
-            return 6;
-        case '^':
-            return 7;
-        case '&':
-            return 8;
-        case '*':
-            return 9;
-        case '(':
-            return 10;
-        case '-':
-        case '_':
-            return 12;
-        case '=':
-        case '+':
-            return 13;
-        case '[':
-        case '{':
-            return 26;
-        case ']':
-        case '}':
-            return 27;
-        case ';':
-        case ':':
-            return 39;
-        case '\'':
-        case '"':
-            return 40;
-        case '`':
-        case '~':
-            return 41;
-        case '\\':
-        case '|':
-            return 43;
-        case ',':
-        case '<':
-            return 51;
-        case '.':
-        case '>':
-            return 52;
-        case '/':
-        case '?':
-            return 53;
-        case ' ':
-            return 57;
-        default:
-            return 0;
-    }
-}
-
-// Cyrillic letters sit on the Latin keys of the Russian layout; the
-// character on each key in code-page order А..Я.
-constexpr std::array<char, 32> kRussianKeys = {
-    'f', ',', 'd', 'u', 'l', 't', ';', 'p', 'b', 'q', 'r', 'k', 'v', 'y',  'j', 'g',
-    'h', 'c', 'n', 'e', 'a', '[', 'w', 'x', 'i', 'o', ']', 's', 'm', '\'', '.', 'z'};
 
 struct Named {
     const char* name;
@@ -146,17 +69,7 @@ bool same_name(std::string_view a, std::string_view b) {
 
 KeyEvent key_for_char(unsigned char c) {
     if (c < 0x80) return KeyEvent{ascii_scan(c), c};
-    int letter = -1;  // 0..31 for А..Я / а..я
-    if (c >= 0x80 && c <= 0x9F)
-        letter = c - 0x80;
-    else if (c >= 0xA0 && c <= 0xAF)
-        letter = c - 0xA0;
-    else if (c >= 0xE0 && c <= 0xEF)
-        letter = c - 0xE0 + 16;
-    if (letter >= 0)
-        return KeyEvent{ascii_scan(static_cast<unsigned char>(kRussianKeys[letter])), c};
-    if (c == 0xF0 || c == 0xF1) return KeyEvent{41, c};  // Ё ё
-    return KeyEvent{0, c};
+    return KeyEvent{russian_scan(cp866_to_unicode(c)), c};
 }
 
 std::optional<KeyEvent> key_for_token(std::string_view token) {

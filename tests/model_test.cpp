@@ -222,12 +222,12 @@ TEST(KtForm, CoefficientsAboveTheOrdersAreNotRead) {
 TEST(KtForm, ReductionShiftsDownAndKeepsTheOldTop) {
     KTCOEF_t c;
     for (int i = 1; i <= 3; ++i) {
-        c.B(i) = 10.0f + i;
-        c.C(i) = 20.0f + i;
-        c.A(i) = 30.0f + i;
-        c.D(i) = 40.0f + i;
-        c.E(i) = 50.0f + i;
-        c.F(i) = 60.0f + i;
+        c.B(i) = 10.0f + float(i);
+        c.C(i) = 20.0f + float(i);
+        c.A(i) = 30.0f + float(i);
+        c.D(i) = 40.0f + float(i);
+        c.E(i) = 50.0f + float(i);
+        c.F(i) = 60.0f + float(i);
     }
     c.D(4) = 44;
     c.F(4) = 64;

@@ -1,4 +1,4 @@
-// Key scripts, key events and the snaps of the headless driver.
+// The PC key table, key scripts, key events and the snaps of the headless driver.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,9 +12,16 @@
 
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "platform/keys.hpp"
 
 using namespace dplane::platform;
 namespace fs = std::filesystem;
+
+namespace dplane::platform {
+void PrintTo(const KeyCaps& k, std::ostream* os) {
+    *os << "{'" << k.plain << "', '" << k.shifted << "'}";
+}
+}  // namespace dplane::platform
 
 namespace {
 
@@ -43,6 +50,50 @@ TEST(KeyTokens, Events) {
         EXPECT_FALSE(key_for_token(bad)) << bad;
     // A typed semicolon never looks like F1.
     EXPECT_NE(*key_for_token(";"), *key_for_token("F1"));
+}
+
+// The PC keyboard as it looks: each row of the main block from its first
+// scan code on, with what the US layout types on it plain and shifted and
+// the Russian letter there (a blank where the Russian layout has none).
+TEST(KeyTable, PcLayout) {
+    struct Row {
+        int32_t first;
+        const char *plain, *shifted;
+        const char32_t* russian;
+    };
+    const Row rows[] = {
+        {2, "1234567890-=", "!@#$%^&*()_+", U"            "},
+        {16, "qwertyuiop[]", "QWERTYUIOP{}", U"йцукенгшщзхъ"},
+        {30, "asdfghjkl;'", "ASDFGHJKL:\"", U"фывапролджэ"},
+        {41, "`", "~", U"ё"},
+        {43, "\\", "|", U" "},
+        {44, "zxcvbnm,./", "ZXCVBNM<>?", U"ячсмитьбю "},
+        {57, " ", " ", U" "},
+    };
+    for (const Row& r : rows) {
+        const std::string_view plain = r.plain, shifted = r.shifted;
+        const std::u32string_view russian = r.russian;
+        ASSERT_EQ(plain.size(), shifted.size());
+        ASSERT_EQ(plain.size(), russian.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const int32_t scan = r.first + int32_t(i);
+            SCOPED_TRACE(scan);
+            EXPECT_EQ(ascii_scan(char32_t(plain[i])), scan);
+            EXPECT_EQ(ascii_scan(char32_t(shifted[i])), scan);
+            EXPECT_EQ(key_caps(scan), (KeyCaps{plain[i], shifted[i]}));
+            if (russian[i] == U' ') continue;
+            EXPECT_EQ(russian_scan(russian[i]), scan);
+            // The capital: А..Я are 0x20 below а..я, Ё 0x50 below ё.
+            EXPECT_EQ(russian_scan(russian[i] - (russian[i] == U'ё' ? 0x50 : 0x20)), scan);
+        }
+    }
+    // Keys that type nothing, characters no key types.
+    for (const int32_t scan : {0, 1, 14, 15, 28, 42, 54, 56, 58, 59, 71, 200})
+        EXPECT_EQ(key_caps(scan), KeyCaps{}) << scan;
+    for (const char32_t c : {U'\0', U'\t', U'\n', U'\x1b', U'\x7f', U'\x80', U'é', U'й'})
+        EXPECT_EQ(ascii_scan(c), 0) << int(c);
+    for (const char32_t u : {U'a', U'Q', U'Є', U'ї', U'Ў', U'\x40f', U'\x450', U'\x452', U'№'})
+        EXPECT_EQ(russian_scan(u), 0) << int(u);
 }
 
 TEST(KeyScripts, Parse) {

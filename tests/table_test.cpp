@@ -28,8 +28,8 @@ Table table(const char* signs, std::vector<Real> bps = {}) {
     for (const char* p = signs; *p; ++p) {
         ++n;
         t.b.W(n) = static_cast<Real>(n);
-        t.b.K(n) = 10.0f * n;
-        t.b.T(n) = 100.0f * n;
+        t.b.K(n) = 10.0f * float(n);
+        t.b.T(n) = 100.0f * float(n);
         t.b.JAC(n) = *p == '+' ? 1.0 : -1.0;
     }
     t.b.NPTS1 = n + 1;

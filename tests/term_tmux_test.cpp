@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/installed.hpp"
+
 namespace {
 
 std::string run(const std::string& cmd) {
@@ -36,15 +38,51 @@ std::vector<std::string> lines(const std::string& s) {
     return v;
 }
 
+// A fresh folder of the test's own, removed with all in it however the
+// test ends.
+class TempDir {
+  public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "dplane-term-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// A tmux server of the test's own on a socket in its folder (so that the
+// socket goes with the folder); the server, and what runs in it, is killed
+// however the test ends.
+class TmuxServer {
+  public:
+    explicit TmuxServer(std::string socket) : socket_(std::move(socket)) {}
+    ~TmuxServer() {
+        if (!socket_.empty()) command("kill-server");
+    }
+    TmuxServer(const TmuxServer&) = delete;
+    TmuxServer& operator=(const TmuxServer&) = delete;
+
+    std::string command(const std::string& args) const {
+        return run("tmux -u -S '" + socket_ + "' -f /dev/null " + args + " 2>/dev/null");
+    }
+
+  private:
+    std::string socket_;
+};
+
 class TermTmux : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-        char tmpl[] = "/tmp/dplane-term-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        socket_ = "dplane-term-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(dplane::testing::installed("tmux"));
+        ASSERT_FALSE(dir_.empty()) << "no temporary folder";
         // An interactive shell with job control, the program typed at its
         // prompt, as a user would start it.
         tmux("new-session -d -x 100 -y 30 'env -u ENV PS1=@ sh -i'");
@@ -85,14 +123,7 @@ class TermTmux : public ::testing::Test {
         keys("Enter");
     }
 
-    void TearDown() override {
-        if (!socket_.empty()) tmux("kill-server");
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-
-    std::string tmux(const std::string& args) {
-        return run("tmux -u -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
-    }
+    std::string tmux(const std::string& args) { return server_.command(args); }
     std::string screen() { return tmux("capture-pane -p -t 0"); }
     std::string line(int row) {
         auto v = lines(screen());
@@ -119,7 +150,9 @@ class TermTmux : public ::testing::Test {
     }
 
     static constexpr auto npos = std::string::npos;
-    std::string dir_, socket_;
+    TempDir temp_;
+    const std::string dir_ = temp_.path();
+    TmuxServer server_{dir_.empty() ? std::string() : dir_ + "/tmux"};
     pid_t pid_ = 0;
 };
 
@@ -128,7 +161,7 @@ class TermProbe : public TermTmux {
   protected:
     void SetUp() override {
         TermTmux::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (HasFatalFailure()) return;
         start_probe();
     }
 };
@@ -316,7 +349,7 @@ std::string slurp(const std::string& path) {
 
 TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
     const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
-    if (!std::filesystem::exists(program)) GTEST_SKIP() << program << " is not built";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
 
     const std::string snaps = dir_ + "/headless";
     std::filesystem::create_directories(snaps);

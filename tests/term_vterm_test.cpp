@@ -5,8 +5,11 @@
 
 #ifndef DPLANE_HAVE_VTERM
 
+// libvterm-dev is one of the test packages: a build without it is a set-up
+// to mend, not a reason to leave the encoder untried.
 TEST(TermVterm, NeedsLibvterm) {
-    GTEST_SKIP() << "built without libvterm";
+    FAIL() << "built without libvterm: 'sh tools/install-deps.sh test' installs libvterm-dev;"
+              " configure again after it";
 }
 
 #else
@@ -414,8 +417,8 @@ TEST_P(TermVterm, ResizedTerminal) {
 INSTANTIATE_TEST_SUITE_P(Depths, TermVterm,
                          ::testing::Values(ColorDepth::Ansi8, ColorDepth::Ansi16,
                                            ColorDepth::Palette256, ColorDepth::TrueColor),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& p) {
+                             switch (p.param) {
                                  case ColorDepth::Ansi8:
                                      return "Ansi8";
                                  case ColorDepth::Ansi16:

@@ -12,7 +12,7 @@
 namespace {
 using namespace dplane::platform;
 using namespace dplane::platform::window;
-using dplane::testing::have_program;
+using dplane::testing::installed;
 using dplane::testing::XServer;
 
 double cpu_seconds() {
@@ -30,8 +30,8 @@ struct Press {
 class WindowOnX : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_program("Xvfb") || !have_program("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(installed("Xvfb"));
+        ASSERT_TRUE(installed("xdotool"));
         x_ = std::make_unique<XServer>();
         ASSERT_TRUE(x_->up()) << "Xvfb did not start";
         setenv("DISPLAY", x_->display().c_str(), 1);
@@ -105,7 +105,7 @@ TEST_F(WindowOnX, KeysFromTheXServer) {
 // Under a Russian layout the keys at the places of E, Q, P, A, C, Y and the
 // digits still give the Latin letters and digits the program tests.
 TEST_F(WindowOnX, RussianLayoutStillTypesLatin) {
-    if (!have_program("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_TRUE(installed("setxkbmap"));
     ASSERT_TRUE(x_->run("setxkbmap ru"));
     win_->wait(200);
     expect_keys({{"Cyrillic_u", {18, 'e'}},
@@ -252,7 +252,7 @@ TEST_F(WindowOnX, PollDoesNotWait) {
 
 // On a 16-bit screen the picture goes through a 32-bit copy first.
 TEST(WindowOn16BitX, ShowsAndBlinks) {
-    if (!have_program("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(installed("Xvfb"));
     XServer x(1024, 768, "", 16);
     ASSERT_TRUE(x.up());
     setenv("DISPLAY", x.display().c_str(), 1);

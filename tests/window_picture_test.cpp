@@ -139,15 +139,16 @@ TEST_F(WindowPicture, BlinkTouchesOnlyWhatBlinks) {
 }
 
 // The window driver itself, on SDL's offscreen video: what it scales after
-// show() is the snap.
+// show() is the snap. Offscreen even on a desktop, which the window tests on
+// their own X server cover, so that nothing outside the test decides.
 TEST_F(WindowPicture, DriverScalesTheSnap) {
-    if (!graphical_display_present()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     WindowOptions o;
     o.hidden = true;
     o.size = Size{800, 600};
     std::string why;
     auto win = WindowDriver::open(o, &why);
-    if (!win) GTEST_SKIP() << "no SDL window: " << why;
+    ASSERT_TRUE(win) << "no SDL window: " << why;
     const TextFrame t = sample_text();  // cursor off: as the snap has it
     Frame text;
     text.text = &t;

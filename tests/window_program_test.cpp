@@ -30,7 +30,7 @@
 namespace {
 namespace fs = std::filesystem;
 using namespace dplane::platform::window;
-using dplane::testing::have_program;
+using dplane::testing::installed;
 using dplane::testing::XServer;
 using namespace std::chrono_literals;
 
@@ -97,7 +97,6 @@ class Program {
             waitpid(pid_, nullptr, 0);
         }
     }
-    pid_t pid() const { return pid_; }
     // Waits up to limit for the end; the exit status, or -1 if still running.
     int wait_end(std::chrono::milliseconds limit) {
         for (auto t = 0ms; t <= limit; t += 50ms) {
@@ -184,9 +183,9 @@ std::string numbered(const char* prefix, std::size_t k) {
 class ProgramInWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!have_program("Xvfb") || !have_program("xdotool"))
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        if (!fs::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
+        ASSERT_TRUE(installed("Xvfb"));
+        ASSERT_TRUE(installed("xdotool"));
+        ASSERT_TRUE(fs::exists(kProgram)) << kProgram << " is not built";
         dir_ = fs::path(DPLANE_BINARY_DIR) / "window_program_test" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
@@ -209,8 +208,8 @@ class ProgramInWindow : public ::testing::Test {
             if (!read_png(dir_ / "headless" / numbered("", k), p)) break;
             snaps_.push_back(std::move(p));
         }
-        if (snaps_.size() < 2)
-            GTEST_SKIP() << "the program shows no title screens yet (no headless snaps)";
+        ASSERT_GE(snaps_.size(), 2u) << "the headless run wrote no snaps of the title screens: "
+                                     << slurp(dir_ / "headless" / "err.txt");
 
         x_ = std::make_unique<XServer>(1920, 1080, (dir_ / "fb").string());
         ASSERT_TRUE(x_->up());
@@ -313,7 +312,7 @@ TEST_F(ProgramInWindow, ClosingTheWindowEndsTheProgram) {
 // Under a Russian layout the program still takes its keys by position:
 // Alt with the key of Latin X (Cyrillic che there) ends it.
 TEST_F(ProgramInWindow, RussianLayout) {
-    if (!have_program("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_TRUE(installed("setxkbmap"));
     ASSERT_TRUE(x_->run("setxkbmap ru"));
     press("space");
     press("alt+Cyrillic_che");

@@ -1,30 +1,29 @@
 #pragma once
 // A private virtual X server for the window tests, and xdotool against it.
-// Tests skip when Xvfb or xdotool is not installed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-namespace dplane::testing {
+#include "tests/installed.hpp"
 
-inline bool have_program(const char* name) {
-    const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
+namespace dplane::testing {
 
 class XServer {
   public:
     // fbdir: where Xvfb keeps its screen as an XWD file, or empty.
     explicit XServer(int w = 1920, int h = 1080, const std::string& fbdir = "", int depth = 24) {
-        if (!have_program("Xvfb")) return;
+        if (!installed("Xvfb")) return;
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string screen =
@@ -69,6 +68,7 @@ class XServer {
         }
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+        remove_socket();
     }
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -95,6 +95,24 @@ class XServer {
     }
 
   private:
+    // A killed Xvfb leaves its socket in the temporary folder; it goes
+    // unless a server listens on it again (another one has taken the display).
+    void remove_socket() const {
+        if (display_.empty()) return;
+        const std::string path = "/tmp/.X11-unix/X" + display_.substr(1);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (path.size() >= sizeof addr.sun_path) return;
+        path.copy(addr.sun_path, path.size());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return;
+        const bool dead = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+                          errno == ECONNREFUSED;
+        close(fd);
+        std::error_code ec;
+        if (dead) std::filesystem::remove(path, ec);
+    }
+
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -5,8 +5,8 @@ set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
       libsdl2-dev libchafa-dev libncurses-dev fonts-dejavu-core console-setup-linux"
-TEST_PKGS="libgtest-dev libgmock-dev libbenchmark-dev xvfb xfonts-base xauth xdotool tmux
-           libvterm-dev"
+TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xdotool tmux
+           libvterm-dev clang-format"
 
 want="$PKGS"
 [ "${1:-}" = "test" ] && want="$want $TEST_PKGS"

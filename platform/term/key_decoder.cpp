@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "model/cp866.hpp"
+#include "platform/keys.hpp"
 
 namespace dplane::platform::term {
 namespace {
@@ -27,50 +28,19 @@ constexpr KeyEvent bare(int32_t scan) {
     return {scan, 0};
 }
 
-// Scan codes of the printable ASCII characters on the US layout.
-int32_t ascii_scan(char c) {
-    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr int32_t starts[] = {16, 30, 44};
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    for (int r = 0; r < 3; ++r)
-        if (auto p = rows[r].find(lower); p != std::string_view::npos)
-            return starts[r] + static_cast<int32_t>(p);
-    static constexpr std::string_view digits = "1234567890", shifted = "!@#$%^&*()";
-    if (auto p = digits.find(c); p != std::string_view::npos) return 2 + static_cast<int32_t>(p);
-    if (auto p = shifted.find(c); p != std::string_view::npos) return 2 + static_cast<int32_t>(p);
-    static constexpr std::pair<std::string_view, int32_t> others[] = {
-        {"-_", 12}, {"=+", 13},  {"[{", 26}, {"]}", 27}, {";:", 39}, {"'\"", 40},
-        {"`~", 41}, {"\\|", 43}, {",<", 51}, {".>", 52}, {"/?", 53}, {" ", 57}};
-    for (const auto& [chars, scan] : others)
-        if (chars.find(c) != std::string_view::npos) return scan;
-    return 0;
-}
-
-// Key positions of А..Я on the ЙЦУКЕН layout.
-constexpr std::array<int32_t, 32> kCyrillicScan = {33, 51, 32, 22, 38, 20, 39, 25, 48, 16, 19,
-                                                   37, 47, 21, 36, 34, 35, 46, 49, 18, 30, 26,
-                                                   17, 45, 23, 24, 27, 31, 50, 40, 52, 44};
-
-int32_t cyrillic_scan(char32_t u) {
-    if (u >= 0x0430 && u <= 0x044F) u -= 0x20;
-    if (u >= 0x0410 && u <= 0x042F) return kCyrillicScan[u - 0x0410];
-    if (u == 0x0401 || u == 0x0451) return 41;  // Ё sits where ` is
-    return 0;
-}
-
 // Alt with a key: letters give the letter's scan code, the main-row digits
 // and - = the BIOS codes 120..131, anything else nothing.
 KeyEvent alt_key(char32_t u) {
     if (u < 0x80) {
         const char c = static_cast<char>(u);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return bare(ascii_scan(c));
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return bare(ascii_scan(u));
         if (c >= '1' && c <= '9') return bare(120 + (c - '1'));
         if (c == '0') return bare(129);
         if (c == '-') return bare(130);
         if (c == '=') return bare(131);
         return NO_KEY;
     }
-    const int32_t scan = cyrillic_scan(u);
+    const int32_t scan = russian_scan(u);
     return scan ? bare(scan) : NO_KEY;
 }
 
@@ -94,7 +64,7 @@ KeyEvent control_key(uint8_t b) {
         default:
             break;
     }
-    if (b >= 1 && b <= 26) return {ascii_scan(static_cast<char>('a' + b - 1)), b};
+    if (b >= 1 && b <= 26) return {ascii_scan(U'a' + b - 1), b};
     return NO_KEY;
 }
 
@@ -225,11 +195,11 @@ Csi parse_params(std::string_view body, char final) {
 KeyEvent char_key(char32_t u) {
     if (u < 0x80) {
         if (u < 0x20 || u == 0x7F) return NO_KEY;
-        return {ascii_scan(static_cast<char>(u)), static_cast<int32_t>(u)};
+        return {ascii_scan(u), static_cast<int32_t>(u)};
     }
     const uint8_t c = unicode_to_cp866(u);
     if (c == '?') return NO_KEY;
-    return {cyrillic_scan(u), c};
+    return {russian_scan(u), c};
 }
 
 KeyDecoder::KeyDecoder() = default;

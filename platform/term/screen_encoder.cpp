@@ -146,10 +146,6 @@ void ScreenEncoder::set_attr(std::string& out, Sgr& sgr, uint8_t fg, uint8_t bg)
     sgr = {true, fg, bg};
 }
 
-void ScreenEncoder::append_sgr(std::string& out, uint8_t fg, uint8_t bg) {
-    set_attr(out, sgr_, fg, bg);
-}
-
 std::string ScreenEncoder::cell_bytes(const Cell& c, Sgr& sgr) const {
     std::string s;
     set_attr(s, sgr, c.fg, c.bg);

@@ -44,9 +44,6 @@ class ScreenEncoder {
     // Appends the bytes that show the frame.
     void encode(const TextFrame& frame, std::string& out);
 
-    // Appends the SGR sequence that sets colour and blink, as for a cell.
-    void append_sgr(std::string& out, uint8_t fg, uint8_t bg);
-
   private:
     struct Sgr {
         bool known = false;

@@ -3,65 +3,66 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/keys.hpp"
+
 namespace dplane::platform::window {
 namespace {
 
+// Keys that type a character on the main block, by their positions; the
+// characters on them come with the scan code.
 struct PcKey {
     SDL_Scancode sc;
-    uint8_t scan;         // keyboard scan code of the key's position
-    char plain, shifted;  // US-layout characters; 0 for none
+    int32_t scan;
 };
-
-// Keys that type a character on the main block.
 constexpr std::array<PcKey, 48> kTyping{{
-    {SDL_SCANCODE_1, 2, '1', '!'},
-    {SDL_SCANCODE_2, 3, '2', '@'},
-    {SDL_SCANCODE_3, 4, '3', '#'},
-    {SDL_SCANCODE_4, 5, '4', '$'},
-    {SDL_SCANCODE_5, 6, '5', '%'},
-    {SDL_SCANCODE_6, 7, '6', '^'},
-    {SDL_SCANCODE_7, 8, '7', '&'},
-    {SDL_SCANCODE_8, 9, '8', '*'},
-    {SDL_SCANCODE_9, 10, '9', '('},
-    {SDL_SCANCODE_0, 11, '0', ')'},
-    {SDL_SCANCODE_MINUS, 12, '-', '_'},
-    {SDL_SCANCODE_EQUALS, 13, '=', '+'},
-    {SDL_SCANCODE_Q, 16, 'q', 'Q'},
-    {SDL_SCANCODE_W, 17, 'w', 'W'},
-    {SDL_SCANCODE_E, 18, 'e', 'E'},
-    {SDL_SCANCODE_R, 19, 'r', 'R'},
-    {SDL_SCANCODE_T, 20, 't', 'T'},
-    {SDL_SCANCODE_Y, 21, 'y', 'Y'},
-    {SDL_SCANCODE_U, 22, 'u', 'U'},
-    {SDL_SCANCODE_I, 23, 'i', 'I'},
-    {SDL_SCANCODE_O, 24, 'o', 'O'},
-    {SDL_SCANCODE_P, 25, 'p', 'P'},
-    {SDL_SCANCODE_LEFTBRACKET, 26, '[', '{'},
-    {SDL_SCANCODE_RIGHTBRACKET, 27, ']', '}'},
-    {SDL_SCANCODE_A, 30, 'a', 'A'},
-    {SDL_SCANCODE_S, 31, 's', 'S'},
-    {SDL_SCANCODE_D, 32, 'd', 'D'},
-    {SDL_SCANCODE_F, 33, 'f', 'F'},
-    {SDL_SCANCODE_G, 34, 'g', 'G'},
-    {SDL_SCANCODE_H, 35, 'h', 'H'},
-    {SDL_SCANCODE_J, 36, 'j', 'J'},
-    {SDL_SCANCODE_K, 37, 'k', 'K'},
-    {SDL_SCANCODE_L, 38, 'l', 'L'},
-    {SDL_SCANCODE_SEMICOLON, 39, ';', ':'},
-    {SDL_SCANCODE_APOSTROPHE, 40, '\'', '"'},
-    {SDL_SCANCODE_GRAVE, 41, '`', '~'},
-    {SDL_SCANCODE_BACKSLASH, 43, '\\', '|'},
-    {SDL_SCANCODE_NONUSHASH, 43, '\\', '|'},
-    {SDL_SCANCODE_Z, 44, 'z', 'Z'},
-    {SDL_SCANCODE_X, 45, 'x', 'X'},
-    {SDL_SCANCODE_C, 46, 'c', 'C'},
-    {SDL_SCANCODE_V, 47, 'v', 'V'},
-    {SDL_SCANCODE_B, 48, 'b', 'B'},
-    {SDL_SCANCODE_N, 49, 'n', 'N'},
-    {SDL_SCANCODE_M, 50, 'm', 'M'},
-    {SDL_SCANCODE_COMMA, 51, ',', '<'},
-    {SDL_SCANCODE_PERIOD, 52, '.', '>'},
-    {SDL_SCANCODE_SLASH, 53, '/', '?'},
+    {SDL_SCANCODE_1, 2},
+    {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},
+    {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},
+    {SDL_SCANCODE_7, 8},
+    {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},
+    {SDL_SCANCODE_0, 11},
+    {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},
+    {SDL_SCANCODE_Q, 16},
+    {SDL_SCANCODE_W, 17},
+    {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},
+    {SDL_SCANCODE_T, 20},
+    {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},
+    {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},
+    {SDL_SCANCODE_LEFTBRACKET, 26},
+    {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},
+    {SDL_SCANCODE_D, 32},
+    {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},
+    {SDL_SCANCODE_H, 35},
+    {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},
+    {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40},
+    {SDL_SCANCODE_GRAVE, 41},
+    {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_NONUSHASH, 43},
+    {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},
+    {SDL_SCANCODE_C, 46},
+    {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},
+    {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52},
+    {SDL_SCANCODE_SLASH, 53},
 }};
 
 // The keypad: with Num Lock (or Shift without it) the digit, else the
@@ -120,7 +121,8 @@ std::optional<KeyEvent> map_key(SDL_Scancode sc, Modifiers m) {
     }
     for (const auto& k : kTyping) {
         if (k.sc != sc) continue;
-        const bool letter = k.plain >= 'a' && k.plain <= 'z';
+        const KeyCaps caps = key_caps(k.scan);
+        const bool letter = caps.plain >= 'a' && caps.plain <= 'z';
         if (m.alt) {
             if (letter) return ev(k.scan, 0);
             // Alt with the top row gives the extended codes 120..131.
@@ -128,11 +130,11 @@ std::optional<KeyEvent> map_key(SDL_Scancode sc, Modifiers m) {
             return std::nullopt;
         }
         if (m.ctrl) {
-            if (letter) return ev(k.scan, k.plain - 'a' + 1);
+            if (letter) return ev(k.scan, caps.plain - 'a' + 1);
             return std::nullopt;
         }
         const bool upper = letter ? (m.shift != m.caps_lock) : m.shift;
-        return ev(k.scan, static_cast<unsigned char>(upper ? k.shifted : k.plain));
+        return ev(k.scan, static_cast<unsigned char>(upper ? caps.shifted : caps.plain));
     }
     for (const auto& k : kPad) {
         if (k.sc != sc) continue;

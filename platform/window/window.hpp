@@ -58,8 +58,6 @@ class WindowDriver final : public Driver {
     void handle(const SDL_Event& e);
     // Window rows put on the screen so far: what blinking costs.
     int64_t rows_drawn() const { return rows_drawn_; }
-    // Scales and puts the whole picture on the window again (benchmarks).
-    void redraw_all();
 
   private:
     bool keep_frame(const Frame& frame);  // true when it differs from the last

@@ -32,7 +32,12 @@ bool graphical_display_present() {
 // never frees; that is not ours to mend, and must not fail sanitizer runs
 // of the program and the window tests.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n";
+    return "leak:_dbus_read\n";
+}
+// libdbus has no frame pointers: only the slow unwinder reaches the named
+// frame above.
+extern "C" const char* __lsan_default_options() {
+    return "fast_unwind_on_malloc=0";
 }
 #endif
 
@@ -292,11 +297,6 @@ void WindowDriver::present() {
     rows_drawn_ += changed.h;
     if (target != surface) SDL_BlitSurface(target, &changed, surface, &changed);
     SDL_UpdateWindowSurfaceRects(win, &changed, 1);
-}
-
-void WindowDriver::redraw_all() {
-    need_full_ = true;
-    present();
 }
 
 void WindowDriver::handle(const SDL_Event& e) {
