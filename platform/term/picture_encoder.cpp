@@ -49,8 +49,10 @@ namespace {
 constexpr int SYMBOL_CELL = 8;
 // Terminals that do not tell their cell size get a common one.
 constexpr int DEFAULT_CELL_W = 10, DEFAULT_CELL_H = 20;
-// Past this share of the picture a change is sent as the whole picture.
-constexpr double WHOLE_SHARE = 0.5;
+// A change of more than half the picture's cells is sent as the whole picture.
+bool mostly(long area, const Placement& p) {
+    return 2 * area > long(p.rows) * p.cols;
+}
 // Base64 characters in one kitty command.
 constexpr std::size_t KITTY_CHUNK = 4096;
 
@@ -382,8 +384,7 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
             for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
             // Bands of a picture whose cells the terminal did not measure
             // could land between its rows; such a picture goes whole.
-            if (!rects.empty() &&
-                (!g.cells_known || area > WHOLE_SHARE * g.place.rows * g.place.cols))
+            if (!rects.empty() && (!g.cells_known || mostly(area, g.place)))
                 sixel(all, out);
             else
                 for (const CellRect& r : rects) sixel(r, out);
@@ -615,7 +616,7 @@ void PictureEncoder::kitty(bool whole, const std::vector<CellRect>& rects, std::
     long area = 0;
     for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
     const bool replace = whole || overlays_.size() + rects.size() > KITTY_OVERLAY_IDS ||
-                         area > WHOLE_SHARE * geom_.place.rows * geom_.place.cols ||
+                         mostly(area, geom_.place) ||
                          (!overlays_.empty() && overlays_.back().z >= (1 << 30));
     if (replace) {
         // The same id: the terminal swaps the picture, nothing flickers.
