@@ -1,10 +1,13 @@
 #include "platform/term/picture_encoder.hpp"
 
-#include <chafa.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <vector>
+#include <cstring>
+
+#include "model/cp866.hpp"
 
 namespace dplane::platform::term {
 
@@ -40,127 +43,612 @@ Placement place_picture(int term_rows, int term_cols, int cell_w, int cell_h, bo
     return p;
 }
 
-// The library's objects, kept for the run: the terminal description.
-struct PictureEncoder::Chafa {
-    ChafaTermInfo* info = nullptr;
-    Chafa() { info = chafa_term_db_get_fallback_info(chafa_term_db_get_default()); }
-    ~Chafa() {
-        if (info) chafa_term_info_unref(info);
-    }
-};
-
-PictureEncoder::PictureEncoder(GraphicsMode mode, ColorDepth depth, bool narrow_font)
-    : mode_(mode), depth_(depth), narrow_font_(narrow_font), chafa_(std::make_unique<Chafa>()) {}
-
-PictureEncoder::~PictureEncoder() = default;
-
-std::string_view PictureEncoder::erase_sequence() const {
-    return mode_ == GraphicsMode::Kitty ? "\x1b_Ga=d\x1b\\" : "";
-}
-
 namespace {
 
-std::string cup(int row, int col) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+// Symbols work on 8 x 8 pixels a cell.
+constexpr int SYMBOL_CELL = 8;
+// Terminals that do not tell their cell size get a common one.
+constexpr int DEFAULT_CELL_W = 10, DEFAULT_CELL_H = 20;
+// A change of more than half the picture's cells is sent as the whole picture.
+bool mostly(long area, const Placement& p) {
+    return 2 * area > long(p.rows) * p.cols;
+}
+// Base64 characters in one kitty command.
+constexpr std::size_t KITTY_CHUNK = 4096;
+
+constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};  // PC colour to ANSI
+
+// The pixels of a cell a symbol paints in its text colour: bit y*8+x.
+constexpr uint64_t rows_mask(int y0, int y1) {
+    uint64_t m = 0;
+    for (int y = y0; y < y1; ++y) m |= uint64_t(0xFF) << (8 * y);
+    return m;
+}
+constexpr uint64_t cols_mask(int x0, int x1) {
+    uint64_t m = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = x0; x < x1; ++x) m |= uint64_t(1) << (8 * y + x);
+    return m;
+}
+constexpr uint64_t UL = rows_mask(0, 4) & cols_mask(0, 4), UR = rows_mask(0, 4) & cols_mask(4, 8),
+                   LL = rows_mask(4, 8) & cols_mask(0, 4), LR = rows_mask(4, 8) & cols_mask(4, 8);
+
+struct Symbol {
+    char32_t ch;
+    uint64_t mask;
+};
+
+// The half blocks, which every terminal font has (the Linux console's too).
+constexpr Symbol kHalves[] = {{U'▀', rows_mask(0, 4)},
+                              {U'▄', rows_mask(4, 8)},
+                              {U'▌', cols_mask(0, 4)},
+                              {U'▐', cols_mask(4, 8)}};
+// Quadrants and eighths, for fonts with the whole block range.
+constexpr Symbol kBlocks[] = {{U'▀', rows_mask(0, 4)},
+                              {U'▄', rows_mask(4, 8)},
+                              {U'▌', cols_mask(0, 4)},
+                              {U'▐', cols_mask(4, 8)},
+                              {U'▖', LL},
+                              {U'▗', LR},
+                              {U'▘', UL},
+                              {U'▝', UR},
+                              {U'▚', UL | LR},
+                              {U'▞', UR | LL},
+                              {U'▁', rows_mask(7, 8)},
+                              {U'▂', rows_mask(6, 8)},
+                              {U'▃', rows_mask(5, 8)},
+                              {U'▅', rows_mask(3, 8)},
+                              {U'▆', rows_mask(2, 8)},
+                              {U'▇', rows_mask(1, 8)},
+                              {U'▔', rows_mask(0, 1)},
+                              {U'▏', cols_mask(0, 1)},
+                              {U'▎', cols_mask(0, 2)},
+                              {U'▍', cols_mask(0, 3)},
+                              {U'▋', cols_mask(0, 5)},
+                              {U'▊', cols_mask(0, 6)},
+                              {U'▉', cols_mask(0, 7)},
+                              {U'▕', cols_mask(7, 8)}};
+
+void append_int(std::string& s, long v) {
+    s += std::to_string(v);
 }
 
-// Nearest-pixel scaling to the exact size the terminal shows, so that the
-// library does not blur the few flat colours of the screen.
-std::vector<uint8_t> scaled_rgba(const GraphicsFrame& f, int w, int h) {
-    std::vector<uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    std::vector<int> xs(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) xs[static_cast<std::size_t>(x)] = int(int64_t(x) * f.width / w);
-    uint8_t* p = out.data();
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row =
-            f.pixels + static_cast<std::size_t>(int64_t(y) * f.height / h) * f.width;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t rgb = f.rgb[row[xs[static_cast<std::size_t>(x)]] & 15];
-            *p++ = static_cast<uint8_t>(rgb >> 16);
-            *p++ = static_cast<uint8_t>(rgb >> 8);
-            *p++ = static_cast<uint8_t>(rgb);
-            *p++ = 255;
+void cup(std::string& out, int row, int col) {
+    out += "\x1b[";
+    append_int(out, row);
+    out += ';';
+    append_int(out, col);
+    out += 'H';
+}
+
+uint32_t xterm256(int n) {
+    if (n >= 232) {
+        const auto g = uint32_t(8 + 10 * (n - 232));
+        return g << 16 | g << 8 | g;
+    }
+    n -= 16;
+    auto level = [](int v) { return uint32_t(v == 0 ? 0 : 55 + 40 * v); };
+    return level(n / 36) << 16 | level(n / 6 % 6) << 8 | level(n % 6);
+}
+
+long distance2(uint32_t a, uint32_t b) {
+    long d = 0;
+    for (int sh : {16, 8, 0}) {
+        const long x = long((a >> sh) & 0xFF) - long((b >> sh) & 0xFF);
+        d += x * x;
+    }
+    return d;
+}
+
+// The nearest of colours first..last-1 given by rgb_of.
+template <class F>
+int nearest(uint32_t rgb, int first, int last, F rgb_of) {
+    int best = first;
+    long best_d = -1;
+    for (int i = first; i < last; ++i) {
+        const long d = distance2(rgb, rgb_of(i));
+        if (best_d < 0 || d < best_d) {
+            best = i;
+            best_d = d;
         }
     }
-    return out;
+    return best;
+}
+
+// The symbol, text and background colour that draw the cell best. Each
+// colour counts in proportion to its share of the cell, so that a thin line
+// or a letter's stroke is drawn rather than lost in its background; the
+// colours stay the screen's own, never a blend.
+template <std::size_t N>
+void choose(const uint8_t* px, int stride, const Symbol (&table)[N], char32_t& ch, uint8_t& fg,
+            uint8_t& bg) {
+    std::array<uint64_t, 16> cm{};
+    unsigned present = 0;
+    for (int y = 0; y < SYMBOL_CELL; ++y) {
+        const uint8_t* row = px + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < SYMBOL_CELL; ++x) {
+            const unsigned c = row[x] & 15u;
+            cm[c] |= uint64_t(1) << (8 * y + x);
+            present |= 1u << c;
+        }
+    }
+    // The most common colour as a space is the baseline.
+    int most = -1;
+    for (unsigned m = present; m; m &= m - 1) {
+        const auto c = static_cast<uint8_t>(std::countr_zero(m));
+        if (std::popcount(cm[c]) > most) {
+            most = std::popcount(cm[c]);
+            fg = bg = c;
+        }
+    }
+    ch = U' ';
+    if (std::has_single_bit(present)) return;
+    double best = 1.0;
+    for (unsigned mf = present; mf; mf &= mf - 1) {
+        const auto f = static_cast<uint8_t>(std::countr_zero(mf));
+        const double wf = 1.0 / std::popcount(cm[f]);
+        for (unsigned mb = present; mb; mb &= mb - 1) {
+            const auto b = static_cast<uint8_t>(std::countr_zero(mb));
+            if (b == f) continue;
+            const double wb = 1.0 / std::popcount(cm[b]);
+            for (const Symbol& s : table) {
+                const double score =
+                    wf * std::popcount(cm[f] & s.mask) + wb * std::popcount(cm[b] & ~s.mask);
+                if (score > best + 1e-9) {
+                    best = score;
+                    ch = s.ch;
+                    fg = f;
+                    bg = b;
+                }
+            }
+        }
+    }
+}
+
+void base64(const uint8_t* p, std::size_t n, std::string& out) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    out.reserve(out.size() + (n + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        const uint32_t v = uint32_t(p[i]) << 16 | uint32_t(p[i + 1]) << 8 | p[i + 2];
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i < n) {
+        const uint32_t v = uint32_t(p[i]) << 16 | (i + 1 < n ? uint32_t(p[i + 1]) << 8 : 0);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+}
+
+// One run of equal sixel characters.
+void sixel_run(std::string& out, char c, int n) {
+    if (n >= 4) {
+        out += '!';
+        append_int(out, n);
+        out += c;
+    } else {
+        out.append(static_cast<std::size_t>(n), c);
+    }
 }
 
 }  // namespace
 
+PictureEncoder::PictureEncoder(GraphicsMode mode, ColorDepth depth, bool narrow_font)
+    : mode_(mode), depth_(depth), narrow_font_(narrow_font) {}
+
+PictureEncoder::~PictureEncoder() = default;
+
+std::string_view PictureEncoder::erase_sequence() const {
+    // The images go with their placements: the terminal keeps no memory of them.
+    return mode_ == GraphicsMode::Kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "";
+}
+
+// Nearest-pixel scaling to the exact size the terminal shows: the few flat
+// colours of the screen stay flat and its letters keep their edges.
+void PictureEncoder::scale(const GraphicsFrame& f) {
+    const int w = geom_.width(), h = geom_.height();
+    next_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::vector<int> xs(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) xs[static_cast<std::size_t>(x)] = int(int64_t(x) * f.width / w);
+    int last_sy = -1;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* dst = next_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const int sy = int(int64_t(y) * f.height / h);
+        if (sy == last_sy) {
+            std::memcpy(dst, dst - w, static_cast<std::size_t>(w));
+            continue;
+        }
+        last_sy = sy;
+        const uint8_t* row =
+            f.pixels + static_cast<std::size_t>(sy) * static_cast<std::size_t>(f.width);
+        for (int x = 0; x < w; ++x)
+            dst[x] = static_cast<uint8_t>(row[xs[static_cast<std::size_t>(x)]] & 15);
+    }
+}
+
+void PictureEncoder::changed_cells() {
+    const int w = geom_.width(), h = geom_.height(), cols = geom_.place.cols;
+    dirty_.assign(static_cast<std::size_t>(geom_.place.rows * cols), 0);
+    for (int y = 0; y < h; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const uint8_t *a = shown_.data() + at, *b = next_.data() + at;
+        if (std::memcmp(a, b, static_cast<std::size_t>(w)) == 0) continue;
+        uint8_t* d = dirty_.data() + static_cast<std::size_t>(y / geom_.cell_h * cols);
+        for (int c = 0, x = 0; c < cols; ++c, x += geom_.cell_w)
+            if (!d[c] && std::memcmp(a + x, b + x, static_cast<std::size_t>(geom_.cell_w)) != 0)
+                d[c] = 1;
+    }
+}
+
+// The changed cells as blocks: each run of rows with changes becomes one
+// block as wide as their changes, so that a change at the top and one at
+// the bottom do not take everything between along.
+std::vector<PictureEncoder::CellRect> PictureEncoder::changed_rects() const {
+    std::vector<CellRect> rects;
+    const int rows = geom_.place.rows, cols = geom_.place.cols;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* d = dirty_.data() + static_cast<std::size_t>(r * cols);
+        int c0 = cols, c1 = 0;
+        for (int c = 0; c < cols; ++c)
+            if (d[c]) {
+                c0 = std::min(c0, c);
+                c1 = c + 1;
+            }
+        if (c1 == 0) continue;
+        if (!rects.empty() && rects.back().row1 == r) {
+            CellRect& last = rects.back();
+            last.row1 = r + 1;
+            last.col0 = std::min(last.col0, c0);
+            last.col1 = std::max(last.col1, c1);
+        } else {
+            rects.push_back({r, c0, r + 1, c1});
+        }
+    }
+    return rects;
+}
+
+void PictureEncoder::map_colours() {
+    for (std::size_t i = 0; i < 16; ++i) {
+        const uint32_t rgb = rgb_[i] & 0xFFFFFF;
+        switch (depth_) {
+            case ColorDepth::TrueColor:
+                fg_code_[i] = bg_code_[i] = static_cast<int>(rgb);
+                break;
+            case ColorDepth::Palette256:
+                // The first sixteen follow the terminal's theme.
+                fg_code_[i] = bg_code_[i] = nearest(rgb, 16, 256, xterm256);
+                break;
+            case ColorDepth::Ansi16:
+            case ColorDepth::Ansi8: {
+                auto pc = [](int k) { return PC_PALETTE[static_cast<std::size_t>(k)]; };
+                fg_code_[i] = nearest(rgb, 0, 16, pc);
+                // Bright backgrounds are text attributes the console lacks.
+                bg_code_[i] = depth_ == ColorDepth::Ansi8 ? nearest(rgb, 0, 8, pc) : fg_code_[i];
+                break;
+            }
+        }
+    }
+}
+
 void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_cols, int cell_w,
                             int cell_h, std::string& out) {
-    out += erase_sequence();
-    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-    if (frame.width <= 0 || frame.height <= 0 || !frame.pixels) return;
-
+    if (frame.width <= 0 || frame.height <= 0 || !frame.pixels) {
+        out += erase_sequence();
+        out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+        valid_ = false;
+        return;
+    }
     const bool pixels = mode_ != GraphicsMode::Symbols;
-    // Terminals that do not tell their cell size get a common one.
-    const int cw = cell_w > 0 ? cell_w : 10, ch = cell_h > 0 ? cell_h : 20;
-    const Placement p = place_picture(term_rows, term_cols, cw, ch, pixels);
-    // Symbols: the library works on 8x8 pixels a cell.
-    const int w = pixels ? p.cols * cw : p.cols * 8;
-    const int h = pixels ? p.rows * ch : p.rows * 8;
-    const std::vector<uint8_t> rgba = scaled_rgba(frame, w, h);
+    Geometry g;
+    g.cells_known = cell_w > 0 && cell_h > 0;
+    const int cw = g.cells_known ? cell_w : DEFAULT_CELL_W;
+    const int ch = g.cells_known ? cell_h : DEFAULT_CELL_H;
+    g.place = place_picture(term_rows, term_cols, cw, ch, pixels);
+    g.cell_w = pixels ? cw : SYMBOL_CELL;
+    g.cell_h = pixels ? ch : SYMBOL_CELL;
+    g.src_w = frame.width;
+    g.src_h = frame.height;
 
-    ChafaCanvasConfig* cfg = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(cfg, p.cols, p.rows);
-    chafa_canvas_config_set_cell_geometry(cfg, pixels ? cw : 8, pixels ? ch : 8);
-    ChafaCanvasMode cm = CHAFA_CANVAS_MODE_TRUECOLOR;
-    switch (depth_) {
-        case ColorDepth::TrueColor:
-            cm = CHAFA_CANVAS_MODE_TRUECOLOR;
+    const bool whole = !valid_ || !(g == geom_) || frame.rgb != rgb_;
+    geom_ = g;
+    scale(frame);
+    if (whole) {
+        out += erase_sequence();
+        out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+        rgb_ = frame.rgb;
+        map_colours();
+        overlays_.clear();
+        glyphs_.assign(static_cast<std::size_t>(g.place.rows * g.place.cols), Glyph{});
+    } else {
+        changed_cells();
+    }
+
+    switch (mode_) {
+        case GraphicsMode::Symbols:
+            symbols(whole, out);
             break;
-        case ColorDepth::Palette256:
-            cm = CHAFA_CANVAS_MODE_INDEXED_240;
+        case GraphicsMode::Sixel: {
+            const CellRect all{0, 0, g.place.rows, g.place.cols};
+            if (whole) {
+                sixel(all, out);
+                break;
+            }
+            const std::vector<CellRect> rects = changed_rects();
+            long area = 0;
+            for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
+            // Bands of a picture whose cells the terminal did not measure
+            // could land between its rows; such a picture goes whole.
+            if (!rects.empty() && (!g.cells_known || mostly(area, g.place)))
+                sixel(all, out);
+            else
+                for (const CellRect& r : rects) sixel(r, out);
             break;
-        case ColorDepth::Ansi16:
-            cm = CHAFA_CANVAS_MODE_INDEXED_16;
-            break;
-        case ColorDepth::Ansi8:
-            cm = CHAFA_CANVAS_MODE_INDEXED_8;
+        }
+        case GraphicsMode::Kitty:
+            kitty(whole, whole ? std::vector<CellRect>{} : changed_rects(), out);
             break;
     }
-    if (pixels) cm = CHAFA_CANVAS_MODE_TRUECOLOR;
-    chafa_canvas_config_set_canvas_mode(cfg, cm);
-    chafa_canvas_config_set_pixel_mode(cfg, mode_ == GraphicsMode::Sixel ? CHAFA_PIXEL_MODE_SIXELS
-                                            : mode_ == GraphicsMode::Kitty
-                                                ? CHAFA_PIXEL_MODE_KITTY
-                                                : CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_dither_mode(cfg, CHAFA_DITHER_MODE_NONE);
-    ChafaSymbolMap* map = chafa_symbol_map_new();
-    // The Linux console's font has the half blocks, not the quadrants.
-    const auto tags =
-        narrow_font_ ? (CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_HALF)
-                     : (CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_BLOCK);
-    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(tags));
-    chafa_canvas_config_set_symbol_map(cfg, map);
-    chafa_symbol_map_unref(map);
+    shown_.swap(next_);
+    valid_ = true;
+}
 
-    ChafaCanvas* canvas = chafa_canvas_new(cfg);
-    chafa_canvas_config_unref(cfg);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), w, h, w * 4);
-    GString* gs = chafa_canvas_print(canvas, chafa_->info);
-    const std::string_view text(gs->str, gs->len);
-    if (pixels) {
-        out += cup(p.row, p.col);
-        out += text;
-    } else {
-        // Rows are placed one by one: a line feed does not return the carriage.
-        int r = p.row;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const std::size_t nl = std::min(text.find('\n', start), text.size());
-            if (nl > start) {
-                out += cup(r, p.col);
-                out += text.substr(start, nl - start);
+void PictureEncoder::symbols(bool whole, std::string& out) {
+    const int rows = geom_.place.rows, cols = geom_.place.cols, w = geom_.width();
+    int at_row = -1, at_col = -1;                 // where the cursor is, within the picture
+    int cur_fg = -1, cur_bg = -1, cur_bold = -1;  // the terminal's colours: -1 not known
+    std::string sgr;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * cols + c);
+            if (!whole && !dirty_[i]) continue;
+            Glyph gl;
+            const uint8_t* px =
+                next_.data() +
+                static_cast<std::size_t>(r) * SYMBOL_CELL * static_cast<std::size_t>(w) +
+                static_cast<std::size_t>(c) * SYMBOL_CELL;
+            if (narrow_font_)
+                choose(px, w, kHalves, gl.ch, gl.fg, gl.bg);
+            else
+                choose(px, w, kBlocks, gl.ch, gl.fg, gl.bg);
+            if (!whole && gl == glyphs_[i]) continue;
+            glyphs_[i] = gl;
+            if (at_row != r || at_col != c) cup(out, geom_.place.row + r, geom_.place.col + c);
+            // A space shows no text colour: it keeps whatever is set.
+            const int fg = gl.ch == U' ' ? cur_fg : fg_code_[gl.fg];
+            const int bg = bg_code_[gl.bg];
+            sgr.clear();
+            auto add = [&sgr](std::string_view s, long v) {
+                if (!sgr.empty()) sgr += ';';
+                sgr += s;
+                if (v >= 0) append_int(sgr, v);
+            };
+            auto add_rgb = [&sgr](std::string_view s, int rgb) {
+                if (!sgr.empty()) sgr += ';';
+                sgr += s;
+                append_int(sgr, (rgb >> 16) & 0xFF);
+                sgr += ';';
+                append_int(sgr, (rgb >> 8) & 0xFF);
+                sgr += ';';
+                append_int(sgr, rgb & 0xFF);
+            };
+            if (fg != cur_fg || cur_fg < 0) {
+                if (fg >= 0) {
+                    switch (depth_) {
+                        case ColorDepth::TrueColor:
+                            add_rgb("38;2;", fg);
+                            break;
+                        case ColorDepth::Palette256:
+                            add("38;5;", fg);
+                            break;
+                        case ColorDepth::Ansi16:
+                            add("", (fg < 8 ? 30 : 90) + kAnsi[static_cast<std::size_t>(fg & 7)]);
+                            break;
+                        case ColorDepth::Ansi8: {
+                            const int bold = fg >= 8 ? 1 : 0;
+                            if (bold != cur_bold) add(bold ? "1" : "22", -1);
+                            cur_bold = bold;
+                            add("", 30 + kAnsi[static_cast<std::size_t>(fg & 7)]);
+                            break;
+                        }
+                    }
+                    cur_fg = fg;
+                }
             }
-            ++r;
-            start = nl + 1;
+            if (bg != cur_bg) {
+                switch (depth_) {
+                    case ColorDepth::TrueColor:
+                        add_rgb("48;2;", bg);
+                        break;
+                    case ColorDepth::Palette256:
+                        add("48;5;", bg);
+                        break;
+                    case ColorDepth::Ansi16:
+                        add("", (bg < 8 ? 40 : 100) + kAnsi[static_cast<std::size_t>(bg & 7)]);
+                        break;
+                    case ColorDepth::Ansi8:
+                        add("", 40 + kAnsi[static_cast<std::size_t>(bg & 7)]);
+                        break;
+                }
+                cur_bg = bg;
+            }
+            if (!sgr.empty()) {
+                out += "\x1b[";
+                out += sgr;
+                out += 'm';
+            }
+            dplane::append_utf8(out, gl.ch);
+            at_row = r;
+            at_col = c + 1;
         }
     }
     out += "\x1b[0m";
-    g_string_free(gs, TRUE);
-    chafa_canvas_unref(canvas);
+}
+
+// The block's pixels as one sixel image at its cell. Pixels below the block
+// in its last six-row band are left out rather than painted: the image
+// covers its cells exactly, whatever the cell height.
+void PictureEncoder::sixel(const CellRect& r, std::string& out) const {
+    const int stride = geom_.width();
+    const int x0 = r.col0 * geom_.cell_w, y0 = r.row0 * geom_.cell_h;
+    const int w = (r.col1 - r.col0) * geom_.cell_w, h = (r.row1 - r.row0) * geom_.cell_h;
+    if (w <= 0 || h <= 0) return;
+    cup(out, geom_.place.row + r.row0, geom_.place.col + r.col0);
+    out += "\x1bP0;1;0q\"1;1;";
+    append_int(out, w);
+    out += ';';
+    append_int(out, h);
+    unsigned used = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = next_.data() +
+                           static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(stride) +
+                           static_cast<std::size_t>(x0);
+        for (int x = 0; x < w; ++x) used |= 1u << p[x];
+    }
+    for (unsigned m = used; m; m &= m - 1) {
+        const int c = std::countr_zero(m);
+        const uint32_t rgb = rgb_[static_cast<std::size_t>(c)];
+        out += '#';
+        append_int(out, c);
+        out += ";2";
+        for (int sh : {16, 8, 0}) {
+            out += ';';
+            append_int(out, (long((rgb >> sh) & 0xFF) * 100 + 127) / 255);
+        }
+    }
+    std::vector<uint8_t> bits(static_cast<std::size_t>(16 * w));
+    for (int by = 0; by < h; by += 6) {
+        const int n = std::min(6, h - by);
+        unsigned present = 0;
+        for (int k = 0; k < n; ++k) {
+            const uint8_t* p =
+                next_.data() +
+                static_cast<std::size_t>(y0 + by + k) * static_cast<std::size_t>(stride) +
+                static_cast<std::size_t>(x0);
+            for (int x = 0; x < w; ++x) {
+                bits[static_cast<std::size_t>(p[x] * w + x)] |= static_cast<uint8_t>(1u << k);
+                present |= 1u << p[x];
+            }
+        }
+        bool first = true;
+        for (unsigned m = present; m; m &= m - 1) {
+            const int c = std::countr_zero(m);
+            uint8_t* line = bits.data() + static_cast<std::size_t>(c * w);
+            if (!first) out += '$';
+            first = false;
+            out += '#';
+            append_int(out, c);
+            int end = w;
+            while (end > 0 && line[end - 1] == 0) --end;
+            for (int x = 0; x < end;) {
+                int e = x + 1;
+                while (e < end && line[e] == line[x]) ++e;
+                sixel_run(out, static_cast<char>('?' + line[x]), e - x);
+                x = e;
+            }
+            std::fill(line, line + w, uint8_t{0});
+        }
+        if (by + 6 < h) out += '-';
+    }
+    out += "\x1b\\";
+}
+
+// One kitty image of the block at its cell, compressed, placed without
+// moving the cursor.
+void PictureEncoder::kitty_image(const CellRect& r, uint32_t id, int z, std::string& out) {
+    const int stride = geom_.width();
+    const int x0 = r.col0 * geom_.cell_w, y0 = r.row0 * geom_.cell_h;
+    const int w = (r.col1 - r.col0) * geom_.cell_w, h = (r.row1 - r.row0) * geom_.cell_h;
+    if (w <= 0 || h <= 0) return;
+    rgb_buf_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    uint8_t* q = rgb_buf_.data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = next_.data() +
+                           static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(stride) +
+                           static_cast<std::size_t>(x0);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t rgb = rgb_[p[x]];
+            *q++ = static_cast<uint8_t>(rgb >> 16);
+            *q++ = static_cast<uint8_t>(rgb >> 8);
+            *q++ = static_cast<uint8_t>(rgb);
+        }
+    }
+    uLongf zlen = compressBound(static_cast<uLong>(rgb_buf_.size()));
+    zbuf_.resize(zlen);
+    if (compress2(zbuf_.data(), &zlen, rgb_buf_.data(), static_cast<uLong>(rgb_buf_.size()),
+                  Z_BEST_SPEED) != Z_OK)
+        return;
+    std::string data;
+    base64(zbuf_.data(), zlen, data);
+
+    cup(out, geom_.place.row + r.row0, geom_.place.col + r.col0);
+    for (std::size_t at = 0; at < data.size() || at == 0; at += KITTY_CHUNK) {
+        const bool more = at + KITTY_CHUNK < data.size();
+        out += "\x1b_G";
+        if (at == 0) {
+            out += "a=T,f=24,o=z,s=";
+            append_int(out, w);
+            out += ",v=";
+            append_int(out, h);
+            out += ",c=";
+            append_int(out, r.col1 - r.col0);
+            out += ",r=";
+            append_int(out, r.row1 - r.row0);
+            out += ",i=";
+            append_int(out, long(id));
+            out += ",p=1,z=";
+            append_int(out, z);
+            out += ",q=2,C=1,";
+        }
+        out += more ? "m=1;" : "m=0;";
+        out.append(data, at, KITTY_CHUNK);
+        out += "\x1b\\";
+    }
+}
+
+void PictureEncoder::kitty(bool whole, const std::vector<CellRect>& rects, std::string& out) {
+    const CellRect all{0, 0, geom_.place.rows, geom_.place.cols};
+    long area = 0;
+    for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
+    const bool replace = whole || overlays_.size() + rects.size() > KITTY_OVERLAY_IDS ||
+                         mostly(area, geom_.place) ||
+                         (!overlays_.empty() && overlays_.back().z >= (1 << 30));
+    if (replace) {
+        // The same id: the terminal swaps the picture, nothing flickers.
+        kitty_image(all, KITTY_PICTURE_ID, 0, out);
+        for (const Overlay& o : overlays_) {
+            out += "\x1b_Ga=d,d=I,i=";
+            append_int(out, long(o.id));
+            out += ",q=2\x1b\\";
+        }
+        overlays_.clear();
+        return;
+    }
+    for (const CellRect& r : rects) {
+        uint32_t id = KITTY_PICTURE_ID + 1;
+        while (std::any_of(overlays_.begin(), overlays_.end(),
+                           [id](const Overlay& o) { return o.id == id; }))
+            ++id;
+        const int z = overlays_.empty() ? 1 : overlays_.back().z + 1;
+        kitty_image(r, id, z, out);
+        // What the new one covers goes, once it is shown.
+        std::erase_if(overlays_, [&](const Overlay& o) {
+            const bool covered = o.at.row0 >= r.row0 && o.at.row1 <= r.row1 &&
+                                 o.at.col0 >= r.col0 && o.at.col1 <= r.col1;
+            if (covered) {
+                out += "\x1b_Ga=d,d=I,i=";
+                append_int(out, long(o.id));
+                out += ",q=2\x1b\\";
+            }
+            return covered;
+        });
+        overlays_.push_back({r, id, z});
+    }
 }
 
 }  // namespace dplane::platform::term

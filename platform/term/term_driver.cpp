@@ -444,6 +444,8 @@ void TermDriver::flush() {
     } else {
         choose_graphics();
         if (!showing_picture_ || !picture_valid_ || !(pic_ == shown_pic_)) {
+            // Changes go in place only over the picture the terminal still shows.
+            if (!showing_picture_ || !picture_valid_) picture_->invalidate();
             GraphicsFrame g;
             g.width = pic_.width;
             g.height = pic_.height;
