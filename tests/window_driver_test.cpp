@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/window/window.hpp"
@@ -264,6 +266,21 @@ TEST_F(WindowOnX, KeyEndsAnEndlessWait) {
     KeyEvent ev;
     ASSERT_TRUE(win_->poll(ev));
     EXPECT_EQ(ev, (KeyEvent{62, 0}));
+}
+
+// The window starts no sound: SDL's audio is never set up, and none of the
+// sound servers' client libraries it would open for that is loaded.
+// (Debian's SDL itself links the PulseAudio and ALSA libraries; they are
+// mapped, never started.)
+TEST_F(WindowOnX, NoSoundIsStarted) {
+    win_->wait(100);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* lib :
+             {"libpipewire", "libsndio", "libjack", "/alsa-lib/", "libpulse-simple"})
+            EXPECT_EQ(line.find(lib), std::string::npos) << line;
 }
 
 // F12 writes the screen to the next free file and is no key of the program.
