@@ -104,3 +104,29 @@ void BM_UnchangedShow(benchmark::State& state) {
 BENCHMARK(BM_UnchangedShow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A menu arrow on a text screen: the bar's highlight moves along row 3 and
+// the hint in row 25 changes; the rows between stay as they were.
+void BM_MenuArrow(benchmark::State& state) {
+    auto w = open_window(state, Size{1280, 960});
+    if (!w) return;
+    TextFrame a = text_screen('A');
+    for (Cell& c : a.cells) c.fg = uint8_t(c.fg & 15);  // nothing blinks
+    TextFrame b = a;
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+        Cell& bar = b.cells[std::size_t(2 * TEXT_COLS + col - 1)];
+        bar.bg = col >= 12 && col < 24 ? 3 : 0;
+        Cell& hint = b.cells[std::size_t(24 * TEXT_COLS + col - 1)];
+        hint.ch = uint8_t('a' + col % 26);
+    }
+    Frame fa, fb;
+    fa.text = &a;
+    fb.text = &b;
+    bool flip = false;
+    w->show(fa);
+    for (auto _ : state) {
+        w->show(flip ? fa : fb);
+        flip = !flip;
+    }
+}
+BENCHMARK(BM_MenuArrow)->Unit(benchmark::kMicrosecond);

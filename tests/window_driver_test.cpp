@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "platform/window/window.hpp"
 #include "tests/window_xserver.hpp"
@@ -20,6 +23,13 @@ double cpu_seconds() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Times the calling thread went to sleep and woke up again.
+long wakeups() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
 }
 
 struct Press {
@@ -204,6 +214,73 @@ TEST_F(WindowOnX, IdleCpuAndBlinkCost) {
     draw_picture(f, BlinkPhase{true, false}, off);
     EXPECT_TRUE(win_->picture() == on || win_->picture() == off);
     EXPECT_NE(on, off);
+}
+
+// Waiting sleeps until something is due: with nothing blinking it never
+// wakes up, and with blinking only at the blink's turns.
+TEST_F(WindowOnX, WaitWakesOnlyWhenSomethingIsDue) {
+    win_->wait(500);  // the X server's first events
+    struct Case {
+        const char* what;
+        uint8_t fg;
+        bool cursor;
+        long least, most;  // wake-ups in 1.5 s
+    } cases[] = {
+        {"nothing blinks", 7, false, 0, 2},
+        // Text turns every 16/70 s: 6 or 7 times, the cursor twice as often;
+        // each turn also waits once for the X server to take the picture.
+        {"blinking text", 16 + 7, false, 5, 2 * 7 + 2},
+        {"the cursor", 7, true, 12, 2 * 14 + 2},
+    };
+    for (const Case& c : cases) {
+        for (Cell& cell : text_.cells) cell.fg = c.fg;
+        text_.cursor_on = c.cursor;
+        show_text();
+        const long w0 = wakeups();
+        const int64_t t0 = SDL_GetTicks64();
+        win_->wait(1500);
+        const int64_t took = int64_t(SDL_GetTicks64()) - t0;
+        const long w = wakeups() - w0;
+        EXPECT_GE(took, 1500) << c.what;
+        EXPECT_LT(took, 1700) << c.what;
+        EXPECT_GE(w, c.least) << c.what;
+        EXPECT_LE(w, c.most) << c.what;
+    }
+}
+
+// A key ends a wait without a time limit at once.
+TEST_F(WindowOnX, KeyEndsAnEndlessWait) {
+    win_->wait(300);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_F4;
+        SDL_PushEvent(&e);
+    });
+    const int64_t t0 = SDL_GetTicks64();
+    win_->wait(-1);
+    const int64_t took = int64_t(SDL_GetTicks64()) - t0;
+    typist.join();
+    EXPECT_LT(took, 200);
+    KeyEvent ev;
+    ASSERT_TRUE(win_->poll(ev));
+    EXPECT_EQ(ev, (KeyEvent{62, 0}));
+}
+
+// The window starts no sound: SDL's audio is never set up, and none of the
+// sound servers' client libraries it would open for that is loaded.
+// (Debian's SDL itself links the PulseAudio and ALSA libraries; they are
+// mapped, never started.)
+TEST_F(WindowOnX, NoSoundIsStarted) {
+    win_->wait(100);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(SDL_GetCurrentAudioDriver(), nullptr);
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* lib :
+             {"libpipewire", "libsndio", "libjack", "/alsa-lib/", "libpulse-simple"})
+            EXPECT_EQ(line.find(lib), std::string::npos) << line;
 }
 
 // F12 writes the screen to the next free file and is no key of the program.

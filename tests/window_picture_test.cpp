@@ -10,6 +10,7 @@
 #include "platform/headless.hpp"
 #include "platform/render.hpp"
 #include "platform/window/picture.hpp"
+#include "platform/window/scaler.hpp"
 #include "platform/window/window.hpp"
 #include "platform/window/window_driver.hpp"
 #include "png_read.hpp"
@@ -166,6 +167,81 @@ TEST_F(WindowPicture, DriverScalesTheSnap) {
             differ += win->picture().rgb[i] != snap.rgb[i];
         EXPECT_LE(differ, 2 * 8 * 16) << "mode " << int(f->mode);
         EXPECT_EQ(win->placement().dest, (Rect{0, 0, 800, 600}));
+    }
+}
+
+// The window after a run of small changes, each drawn in place, is the
+// window drawn afresh from the last frame; and a change in two distant text
+// rows sends those rows, not the screen between them.
+TEST_F(WindowPicture, UpdatesInPlaceMatchAFreshDrawing) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.size = Size{1280, 960};
+    std::string why;
+    auto win = WindowDriver::open(o, &why);
+    ASSERT_TRUE(win) << "no SDL window: " << why;
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(1));
+    ASSERT_TRUE(surface);
+    ASSERT_EQ(surface->format->format, SDL_PIXELFORMAT_RGB888);
+
+    auto fresh = [&](const Frame& f) {
+        Picture pic;
+        draw_picture(f, BlinkPhase{}, pic);
+        const Placement p = place(pic.width, pic.height, surface->w, surface->h);
+        Scaler s;
+        s.configure(pic.width, pic.height, p);
+        std::vector<uint32_t> px(std::size_t(surface->w) * surface->h, 0);
+        s.scale(pic, 0, pic.height, px.data(), surface->w);
+        return px;
+    };
+    auto shown = [&] {
+        std::vector<uint32_t> px(std::size_t(surface->w) * surface->h);
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(surface->pixels) + std::ptrdiff_t(y) * surface->pitch);
+            for (int x = 0; x < surface->w; ++x)
+                px[std::size_t(y) * surface->w + x] = row[x] & 0xFFFFFF;
+        }
+        return px;
+    };
+
+    TextFrame menu = sample_text();
+    for (Cell& c : menu.cells) c.fg &= 15;  // nothing blinks: one phase only
+    TextFrame moved = menu;
+    for (int col = 1; col <= TEXT_COLS; ++col) {
+        moved.cells[std::size_t(2 * TEXT_COLS + col - 1)].bg = col >= 12 && col < 24 ? 3 : 0;
+        moved.cells[std::size_t(24 * TEXT_COLS + col - 1)].ch = uint8_t('a' + col % 26);
+    }
+    Graphics vga(VideoMode::VGA, 640, 480), vga2(VideoMode::VGA, 640, 480);
+    for (int y = 100; y < 103; ++y)
+        for (int x = 0; x < 640; ++x) vga2.px[std::size_t(y) * 640 + x] = 15;
+    vga2.px[479 * 640 + 5] = 1;
+    Graphics ega(VideoMode::EGA, 640, 350);
+    Frame fm, fmoved;
+    fm.text = &menu;
+    fmoved.text = &moved;
+
+    struct Step {
+        const char* what;
+        const Frame* frame;
+        int most_rows;  // window rows it may send; 0: any
+    } steps[] = {
+        {"text", &fm, 0},
+        {"menu arrow", &fmoved, 2 * 42},
+        {"and back", &fm, 2 * 42},
+        {"graphics", &vga.f, 0},
+        {"three lines and a pixel", &vga2.f, 2 * 4 + 4},
+        {"another mode", &ega.f, 0},
+        {"text again", &fmoved, 0},
+    };
+    for (const Step& st : steps) {
+        const int64_t before = win->rows_drawn();
+        win->show(*st.frame);
+        if (st.most_rows) {
+            EXPECT_LE(win->rows_drawn() - before, st.most_rows) << st.what;
+        }
+        EXPECT_TRUE(shown() == fresh(*st.frame)) << st.what;
     }
 }
 

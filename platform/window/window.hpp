@@ -60,8 +60,8 @@ class WindowDriver final : public Driver {
     int64_t rows_drawn() const { return rows_drawn_; }
 
   private:
-    bool keep_frame(const Frame& frame);  // true when it differs from the last
-    void update_picture(bool frame_changed);
+    bool take_frame(const Frame& frame);  // true when it may differ from the last
+    void update_picture();                // draws what changed, marks its rows
     void present();
     void drain_events();
     BlinkPhase current_phase() const;  // of what blinks; the rest stays on
@@ -81,14 +81,15 @@ class WindowDriver final : public Driver {
     Blinking blinking_{};
     BlinkPhase phase_{};
 
-    Picture picture_;                // what the window shows
-    std::array<Picture, 4> phases_;  // the frame at each blink phase, as drawn
-    std::array<bool, 4> phase_drawn_{};
-    RgbImage scratch_;
-    int dirty_top_ = 0, dirty_bottom_ = 0;  // rows of picture_ not yet in the window
-    bool need_present_ = false;             // something to put on the window
-    bool need_full_ = true;                 // the whole window, letterbox included
+    Picture picture_;  // what the window shows
+    // The look of each cell in picture_, or NO_LOOK where it shows no text.
+    std::array<Look, std::size_t(TEXT_ROWS) * TEXT_COLS> looks_{};
+    std::vector<uint8_t> stale_;  // graphics rows of pixels_ not yet in picture_
+    std::vector<uint8_t> dirty_;  // rows of picture_ not yet in the window
+    bool need_present_ = false;   // something to put on the window
+    bool need_full_ = true;       // the whole window, letterbox included
     Scaler scaler_;
+    std::vector<SDL_Rect> rects_;  // the window's rows written by one present
     int64_t rows_drawn_ = 0;
 
     std::deque<KeyEvent> keys_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
@@ -135,7 +136,9 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
 }
 
 WindowDriver::WindowDriver(Key, std::unique_ptr<Sdl> sdl, const WindowOptions& opts)
-    : sdl_(std::move(sdl)), opts_(opts), start_ticks_(SDL_GetTicks64()) {}
+    : sdl_(std::move(sdl)), opts_(opts), start_ticks_(SDL_GetTicks64()) {
+    looks_.fill(NO_LOOK);
+}
 
 WindowDriver::~WindowDriver() = default;
 
@@ -143,8 +146,9 @@ int64_t WindowDriver::elapsed_ms() const {
     return static_cast<int64_t>(SDL_GetTicks64() - start_ticks_);
 }
 
-bool WindowDriver::keep_frame(const Frame& frame) {
-    bool changed = !have_frame_ || frame.mode != frame_.mode;
+bool WindowDriver::take_frame(const Frame& frame) {
+    const bool new_mode = !have_frame_ || frame.mode != frame_.mode;
+    bool changed = new_mode;
     frame_ = Frame{};
     frame_.mode = frame.mode;
     if (frame.text) {
@@ -156,16 +160,27 @@ bool WindowDriver::keep_frame(const Frame& frame) {
         frame_.text = &text_;
     } else if (frame.graphics) {
         const GraphicsFrame& g = *frame.graphics;
-        const std::size_t n =
-            g.pixels && g.width > 0 && g.height > 0 ? std::size_t(g.width) * g.height : 0;
-        if (!changed)
-            changed = g.width != graphics_.width || g.height != graphics_.height ||
-                      g.rgb != graphics_.rgb || n != pixels_.size() ||
-                      !std::equal(g.pixels, g.pixels + n, pixels_.begin());
-        if (changed) {
+        const int h = std::max(g.height, 0);
+        const std::size_t w = std::size_t(std::max(g.width, 0));
+        const std::size_t n = g.pixels ? w * std::size_t(h) : 0;
+        if (changed || g.width != graphics_.width || g.height != graphics_.height ||
+            g.rgb != graphics_.rgb || n != pixels_.size() ||
+            (g.pixels == nullptr) != (graphics_.pixels == nullptr)) {
             pixels_.assign(g.pixels, g.pixels + n);
             graphics_ = g;
             graphics_.pixels = g.pixels ? pixels_.data() : nullptr;
+            stale_.assign(std::size_t(h), 1);
+            changed = true;
+        } else if (n > 0) {
+            // Only the rows that differ are taken, and drawn later.
+            for (int y = 0; y < h; ++y) {
+                const uint8_t* from = g.pixels + std::size_t(y) * w;
+                uint8_t* to = pixels_.data() + std::size_t(y) * w;
+                if (std::memcmp(from, to, w) == 0) continue;
+                std::memcpy(to, from, w);
+                stale_[std::size_t(y)] = 1;
+                changed = true;
+            }
         }
         frame_.graphics = &graphics_;
     }
@@ -174,55 +189,61 @@ bool WindowDriver::keep_frame(const Frame& frame) {
     return changed;
 }
 
-void WindowDriver::update_picture(bool frame_changed) {
-    // Each phase of blinking is drawn once per frame and kept: a blink then
-    // costs a comparison and the rows it changes, not a new drawing.
-    if (frame_changed) phase_drawn_.fill(false);
-    const std::size_t k = std::size_t(phase_.text_on) * 2 + std::size_t(phase_.cursor_on);
-    Picture& next = phases_[k];
-    if (!phase_drawn_[k]) {
-        draw_picture(frame_, phase_, next, scratch_);
-        phase_drawn_[k] = true;
+void WindowDriver::update_picture() {
+    const bool text = frame_.mode == VideoMode::Text && frame_.text;
+    const bool graphics = frame_.mode != VideoMode::Text && frame_.graphics &&
+                          graphics_.width > 0 && graphics_.height > 0;
+    const int w = text ? TEXT_WIDTH : graphics ? graphics_.width : 0;
+    const int h = text ? TEXT_HEIGHT : graphics ? graphics_.height : 0;
+    if (w != picture_.width || h != picture_.height || !text) {
+        if (w != picture_.width || h != picture_.height) {
+            picture_.width = w;
+            picture_.height = h;
+            picture_.rgb.assign(std::size_t(w) * std::size_t(h), 0);
+            dirty_.assign(std::size_t(h), 1);
+            need_present_ = true;
+        }
+        // Whatever the picture shows now, it is no text cell's look.
+        if (looks_[0] != NO_LOOK) looks_.fill(NO_LOOK);
     }
-    if (next.width != picture_.width || next.height != picture_.height) {
-        picture_ = next;
-        dirty_top_ = 0;
-        dirty_bottom_ = picture_.height;
-        need_present_ = true;
-        return;
-    }
-    // Only the rows that changed are copied and scaled again.
-    const int w = picture_.width;
-    int top = picture_.height, bottom = 0;
-    for (int y = 0; y < picture_.height; ++y) {
-        const auto a = picture_.rgb.begin() + std::ptrdiff_t(y) * w;
-        const auto b = next.rgb.begin() + std::ptrdiff_t(y) * w;
-        if (!std::equal(a, a + w, b)) {
-            top = std::min(top, y);
-            bottom = y + 1;
+    if (text) {
+        // Each cell is drawn when its look changes: a blink costs the cells
+        // that blink, a menu arrow the cells that moved.
+        std::size_t i = 0;
+        for (int r = 1; r <= TEXT_ROWS; ++r) {
+            bool row_changed = false;
+            for (int c = 1; c <= TEXT_COLS; ++c, ++i) {
+                const Look look = cell_look(text_, r, c, phase_);
+                if (look == looks_[i]) continue;
+                draw_cell(look, r, c, picture_);
+                looks_[i] = look;
+                row_changed = true;
+            }
+            if (!row_changed) continue;
+            std::fill_n(dirty_.begin() + (r - 1) * CELL_H, CELL_H, uint8_t{1});
+            need_present_ = true;
+        }
+    } else if (graphics) {
+        for (int y = 0; y < h; ++y) {
+            if (!stale_[std::size_t(y)]) continue;
+            int end = y + 1;
+            while (end < h && stale_[std::size_t(end)]) ++end;
+            draw_graphics_rows(graphics_, y, end, picture_);
+            std::fill(stale_.begin() + y, stale_.begin() + end, uint8_t{0});
+            std::fill(dirty_.begin() + y, dirty_.begin() + end, uint8_t{1});
+            need_present_ = true;
+            y = end;
         }
     }
-    if (top >= bottom) return;
-    std::copy(next.rgb.begin() + std::ptrdiff_t(top) * w,
-              next.rgb.begin() + std::ptrdiff_t(bottom) * w,
-              picture_.rgb.begin() + std::ptrdiff_t(top) * w);
-    if (dirty_top_ >= dirty_bottom_) {
-        dirty_top_ = top;
-        dirty_bottom_ = bottom;
-    } else {
-        dirty_top_ = std::min(dirty_top_, top);
-        dirty_bottom_ = std::max(dirty_bottom_, bottom);
-    }
-    need_present_ = true;
 }
 
 void WindowDriver::show(const Frame& frame) {
     if (!sdl_) return;
-    const bool changed = keep_frame(frame);
+    const bool changed = take_frame(frame);
     const BlinkPhase phase = current_phase();
     if (changed || phase != phase_) {
         phase_ = phase;
-        update_picture(changed);
+        update_picture();
     }
     if (need_present_) present();
 }
@@ -263,12 +284,11 @@ void WindowDriver::present() {
         target = sdl_->staging.get();
         if (!target) return;
     }
-    if (need_full_) {
-        dirty_top_ = 0;
-        dirty_bottom_ = picture_.height;
-    }
+    if (need_full_) std::fill(dirty_.begin(), dirty_.end(), uint8_t{1});
 
-    SDL_Rect changed{0, 0, 0, 0};
+    // Each band of changed rows is scaled and sent on its own: a menu bar
+    // and a status line do not take the screen between them along.
+    rects_.clear();
     if (SDL_LockSurface(target) == 0) {
         auto* px = static_cast<uint32_t*>(target->pixels);
         const int pitch = target->pitch / int(sizeof(uint32_t));
@@ -284,19 +304,32 @@ void WindowDriver::present() {
                     std::fill_n(row + d.x + d.w, target->w - d.x - d.w, 0u);
                 }
             }
-            changed = SDL_Rect{0, 0, target->w, target->h};
         }
-        const Scaler::Rows rows = scaler_.scale(picture_, dirty_top_, dirty_bottom_, px, pitch);
-        if (!need_full_ && rows.first < rows.last)
-            changed = SDL_Rect{p.dest.x, rows.first, p.dest.w, rows.last - rows.first};
+        const int h = int(dirty_.size());
+        for (int y = 0; y < h; ++y) {
+            if (!dirty_[std::size_t(y)]) continue;
+            int end = y + 1;
+            while (end < h && dirty_[std::size_t(end)]) ++end;
+            const Scaler::Rows rows = scaler_.scale(picture_, y, end, px, pitch);
+            y = end;
+            if (rows.first >= rows.last) continue;
+            // Bands may share the window row a source edge falls in.
+            if (!rects_.empty() && rows.first <= rects_.back().y + rects_.back().h)
+                rects_.back().h = rows.last - rects_.back().y;
+            else
+                rects_.push_back(SDL_Rect{p.dest.x, rows.first, p.dest.w, rows.last - rows.first});
+        }
         SDL_UnlockSurface(target);
+        if (need_full_) rects_.assign(1, SDL_Rect{0, 0, target->w, target->h});
     }
-    dirty_top_ = dirty_bottom_ = 0;
+    std::fill(dirty_.begin(), dirty_.end(), uint8_t{0});
     need_full_ = false;
-    if (changed.w <= 0 || changed.h <= 0) return;
-    rows_drawn_ += changed.h;
-    if (target != surface) SDL_BlitSurface(target, &changed, surface, &changed);
-    SDL_UpdateWindowSurfaceRects(win, &changed, 1);
+    if (rects_.empty()) return;
+    for (SDL_Rect& r : rects_) {
+        rows_drawn_ += r.h;
+        if (target != surface) SDL_BlitSurface(target, &r, surface, &r);
+    }
+    SDL_UpdateWindowSurfaceRects(win, rects_.data(), int(rects_.size()));
 }
 
 void WindowDriver::handle(const SDL_Event& e) {
@@ -374,7 +407,7 @@ void WindowDriver::refresh_blink() {
     const BlinkPhase phase = current_phase();
     if (phase != phase_) {
         phase_ = phase;
-        update_picture(false);
+        update_picture();
     }
 }
 
