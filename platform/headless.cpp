@@ -247,7 +247,7 @@ bool HeadlessDriver::snap() {
     char name[16];
     std::snprintf(name, sizeof name, "%03d", k);
     const std::string base = dir_ + "/" + name;
-    bool ok = write_png(base + ".png", render(frame_));
+    bool ok = write_frame_png(base + ".png", frame_);
     if (frame_.mode == VideoMode::Text && frame_.text) {
         ok = write_file(base + ".txt", frame_text(*frame_.text)) && ok;
         ok = write_file(base + ".attr", frame_attr(*frame_.text)) && ok;
