@@ -116,8 +116,8 @@ namespace {
 // pass, a wait without one lets time pass up to the next key. Every return
 // from a wait without a key is a wake-up the program caused.
 struct SimDriver : Driver {
-    long long now_ms = 0, key_at_ms = -1;  // -1: no key ever
-    long long wakeups = 0, waits = 0;
+    long long now_ms = 0, key_at_ms = -1;                // -1: no key ever
+    long long wakeups = 0, late_wakeups = 0, waits = 0;  // late: after the first second
     void show(const Frame&) override {}
     bool poll(KeyEvent& ev) override {
         if (key_at_ms < 0 || now_ms < key_at_ms) return false;
@@ -136,6 +136,7 @@ struct SimDriver : Driver {
         if (timeout_ms < 0) return;  // nothing would ever wake it: a fault the counters show
         now_ms += timeout_ms;
         ++wakeups;
+        if (now_ms > 1000) ++late_wakeups;
     }
     TimeOfDay now() override {
         const long long cs = 12LL * 360000 + now_ms / 10;
@@ -176,7 +177,7 @@ BENCHMARK(BM_IdleKeywaitWakeups)->Iterations(1);
 
 // The same for a loop of KEYPOLL, as the menu bar waits.
 static void BM_IdleKeypollLoopWakeups(benchmark::State& state) {
-    long long wakeups = 0;
+    long long wakeups = 0, late = 0;
     for (auto _ : state) {
         SimDriver drv;
         drv.key_at_ms = kIdleMs;
@@ -184,7 +185,10 @@ static void BM_IdleKeypollLoopWakeups(benchmark::State& state) {
         int32_t scan = 0, ascii = 0;
         while (scan == 0 && ascii == 0) dplane::ui::KEYPOLL(d, scan, ascii);
         wakeups = drv.wakeups;
+        late = drv.late_wakeups;
     }
+    // The loop's first probes come in its first tenth of a second; then none.
     state.counters["wakeups_per_s"] = double(wakeups) * 1000.0 / double(kIdleMs);
+    state.counters["after_1s_per_s"] = double(late) * 1000.0 / double(kIdleMs - 1000);
 }
 BENCHMARK(BM_IdleKeypollLoopWakeups)->Iterations(1);
