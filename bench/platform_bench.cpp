@@ -8,6 +8,7 @@
 
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "platform/render.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane::platform;
@@ -93,6 +94,17 @@ static void BM_GraphicsSnap(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(drv.snap());
 }
 BENCHMARK(BM_GraphicsSnap)->Unit(benchmark::kMillisecond);
+
+// The window's screenshot: an RGB picture whose palette write_png finds.
+static void BM_GraphicsScreenshotFromRgb(benchmark::State& state) {
+    SnapDir dir;
+    HeadlessDriver drv;
+    Display d{drv};
+    draw_plot(d);
+    const std::string file = (dir.path / "shot.png").string();
+    for (auto _ : state) benchmark::DoNotOptimize(write_png(file, render(d.frame())));
+}
+BENCHMARK(BM_GraphicsScreenshotFromRgb)->Unit(benchmark::kMillisecond);
 
 static void BM_TextSnap(benchmark::State& state) {
     SnapDir dir;

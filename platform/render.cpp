@@ -278,24 +278,32 @@ bool write_png(const std::string& path, const IndexedImage& img) {
 
 bool write_png(const std::string& path, const RgbImage& img) {
     if (!valid_size(img.width, img.height, img.rgb.size(), 3)) return false;
-    // A picture of the program has 16 colours at most: find them.
+    // A picture of the program has 16 colours at most: find them, through a
+    // small cache, since dithered areas alternate between two colours.
     std::array<uint32_t, 256> palette{};
-    int colours = 0, last = 0;
+    int colours = 0;
+    constexpr uint32_t kNone = 0xFFFFFFFF;  // no 24-bit colour
+    std::array<uint32_t, 64> seen_colour;
+    std::array<uint8_t, 64> seen_index{};
+    seen_colour.fill(kNone);
     const std::size_t n = static_cast<std::size_t>(img.width) * img.height;
     std::vector<uint8_t> index(n);
+    uint8_t* out = index.data();
     const uint8_t* p = img.rgb.data();
     for (std::size_t i = 0; i < n; ++i, p += 3) {
         const uint32_t c = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-        if (colours == 0 || palette[static_cast<std::size_t>(last)] != c) {
+        const std::size_t slot = (c * 2654435761u) >> 26;
+        if (seen_colour[slot] != c) {
             const auto end = palette.cbegin() + colours;
             const auto hit = std::find(palette.cbegin(), end, c);
             if (hit == end) {
                 if (colours == 256) return write_rgb_png(path, img);
                 palette[static_cast<std::size_t>(colours++)] = c;
             }
-            last = static_cast<int>(hit - palette.cbegin());
+            seen_colour[slot] = c;
+            seen_index[slot] = static_cast<uint8_t>(hit - palette.cbegin());
         }
-        index[i] = static_cast<uint8_t>(last);
+        out[i] = seen_index[slot];
     }
     std::string png;
     return encode_indexed(img.width, img.height, index.data(), palette.data(), colours, png) &&
