@@ -748,26 +748,78 @@ void Display::show() {
     driver_.show(frame());
 }
 
-bool Display::poll_key(KeyEvent& ev) {
-    // Drawing since the last poll means a computation checks for a key
-    // between its steps (a progress row per step): that must not be slowed.
-    if (dirty_) empty_polls_ = 0;
-    show();
-    if (driver_.poll(ev)) {
-        empty_polls_ = 0;
-        return true;
+namespace {
+
+constexpr long long kDayCs = 24LL * 3600 * 100;
+
+long long day_cs(const TimeOfDay& t) {
+    // Out-of-range fields (a screen's own arithmetic) wrap round the day.
+    const long long cs = ((t.hours * 60LL + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+    return (cs % kDayCs + kDayCs) % kDayCs;
+}
+
+}  // namespace
+
+void Display::wake_at(TimeOfDay t) {
+    wake_cs_ = day_cs(t);
+}
+
+void Display::wake_after(int ms) {
+    const long long cs = ms <= 0 ? 0 : std::min<long long>((ms + 9LL) / 10, kDayCs / 2 - 1);
+    wake_cs_ = (day_cs(driver_.now()) + cs) % kDayCs;
+}
+
+int Display::wake_timeout() {
+    if (wake_cs_ < 0) return -1;
+    const long long ahead = ((wake_cs_ - day_cs(driver_.now())) % kDayCs + kDayCs) % kDayCs;
+    if (ahead == 0 || ahead >= kDayCs / 2) {
+        wake_cs_ = -1;
+        return 0;
     }
-    // A loop of empty polls with nothing drawn would spin a core: from the
-    // second one on, give the driver a short wait for input.
-    if (++empty_polls_ >= 2) {
-        driver_.wait(15);
-        if (driver_.poll(ev)) {
-            empty_polls_ = 0;
-            return true;
+    return static_cast<int>(ahead * 10);
+}
+
+bool Display::poll_key(KeyEvent& ev) {
+    const int64_t start = driver_.steady_us();
+    const bool drew = dirty_;
+    show();
+    bool got = driver_.poll(ev);
+    if (!got) {
+        if (start - last_poll_us_ > POLL_GAP_US) reset_wait_loop();  // work between polls
+        if (drew) empty_polls_ = 0;
+        if (++empty_polls_ >= 2 && !driver_.input_closed()) {
+            int timeout = wake_timeout();
+            if (probes_ < POLL_PROBES) {
+                ++probes_;
+                timeout = timeout < 0 ? POLL_PROBE_MS : std::min(timeout, POLL_PROBE_MS);
+            }
+            if (timeout != 0) {
+                driver_.wait(timeout);
+                got = driver_.poll(ev);
+            }
         }
     }
-    ev = KeyEvent{};
-    return false;
+    if (got)
+        reset_wait_loop();
+    else
+        ev = KeyEvent{};
+    last_poll_us_ = driver_.steady_us();
+    return got;
+}
+
+bool Display::wait_key(KeyEvent& ev) {
+    for (;;) {
+        show();
+        if (driver_.poll(ev)) {
+            reset_wait_loop();
+            return true;
+        }
+        ev = KeyEvent{};
+        if (driver_.input_closed()) return false;
+        const int timeout = wake_timeout();
+        if (timeout == 0) return false;
+        driver_.wait(timeout);
+    }
 }
 
 }  // namespace dplane::platform

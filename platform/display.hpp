@@ -189,12 +189,50 @@ class Display {
     // Hands the frame to the driver when the screen changed since the last
     // show.
     void show();
-    // Shows, then reads a key without waiting; false and {0, 0} when none.
-    // Repeated empty polls with nothing drawn in between let the driver wait
-    // briefly, so a poll loop does not spin a core.
+    // Shows, then reads a key; false and {0, 0} when none. A single poll
+    // never waits, so a computation that checks for a key between its steps
+    // runs at full speed. A pure wait loop is told from it and made to sleep
+    // in the driver: an empty poll that follows an empty poll back to back
+    // (within POLL_GAP_US of its return) with nothing drawn in between
+    // waits. The first POLL_PROBES waits of such a loop last POLL_PROBE_MS;
+    // after that the loop sleeps until a key or the wake time (below).
+    // Drawing between polls only skips the wait of that poll; any key, or
+    // work between polls longer than the gap, starts afresh. A computation
+    // that polls between steps of under a millisecond and draws nothing looks
+    // like a wait loop: poll every few steps instead.
     bool poll_key(KeyEvent& ev);
+    // Shows, then sleeps until a key comes (true, the key in ev), the wake
+    // time comes or no key can come any more (false, {0, 0}).
+    bool wait_key(KeyEvent& ev);
     bool input_closed() const { return driver_.input_closed(); }
     TimeOfDay time_of_day() { return driver_.now(); }
+
+    // --- the screen's own timer --------------------------------------------
+    // A screen that changes by itself while it waits for a key (a blinking
+    // text cursor drawn from the time of day, a plot's cursor) says when it
+    // next needs to run: the waits of poll_key and wait_key then return by
+    // that time of day (the driver's clock) with no key. One wake time at a
+    // time, a new one replacing the old; it is used up when a wait finds it
+    // reached. A loop that draws from the time of day sets it on each turn:
+    //
+    //     for (;;) {
+    //         KEYPOLL(d, scan, ascii);
+    //         if (scan || ascii) break;
+    //         const TimeOfDay t = d.time_of_day();
+    //         draw_cursor(t);              // draws only when its phase changed
+    //         d.wake_at(next_phase(t));    // sleeps until then, not a frame more
+    //     }
+    //
+    // A time more than 12 hours ahead counts as past (it is reached at once).
+    void wake_at(TimeOfDay t);
+    void wake_after(int ms);  // ms <= 0: at once
+    void cancel_wake() { wake_cs_ = -1; }
+    bool wake_pending() const { return wake_cs_ >= 0; }
+
+    // How poll_key tells a wait loop (see there).
+    static constexpr int64_t POLL_GAP_US = 1000;
+    static constexpr int POLL_PROBES = 12;
+    static constexpr int POLL_PROBE_MS = 10;
 
     // The visible page's pixels (tests, pictures).
     const uint8_t* page_pixels(int page) const;
@@ -248,8 +286,16 @@ class Display {
 
     std::unique_ptr<GraphicsFonts> fonts_;
 
+    // The wait's timeout for the wake time: -1 without one, 0 (and the wake
+    // time used up) when it has come.
+    int wake_timeout();
+    void reset_wait_loop() { empty_polls_ = probes_ = 0; }
+
     bool dirty_ = true;
-    int empty_polls_ = 0;
+    int empty_polls_ = 0;       // empty polls in a row, drawing between only the first
+    int probes_ = 0;            // waits of the wait loop so far
+    int64_t last_poll_us_ = 0;  // steady time when poll_key last returned
+    long long wake_cs_ = -1;    // hundredths since midnight, -1: none
 };
 
 }  // namespace dplane::platform

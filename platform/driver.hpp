@@ -2,6 +2,7 @@
 // What a display driver (headless, terminal, window) sees of the program and
 // what it gives back: frames to show, key events, the time of day.
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "model/keys.hpp"
@@ -74,10 +75,24 @@ class Driver {
     // Next key without waiting; false when none is waiting.
     virtual bool poll(KeyEvent& ev) = 0;
 
-    // Block until input may be there or timeout_ms has passed (-1: forever).
+    // Sleeps in the operating system until timeout_ms has passed (-1: no
+    // timeout; 0: only takes in the input already there). Returns early, as
+    // soon as a key is waiting, the output was resized, a signal came or the
+    // input closed; it may also return early for no such reason, so callers
+    // poll and wait again with the time left. No fixed-interval polling: a
+    // driver that blinks on its own (blinking text, the cursor) wakes itself
+    // for each phase without returning. A key already waiting returns at once.
     virtual void wait(int timeout_ms) = 0;
 
     virtual TimeOfDay now() = 0;
+
+    // A steady clock in microseconds (any origin) for telling a loop that
+    // polls back to back from one that works between its polls. Reading it
+    // moves no simulated clock.
+    virtual int64_t steady_us() const {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 
     // True once no key can ever come (the end of a key script, a closed
     // input); the program then ends as through an exit with flag 0.

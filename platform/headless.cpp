@@ -188,8 +188,12 @@ void HeadlessDriver::show(const Frame& frame) {
     ++shows_;
 }
 
+namespace {
+constexpr long long kTickMs = 10;
+}
+
 bool HeadlessDriver::poll(KeyEvent& ev) {
-    ++ticks_;
+    ms_ += kTickMs;
     while (next_ < script_.size() && script_[next_].kind == ScriptItem::Kind::Snap) {
         ++next_;
         if (!snap())
@@ -204,14 +208,15 @@ bool HeadlessDriver::poll(KeyEvent& ev) {
     return true;
 }
 
-void HeadlessDriver::wait(int) {
-    ++ticks_;
+void HeadlessDriver::wait(int timeout_ms) {
+    if (next_ < script_.size() || timeout_ms < 0) return;
+    ms_ += timeout_ms;
 }
 
 TimeOfDay HeadlessDriver::now() {
-    ++ticks_;
+    ms_ += kTickMs;
     const long long day = 24LL * 3600 * 100;
-    const long long t = (12LL * 3600 * 100 + ticks_) % day;
+    const long long t = (12LL * 3600 * 100 + ms_ / 10) % day;
     TimeOfDay tod;
     tod.hours = static_cast<int>(t / 360000);
     tod.minutes = static_cast<int>(t / 6000 % 60);
@@ -242,7 +247,7 @@ bool HeadlessDriver::snap() {
     char name[16];
     std::snprintf(name, sizeof name, "%03d", k);
     const std::string base = dir_ + "/" + name;
-    bool ok = write_png(base + ".png", render(frame_));
+    bool ok = write_frame_png(base + ".png", frame_);
     if (frame_.mode == VideoMode::Text && frame_.text) {
         ok = write_file(base + ".txt", frame_text(*frame_.text)) && ok;
         ok = write_file(base + ".attr", frame_attr(*frame_.text)) && ok;

@@ -53,10 +53,14 @@ class HeadlessDriver : public Driver {
     void show(const Frame& frame) override;  // keeps it for snaps
     // Writes the snaps that come before the next key, then hands out the key.
     bool poll(KeyEvent& ev) override;
-    void wait(int timeout_ms) override;  // advances the clock only
-    // Starts at 12:00:00.00 and advances 1/100 s with every poll, wait and
-    // reading, so that a loop watching the clock always gets on.
+    // Sleeps on the simulated clock only: with a key waiting (a script item
+    // left) it returns at once; otherwise the clock moves on by exactly the
+    // timeout (-1: the input is closed, so nothing to wait for).
+    void wait(int timeout_ms) override;
+    // Starts at 12:00:00.00 and advances 1/100 s with every poll and reading,
+    // so that a loop watching the clock always gets on.
     TimeOfDay now() override;
+    int64_t steady_us() const override { return ms_ * 1000; }
     bool input_closed() const override { return next_ >= script_.size(); }
 
     // Writes snap k (k.png, and k.txt and k.attr for text screens) of the
@@ -66,7 +70,7 @@ class HeadlessDriver : public Driver {
     int snaps_written() const { return snaps_; }
     const Frame& last_frame() const { return frame_; }
     int shows() const { return shows_; }
-    long long ticks() const { return ticks_; }  // hundredths since 12:00
+    long long ticks() const { return ms_ / 10; }  // hundredths since 12:00
 
   private:
     KeyScript script_;
@@ -75,7 +79,7 @@ class HeadlessDriver : public Driver {
     std::set<VideoMode> refused_;
     Frame frame_{};
     int snaps_ = 0, shows_ = 0;
-    long long ticks_ = 0;
+    long long ms_ = 0;  // the simulated clock, milliseconds since 12:00
 };
 
 // The text of a text frame: 25 lines of 80 characters, UTF-8, each ended by

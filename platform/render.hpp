@@ -26,9 +26,26 @@ struct RenderOptions {
 RgbImage render(const Frame& frame, const RenderOptions& opt = {});
 void render_into(const Frame& frame, const RenderOptions& opt, RgbImage& out);
 
+// Palette indices, one byte a pixel, row-major, and the colours they stand
+// for (0xRRGGBB; entries may repeat).
+struct IndexedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> index;
+    std::array<uint32_t, 16> palette{};
+};
+
+// The same picture as render, as indices: text frames through PC_PALETTE,
+// graphics frames through the frame's colours.
+void render_indexed(const Frame& frame, const RenderOptions& opt, IndexedImage& out);
+
 // Writes the image as a PNG file, complete when it returns; false (and no
-// partial file left) on failure.
+// partial file left) on failure. Pictures of up to 256 colours (all of the
+// program's) are written with a palette, which is several times faster.
 bool write_png(const std::string& path, const RgbImage& img);
+bool write_png(const std::string& path, const IndexedImage& img);
+
+// A snap of the frame: render_indexed, then write_png.
+bool write_frame_png(const std::string& path, const Frame& frame, const RenderOptions& opt = {});
 
 // Puts a file written under the name tmp in place of path, so that a failed
 // write never leaves a truncated file under the real name; tmp is removed

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "model/cp866.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "sim_driver.hpp"
 #include "ui/kit.hpp"
 #include "ui/settings.hpp"
 
@@ -287,6 +289,36 @@ TEST(Kit, KeypollAndKeywait) {
         ui::KEYPOLL(d, scan, ascii);
         EXPECT_EQ(scan, 0);
         EXPECT_EQ(ascii, 0);
+    }
+}
+
+// KEYWAIT sleeps without a timeout, however often the driver wakes early
+// (a resize, a signal); a wake time set by the screen is slept to, then it
+// sleeps on without one.
+TEST(Kit, KeywaitSleepsWithoutATimeout) {
+    struct Case {
+        const char* name;
+        int spurious;  // early returns of the driver's wait
+        int wake_ms;   // the screen's wake time from now, -1: none
+        std::vector<int> waits;
+    };
+    const Case cases[] = {
+        {"idle for an hour", 0, -1, {-1}},
+        {"woken early three times", 3, -1, {-1, -1, -1, -1}},
+        {"a wake time", 0, 300, {300, -1}},
+    };
+    for (const Case& c : cases) {
+        testing_sim::SimDriver drv;
+        drv.keys.push_back({3'600'000, {1, 27}});
+        drv.spurious = c.spurious;
+        platform::Display d(drv);
+        if (c.wake_ms >= 0) d.wake_after(c.wake_ms);
+        int32_t scan = 0, ascii = 0;
+        ui::KEYWAIT(d, scan, ascii);
+        EXPECT_EQ(scan, 1) << c.name;
+        EXPECT_EQ(ascii, 27) << c.name;
+        EXPECT_EQ(drv.waits, c.waits) << c.name;
+        EXPECT_EQ(drv.shows, 1) << c.name;  // the screen is shown before the sleep
     }
 }
 

@@ -1,14 +1,20 @@
 // Pixel-exact checks of the graphics primitives of the virtual display.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "platform/render.hpp"
+#include "png_read.hpp"
 
 using namespace dplane::platform;
 
@@ -420,6 +426,106 @@ TEST_F(Gfx, GraphicsFonts) {
     // Far positions draw nothing and do not fail.
     d.move_to(INT_MAX, INT_MIN);
     d.output_graphics_text("far");
+}
+
+// --- pictures as PNG files -------------------------------------------------
+
+namespace fs = std::filesystem;
+
+class Png : public ::testing::Test {
+  protected:
+    fs::path dir = fs::temp_directory_path() / ("dplane-png-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The file read back, against the picture as the renderer draws it.
+    static dplane::platform::window::Picture expected(const RgbImage& img) {
+        dplane::platform::window::Picture p{img.width, img.height, {}};
+        for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+            p.rgb.push_back(uint32_t(img.rgb[i]) << 16 | uint32_t(img.rgb[i + 1]) << 8 |
+                            img.rgb[i + 2]);
+        return p;
+    }
+    dplane::platform::window::Picture read(const fs::path& path) const {
+        dplane::platform::window::Picture p;
+        EXPECT_TRUE(dplane::testing_png::read_png(path, p)) << path;
+        return p;
+    }
+    // IHDR's bit depth and colour type (3: palette, 2: RGB).
+    static std::pair<int, int> depth_and_type(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        char h[26] = {};
+        in.read(h, sizeof h);
+        return {uint8_t(h[24]), uint8_t(h[25])};
+    }
+};
+
+// Snaps of every kind of screen read back as exactly what the renderer
+// draws (a changed palette, blinking text, both text colour ranges), in 16
+// palette colours.
+TEST_F(Png, FramesReadBackAsRendered) {
+    HeadlessDriver drv;
+    Display d{drv};
+    struct Case {
+        const char* name;
+        VideoMode mode;
+    };
+    for (const Case& c :
+         {Case{"text", VideoMode::Text}, Case{"VGA", VideoMode::VGA}, Case{"EGA", VideoMode::EGA},
+          Case{"CGA 4", VideoMode::CGA4}, Case{"CGA 2", VideoMode::CGA2}}) {
+        ASSERT_TRUE(d.set_video_mode(c.mode));
+        d.set_background_colour(3);
+        d.clear_screen();
+        for (int k = 0; k < 32; ++k) {
+            d.set_text_colour(k);
+            d.set_text_position(1 + k % 25, 1 + 2 * k);
+            d.output_text("Яz");
+        }
+        d.set_colour(9);
+        d.rectangle(true, 10, 100, 300, 190);
+        d.set_colour(14);
+        d.line(0, 0, d.width() - 1, d.height() - 1);
+        const fs::path file = dir / (std::string(c.name) + ".png");
+        ASSERT_TRUE(write_frame_png(file.string(), d.frame())) << c.name;
+        EXPECT_EQ(read(file), expected(render(d.frame()))) << c.name;
+        EXPECT_EQ(depth_and_type(file), (std::pair{4, 3})) << c.name;
+    }
+}
+
+// write_png of an RGB picture: a palette when the colours fit in one, RGB
+// otherwise; the same pixels either way. Bad sizes write nothing.
+TEST_F(Png, RgbPicturesOfAnyColourCount) {
+    struct Case {
+        const char* name;
+        int colours;
+        std::pair<int, int> depth_type;
+    };
+    const Case cases[] = {
+        {"one colour", 1, {4, 3}},    {"16 colours", 16, {4, 3}},   {"17 colours", 17, {8, 3}},
+        {"256 colours", 256, {8, 3}}, {"257 colours", 257, {8, 2}}, {"many", 5000, {8, 2}},
+    };
+    for (const Case& c : cases) {
+        RgbImage img{101, 53, {}};  // odd width: the last 4-bit byte is half full
+        for (int i = 0; i < img.width * img.height; ++i) {
+            const uint32_t v = uint32_t(i % c.colours) * 2654435761u;
+            img.rgb.push_back(uint8_t(v >> 24));
+            img.rgb.push_back(uint8_t(v >> 16));
+            img.rgb.push_back(uint8_t(v >> 8));
+        }
+        const fs::path file = dir / "rgb.png";
+        ASSERT_TRUE(write_png(file.string(), img)) << c.name;
+        EXPECT_EQ(read(file), expected(img)) << c.name;
+        EXPECT_EQ(depth_and_type(file), c.depth_type) << c.name;
+    }
+    for (const RgbImage& bad : {RgbImage{}, RgbImage{10, 10, std::vector<uint8_t>(299)},
+                                RgbImage{-4, 10, {}}, RgbImage{100000, 1, {}}}) {
+        EXPECT_FALSE(write_png((dir / "bad.png").string(), bad));
+        EXPECT_FALSE(fs::exists(dir / "bad.png"));
+    }
+    EXPECT_FALSE(write_png((dir / "bad.png").string(), IndexedImage{}));
+    EXPECT_FALSE(write_frame_png((dir / "bad.png").string(), Frame{}));
+    EXPECT_FALSE(write_png((dir / "missing" / "x.png").string(), render(Frame{})));
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp");
 }
 
 }  // namespace

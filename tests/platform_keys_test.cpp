@@ -149,6 +149,31 @@ TEST(KeyScripts, Parse) {
 // Key script files: what cannot be a hand-typed script is refused before it
 // is read, so that neither a device without end nor a pipe without writer
 // holds the program, and a folder is no empty script.
+// The headless clock moves by what the program does, never by real time: a
+// wait lets exactly its timeout pass when no key is left, and none while one
+// is waiting.
+TEST(HeadlessClock, WaitsMoveItByTheirTimeout) {
+    KeyScript s;
+    std::string err;
+    ASSERT_TRUE(parse_key_script("Esc", s, err));
+    HeadlessDriver drv(s);
+    const long long t0 = drv.ticks();
+    drv.wait(250);
+    drv.wait(-1);
+    EXPECT_EQ(drv.ticks(), t0);  // the key is there: at once
+    KeyEvent ev;
+    ASSERT_TRUE(drv.poll(ev));
+    EXPECT_EQ(ev, (KeyEvent{key::ESC, 27}));
+    const long long t1 = drv.ticks();
+    EXPECT_TRUE(drv.input_closed());
+    drv.wait(250);
+    EXPECT_EQ(drv.ticks(), t1 + 25);
+    drv.wait(-1);  // nothing can come: returns
+    drv.wait(0);
+    EXPECT_EQ(drv.ticks(), t1 + 25);
+    EXPECT_EQ(drv.steady_us(), drv.ticks() * 10'000);
+}
+
 class KeyScriptFiles : public ::testing::Test {
   protected:
     fs::path dir = fs::temp_directory_path() / ("dplane_keyfiles_" + std::to_string(::getpid()));

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/cp866.hpp"
 #include "platform/display.hpp"
 #include "platform/fonts.hpp"
 #include "platform/headless.hpp"
 #include "platform/render.hpp"
+#include "sim_driver.hpp"
 
 using namespace dplane::platform;
 
@@ -183,6 +185,133 @@ TEST(Poll, RepeatedEmptyPollsWaitBriefly) {
     EXPECT_EQ(drv.waits, 0);
     d.poll_key(ev);
     EXPECT_EQ(drv.waits, 1);  // nothing drawn since the last poll: a wait
+}
+
+using dplane::testing_sim::SimDriver;
+constexpr KeyEvent kEsc{key::ESC, 27};
+
+// Polls back to back are a wait: a few short probes, then one sleep until
+// the key however long the user takes.
+TEST(Poll, WaitLoopSleepsUntilTheKey) {
+    SimDriver drv;
+    drv.keys.push_back({3'600'000, kEsc});
+    Display d{drv};
+    KeyEvent ev;
+    int polls = 0;
+    while (!d.poll_key(ev)) ASSERT_LT(++polls, 1000);
+    EXPECT_EQ(ev, kEsc);
+    std::vector<int> expected(Display::POLL_PROBES, Display::POLL_PROBE_MS);
+    expected.push_back(-1);
+    EXPECT_EQ(drv.waits, expected);
+    // The next loop probes afresh: it may be a computation's.
+    drv.waits.clear();
+    d.poll_key(ev);
+    d.poll_key(ev);
+    EXPECT_EQ(drv.waits, std::vector<int>{Display::POLL_PROBE_MS});
+}
+
+// A computation that polls between its steps never waits: whether it draws
+// at each step or works long enough between polls to be told from a wait.
+TEST(Poll, PollingComputationIsNotSlowed) {
+    struct Case {
+        const char* name;
+        long long step_ms;  // work between two polls
+        bool draws;
+    };
+    const Case cases[] = {
+        {"quick steps that draw", 0, true},
+        {"steps that draw nothing", 2, false},
+        {"long steps that draw nothing", 500, false},
+    };
+    for (const Case& c : cases) {
+        SimDriver drv;
+        Display d{drv};
+        KeyEvent ev;
+        d.poll_key(ev);  // after a wait loop's probes too
+        d.poll_key(ev);
+        drv.waits.clear();
+        const long long start = drv.now_ms;
+        constexpr int kSteps = 200;
+        for (int i = 0; i < kSteps; ++i) {
+            drv.now_ms += c.step_ms;
+            if (c.draws) d.output_text(".");
+            EXPECT_FALSE(d.poll_key(ev));
+        }
+        EXPECT_TRUE(drv.waits.empty()) << c.name;
+        EXPECT_EQ(drv.now_ms - start, kSteps * c.step_ms) << c.name;
+    }
+}
+
+// A screen that blinks from the time of day sets a wake time: the wait
+// sleeps exactly the time left to it, and is over once it is reached.
+TEST(Poll, WakeTimeEndsTheSleep) {
+    SimDriver drv;
+    drv.keys.push_back({1000, kEsc});
+    Display d{drv};
+    KeyEvent ev;
+    std::vector<long long> blinks;
+    d.wake_after(200);
+    while (!d.poll_key(ev)) {
+        if (d.wake_pending()) continue;
+        blinks.push_back(drv.now_ms);
+        d.output_text("_");
+        d.wake_after(200);
+    }
+    EXPECT_EQ(blinks, (std::vector<long long>{200, 400, 600, 800}));
+    std::vector<int> expected(Display::POLL_PROBES, Display::POLL_PROBE_MS);
+    for (int t : {80, 200, 200, 200, 200}) expected.push_back(t);
+    EXPECT_EQ(drv.waits, expected);
+
+    // wait_key sleeps to the wake time, then without a timeout.
+    drv.waits.clear();
+    drv.keys.push_back({drv.now_ms + 5000, kEsc});
+    d.wake_at({12, 0, 1, 50});  // 500 ms on
+    EXPECT_FALSE(d.wait_key(ev));
+    EXPECT_EQ(ev, (KeyEvent{}));
+    EXPECT_TRUE(d.wait_key(ev));
+    EXPECT_EQ(ev, kEsc);
+    EXPECT_EQ(drv.waits, (std::vector<int>{500, -1}));
+}
+
+// Wake times in the past or out of range come at once or wrap round the
+// day; none makes a wait hang or spin.
+TEST(Poll, OddWakeTimes) {
+    struct Case {
+        const char* name;
+        TimeOfDay at;
+        int first_wait;  // 0: none, reached at once
+    };
+    // The clock stands at 12:00:00.00.
+    const Case cases[] = {
+        {"now", {12, 0, 0, 0}, 0},
+        {"a second ago", {11, 59, 59, 0}, 0},
+        {"fields out of range", {11, 59, 60, 150}, 1500},
+        {"negative fields", {12, 0, 2, -100}, 1000},
+        {"across midnight", {36, 0, 0, 1}, 10},
+        {"more than 12 hours on", {0, 0, 0, 10}, 0},
+    };
+    for (const Case& c : cases) {
+        SimDriver drv;
+        drv.keys.push_back({10'000'000, kEsc});
+        Display d{drv};
+        KeyEvent ev;
+        d.wake_at(c.at);
+        const bool got = d.wait_key(ev);
+        EXPECT_FALSE(got) << c.name;
+        if (c.first_wait == 0)
+            EXPECT_TRUE(drv.waits.empty()) << c.name;
+        else
+            EXPECT_EQ(drv.waits, std::vector<int>{c.first_wait}) << c.name;
+        EXPECT_FALSE(d.wake_pending()) << c.name;
+    }
+    SimDriver drv;
+    Display d{drv};
+    for (int ms : {-5, 0, 1, 2'000'000'000}) {
+        d.wake_after(ms);
+        EXPECT_TRUE(d.wake_pending());
+    }
+    d.cancel_wake();
+    EXPECT_FALSE(d.wake_pending());
 }
 
 TEST(TextFont, CodePageGlyphs) {

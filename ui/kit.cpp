@@ -25,7 +25,15 @@ void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII) {
 void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII) {
     SCAN = 0;
     ASCII = 0;
-    while (SCAN == 0 && ASCII == 0) KEYPOLL(d, SCAN, ASCII);
+    KeyEvent ev;
+    while (SCAN == 0 && ASCII == 0) {
+        if (d.wait_key(ev)) {
+            SCAN = ev.scan;
+            ASCII = ev.ascii;
+        } else if (d.input_closed()) {
+            QUIT(d, 0);
+        }
+    }
 }
 
 void SHADE(Display& d, int R1, int R2, int COL, int LEN) {

@@ -21,13 +21,19 @@ struct ProgramEnd {
     int status = 0;
 };
 
-// Sets both to 0, then takes the waiting key, if any. Never waits. When no
-// key can ever come (the key script has run out, the input is closed) the
-// program ends as through QUIT with flag 0, since every caller polls in a
-// loop until a key comes.
+// Sets both to 0, then takes the waiting key, if any. A single call never
+// waits, so a computation may poll between its steps; a loop of calls with
+// nothing done in between is a wait and sleeps in the driver (see
+// Display::poll_key). A screen that changes by itself while it waits (a
+// blinking cursor, a plot's cursor) polls in such a loop and says when it
+// next needs to run with Display::wake_at or wake_after: the loop's sleep
+// ends then. When no key can ever come (the key script has run out, the
+// input is closed) the program ends as through QUIT with flag 0, since every
+// caller polls in a loop until a key comes.
 void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII);
 
-// Polls until a key comes.
+// Sleeps until a key comes, without a timeout (a wake time set on the
+// display only makes it look again); the driver keeps its own blinking.
 void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
 
 // Alt+X, which ends the program from every menu bar and input loop.
