@@ -131,23 +131,24 @@ def graphics(program, workdir, mode):
 
 
 def snap_ms(program, workdir):
-    """The time of one Snap of the title picture: a run with many snaps
-    less a run with none, over their number."""
+    """The CPU time of one Snap of the title picture: a run with many snaps
+    less a run with none, over their number. CPU time, not the clock's, so
+    that a busy machine does not count."""
     count = 20
 
     def run(snaps):
         d = tempfile.mkdtemp(dir=workdir)
         with open(os.path.join(d, "keys.txt"), "w") as f:
             f.write("Snap\n" * snaps + "Alt+X\n")
-        t0 = time.monotonic()
-        subprocess.run([program, "--headless", "--keys=keys.txt", "--snap=."], cwd=d,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-        t = time.monotonic() - t0
+        p = subprocess.Popen([program, "--headless", "--keys=keys.txt", "--snap=."], cwd=d,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(p.pid, 0)
+        p.returncode = os.waitstatus_to_exitcode(status)
         made = len([n for n in os.listdir(d) if n.endswith(".png")])
         shutil.rmtree(d, ignore_errors=True)
         if made != snaps:
             raise NotReached(f"{made} of {snaps} snaps written")
-        return t
+        return usage.ru_utime + usage.ru_stime
 
     with_snaps, without = [], []
     for _ in range(REPEATS // 2):
@@ -355,7 +356,7 @@ def run_all(table, program, bare, work):
     table.add("bytes per table Down key in a terminal (scrolling)", bytes_cell("down"), "≤ 300")
 
     snap, why_snap = attempt("snaps", snap_ms, program, work)
-    table.add("one graphics snap (headless, --snap)", ms(snap) if snap is not None else f"not measured: {why_snap}",
+    table.add("one graphics snap (headless, --snap; CPU time)", ms(snap) if snap is not None else f"not measured: {why_snap}",
               "≤ 2 ms")
 
 
