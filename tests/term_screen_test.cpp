@@ -16,7 +16,9 @@ using namespace dplane::platform::term;
 namespace {
 
 // A model of an xterm-like terminal with autowrap off, as the driver sets
-// it: the sequences the encoders may send and nothing else.
+// it: the sequences the encoders may send and nothing else. Erased cells
+// take the current colours (bce) or, on a terminal without it, the default
+// ones, which no PC colour is.
 class ModelTerminal {
   public:
     struct Cell {
@@ -25,7 +27,10 @@ class ModelTerminal {
         bool blink = false;
     };
 
-    ModelTerminal(int rows, int cols) : rows_(rows), cols_(cols), grid_(size_t(rows * cols)) {}
+    static constexpr uint32_t DEFAULT_BG = 0x123456;
+
+    ModelTerminal(int rows, int cols, bool bce = true)
+        : rows_(rows), cols_(cols), grid_(size_t(rows * cols)), bce_(bce), bottom_(rows) {}
 
     void play(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
@@ -35,8 +40,13 @@ class ModelTerminal {
             } else if (b == '\r') {
                 col_ = 1, ++i;
             } else if (b == '\n') {
-                ASSERT_LT(row_, rows_) << "a line feed would scroll";
-                ++row_, ++i;
+                ++i;
+                if (row_ == bottom_ && bottom_ < rows_) {
+                    scroll(top_, bottom_, 1);
+                } else {
+                    ASSERT_LT(row_, rows_) << "a line feed would scroll";
+                    ++row_;
+                }
             } else if (b == '\b') {
                 col_ = std::max(1, col_ - 1), ++i;
             } else {
@@ -57,6 +67,8 @@ class ModelTerminal {
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursor_visible() const { return cursor_visible_; }
+    int erases() const { return erases_; }
+    int scrolls() const { return scrolls_; }
     std::u32string line(int row) const {
         std::u32string s;
         for (int c = 1; c <= cols_; ++c) s += cell(row, c).ch;
@@ -65,6 +77,20 @@ class ModelTerminal {
 
   private:
     Cell& at(int row, int col) { return grid_[size_t((row - 1) * cols_ + col - 1)]; }
+
+    Cell erased() const { return {U' ', fg_, bce_ ? bg_ : DEFAULT_BG, false}; }
+
+    // Rows top..bottom moved up (dir 1) or down by one, a blank line in.
+    void scroll(int top, int bottom, int dir) {
+        ++scrolls_;
+        const auto row = [this](int r) { return grid_.begin() + (r - 1) * cols_; };
+        if (dir > 0)
+            std::copy(row(top + 1), row(bottom + 1), row(top));
+        else
+            std::copy_backward(row(top), row(bottom), row(bottom + 1));
+        const int fresh = dir > 0 ? bottom : top;
+        std::fill(row(fresh), row(fresh + 1), erased());
+    }
 
     // The VGA colours of the ANSI numbers, and the xterm 256-colour set.
     static uint32_t ansi(int n) {
@@ -89,6 +115,13 @@ class ModelTerminal {
             return end == std::string::npos ? s.size() : end + 2;
         }
         if (s[i] == '=' || s[i] == '>') return i + 1;
+        if (s[i] == 'M') {  // reverse index
+            if (row_ == top_)
+                scroll(top_, bottom_, -1);
+            else
+                row_ = std::max(1, row_ - 1);
+            return i + 1;
+        }
         EXPECT_EQ(s[i], '[') << "unexpected escape";
         ++i;
         bool priv = false;
@@ -128,6 +161,17 @@ class ModelTerminal {
                 break;
             case 'D':
                 col_ = std::max(1, col_ - arg(0, 1));
+                break;
+            case 'K':
+                EXPECT_EQ(arg(0, 0), 0);
+                ++erases_;
+                for (int c = col_; c <= cols_; ++c) at(row_, c) = erased();
+                break;
+            case 'r':
+                top_ = arg(0, 1);
+                bottom_ = arg(1, rows_);
+                EXPECT_LT(top_, bottom_);
+                row_ = col_ = 1;
                 break;
             case 'J':
                 EXPECT_EQ(arg(0, 0), 2);
@@ -185,6 +229,9 @@ class ModelTerminal {
 
     int rows_, cols_;
     std::vector<Cell> grid_;
+    bool bce_;
+    int top_ = 1, bottom_;
+    int erases_ = 0, scrolls_ = 0;
     int row_ = 1, col_ = 1;
     bool cursor_visible_ = true;
     uint32_t fg_ = 0xAAAAAA, bg_ = 0;

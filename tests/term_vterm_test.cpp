@@ -109,9 +109,14 @@ class Emulator {
     }
     void resize(int rows, int cols) { vterm_set_size(vt_.get(), rows, cols); }
 
+    // An erased cell holds no character; it shows a blank.
     VTermScreenCell cell(int row, int col) const {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+        if (c.chars[0] == 0) {
+            c.chars[0] = U' ';
+            c.width = 1;
+        }
         return c;
     }
     // Row and column of the cursor, 1-based.
