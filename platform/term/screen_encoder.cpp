@@ -277,7 +277,11 @@ void ScreenEncoder::scroll(const TextFrame& frame, std::string& out) {
 // The changed cells of a row; blanks at its end may go by one erase to the
 // end of the line instead, whichever is fewer bytes.
 void ScreenEncoder::update_row(const TextFrame& frame, int row, std::string& out) {
-    int erase_at = 0;
+    // Where an erase may start: in the run of blanks at the end of the row,
+    // or in a longer one that holds a few other cells, sent after it.
+    std::array<int, 2> erase_at{};
+    // An erase reaches the terminal's last column, which is beyond the
+    // screen's in a wider one.
     if (caps_.erase_line && caps_.bce && cols_ == TEXT_COLS) {
         // The blank of the run: the last cell that an erase can make.
         Cell blank = UNKNOWN;
@@ -288,48 +292,58 @@ void ScreenEncoder::update_row(const TextFrame& frame, int row, std::string& out
                 break;
             }
         }
-        if (blank != UNKNOWN) {
+        for (std::size_t k = 0; k < erase_at.size() && blank != UNKNOWN; ++k) {
+            const int allowed = k == 0 ? 0 : MAX_ERASE_EXCEPTIONS;
             int start = TEXT_COLS + 1, exceptions = 0;
             for (int c = TEXT_COLS; c >= 1; --c) {
                 if (sent(frame.at(row, c)) == blank)
                     start = c;
-                else if (++exceptions > MAX_ERASE_EXCEPTIONS)
+                else if (++exceptions > allowed)
                     break;
             }
             for (int c = start; c <= TEXT_COLS; ++c)
                 if (sent(frame.at(row, c)) != shown_[index_of(row, c)]) {
-                    erase_at = c;
+                    erase_at[k] = c;
                     break;
                 }
         }
     }
-    if (erase_at == 0) {
+    if (erase_at[0] == 0 && erase_at[1] == 0) {
         write_row(frame, row, 0, out);
         return;
     }
+    // Each way tried from the same state; the fewest bytes win.
+    struct Way {
+        std::string bytes;
+        Sgr sgr;
+        Cursor cur;
+        std::array<Cell, TEXT_COLS> cells;
+    };
+    const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(index_of(row, 1));
     const Sgr sgr = sgr_;
     const Cursor cur = cur_;
-    const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(index_of(row, 1));
     std::array<Cell, TEXT_COLS> before;
     std::copy(first, first + TEXT_COLS, before.begin());
-    std::string cells;
-    write_row(frame, row, 0, cells);
-    const Sgr cells_sgr = sgr_;
-    const Cursor cells_cur = cur_;
-    sgr_ = sgr;
-    cur_ = cur;
-    std::copy(before.begin(), before.end(), first);
-    std::string erased;
-    write_row(frame, row, erase_at, erased);
-    if (erased.size() < cells.size()) {
-        out += erased;
-        return;
+    Way best;
+    bool have = false;
+    for (const int at : {0, erase_at[0], erase_at[1]}) {
+        if (have && at == 0) continue;
+        sgr_ = sgr;
+        cur_ = cur;
+        std::copy(before.begin(), before.end(), first);
+        std::string bytes;
+        write_row(frame, row, at, bytes);
+        if (have && bytes.size() >= best.bytes.size()) continue;
+        best.bytes = std::move(bytes);
+        best.sgr = sgr_;
+        best.cur = cur_;
+        std::copy(first, first + TEXT_COLS, best.cells.begin());
+        have = true;
     }
-    // The cells one by one: the terminal as that leaves it.
-    sgr_ = cells_sgr;
-    cur_ = cells_cur;
-    for (int c = 1; c <= TEXT_COLS; ++c) shown_[index_of(row, c)] = sent(frame.at(row, c));
-    out += cells;
+    sgr_ = best.sgr;
+    cur_ = best.cur;
+    std::copy(best.cells.begin(), best.cells.end(), first);
+    out += best.bytes;
 }
 
 // The row's changed cells; with erase_at, the line is erased from that
@@ -342,12 +356,22 @@ void ScreenEncoder::write_row(const TextFrame& frame, int r, int erase_at, std::
         const std::size_t i = index_of(r, c);
         if (c == erase_at) {
             const Cell blank = sent(frame.at(r, c));
+            int end = TEXT_COLS;  // the last column erased
+            std::string erase = "\x1b[K";
+            if (caps_.erase_chars) {
+                end = c;
+                while (end < TEXT_COLS && sent(frame.at(r, end + 1)) == blank) ++end;
+                if (end < TEXT_COLS) {
+                    erase = "\x1b[";
+                    append_int(erase, end - c + 1);
+                    erase += 'X';
+                }
+            }
             move(out, r, c);
             set_attr(out, sgr_, blank.fg, blank.bg);
-            out += "\x1b[K";
+            out += erase;
             std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(i),
-                      shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, TEXT_COLS) + 1),
-                      blank);
+                      shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1), blank);
         }
         const Cell cell = sent(frame.cells[i]);
         if (cell == shown_[i]) continue;
@@ -411,7 +435,25 @@ void ScreenEncoder::encode(const TextFrame& frame, std::string& out) {
         return;
     }
     if (caps_.scroll_region) scroll(frame, out);
-    for (int r = 1; r <= TEXT_ROWS; ++r) update_row(frame, r, out);
+    // Rows in turn from the first one whose first change is in the colours
+    // set now: a key that changes a bar and the hint line below it may save
+    // a colour change (the cursor is moved in any case).
+    int start = 1;
+    for (int r = 1; r <= TEXT_ROWS && sgr_.known; ++r) {
+        const std::size_t i0 = index_of(r, 1);
+        const auto row_end = frame.cells.begin() + static_cast<std::ptrdiff_t>(i0 + TEXT_COLS);
+        const auto [f, sh] =
+            std::mismatch(frame.cells.begin() + static_cast<std::ptrdiff_t>(i0), row_end,
+                          shown_.begin() + static_cast<std::ptrdiff_t>(i0),
+                          [](const Cell& a, const Cell& b) { return sent(a) == b; });
+        if (f == row_end) continue;
+        const Cell c = sent(*f);
+        if (c.fg == sgr_.fg && c.bg == sgr_.bg) {
+            start = r;
+            break;
+        }
+    }
+    for (int k = 0; k < TEXT_ROWS; ++k) update_row(frame, (start - 1 + k) % TEXT_ROWS + 1, out);
     cursor_state(out, frame);
 }
 

@@ -26,6 +26,9 @@ struct TextCaps {
     // take the terminal's default one.
     bool erase_line = true;
     bool bce = true;
+    // Erase characters (ECH), under the same rule: blanks that end before
+    // the line does.
+    bool erase_chars = true;
     // A scroll region (DECSTBM) with index (LF) and reverse index (ESC M):
     // rows that moved up or down by one are scrolled, not sent again.
     bool scroll_region = true;
