@@ -358,7 +358,7 @@ void ScreenEncoder::write_row(const TextFrame& frame, int r, int erase_at, std::
             const Cell blank = sent(frame.at(r, c));
             int end = TEXT_COLS;  // the last column erased
             std::string erase = "\x1b[K";
-            if (caps_.erase_chars) {
+            if (caps_.erase_run) {
                 end = c;
                 while (end < TEXT_COLS && sent(frame.at(r, end + 1)) == blank) ++end;
                 if (end < TEXT_COLS) {

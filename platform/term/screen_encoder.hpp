@@ -28,7 +28,7 @@ struct TextCaps {
     bool bce = true;
     // Erase characters (ECH), under the same rule: blanks that end before
     // the line does.
-    bool erase_chars = true;
+    bool erase_run = true;
     // A scroll region (DECSTBM) with index (LF) and reverse index (ESC M):
     // rows that moved up or down by one are scrolled, not sent again.
     bool scroll_region = true;

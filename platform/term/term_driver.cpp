@@ -214,8 +214,9 @@ class TermDriver final : public Driver {
 constexpr int64_t FRAME_INTERVAL_MS = 16;
 // How long a graphics screen waits, once, for the terminal to say what it
 // can show, counted from the start: every query goes out at once, so a
-// silent terminal costs this and no more.
-constexpr int64_t REPLY_WAIT_MS = 50;
+// silent terminal costs this and no more (well within the 50 ms a first
+// screen may be held).
+constexpr int64_t REPLY_WAIT_MS = 30;
 
 // The kitty keyboard protocol: push "disambiguate escape codes" (Esc comes
 // as a sequence of its own, no timeout), ask for the flags, pop on the way
@@ -239,7 +240,7 @@ TermDriver::TermDriver(int in_fd, int out_fd)
         depth_ = ColorDepth::Ansi8;
     else
         depth_ = ColorDepth::Ansi16;
-    screen_ = term::ScreenEncoder(depth_);
+    screen_ = term::ScreenEncoder(depth_, caps.text);
     if (const char* g = std::getenv("DPLANE_TERM_GRAPHICS"))
         forced_graphics_ = term::parse_graphics_mode(g, graphics_mode_);
 
