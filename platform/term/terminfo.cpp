@@ -35,8 +35,8 @@ TermCaps read_terminfo(int fd) {
     caps.text.bce = bce > 0;
     caps.text.erase_line = is(cap("el"), "\x1b[K");
     caps.text.erase_run = is(cap("ech"), "\x1b[%p1%dX");
-    caps.text.scroll_region = is(cap("csr"), "\x1b[%i%p1%d;%p2%dr") && is(cap("ind"), "\n") &&
-                              is(cap("ri"), "\x1bM");
+    caps.text.scroll_region =
+        is(cap("csr"), "\x1b[%i%p1%d;%p2%dr") && is(cap("ind"), "\n") && is(cap("ri"), "\x1bM");
     // The keypad's own entries (ka1, kb2, kent...) are left out: in
     // application mode those keys are digits, decoded as such.
     static constexpr std::pair<const char*, KeyEvent> names[] = {
