@@ -242,6 +242,88 @@ void BM_EscDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_EscDecode)->Arg(1)->Arg(0);
 
+// From Esc typed on a pseudo-terminal to the last byte of the screen it
+// changes: a terminal with the kitty keyboard protocol (1) sends it as a
+// sequence of its own; one without (0) sends the lone byte, a key only
+// after the timeout.
+void BM_EscPty(benchmark::State& state) {
+    const bool kitty = state.range(0) != 0;
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    if (pid == 0) {
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("TMUX");
+        unsetenv("DPLANE_ESC_TIMEOUT_MS");
+        auto drv = make_terminal_driver();
+        if (!drv) _exit(2);
+        TextFrame f;
+        int n = 0;
+        for (;;) {
+            Frame fr;
+            fr.text = &f;
+            drv->show(fr);
+            KeyEvent ev;
+            if (drv->poll(ev)) {
+                if (ev.scan != dplane::key::ESC) break;
+                f.cells[0].ch = uint8_t('0' + ++n % 10);
+                continue;
+            }
+            if (drv->input_closed()) break;
+            drv->wait(-1);
+        }
+        drv->shutdown();
+        _exit(0);
+    }
+    auto read_some = [master](int timeout_ms) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0) return std::string();
+        char buf[65536];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        return n > 0 ? std::string(buf, std::size_t(n)) : std::string();
+    };
+    std::string seen;
+    while (seen.find("\x1b[c") == std::string::npos) {
+        const std::string more = read_some(2000);
+        if (more.empty()) break;
+        seen += more;
+    }
+    const std::string reply = kitty ? "\x1b[?1u\x1b[?62;22c" : "\x1b[?62;22c";
+    [[maybe_unused]] ssize_t w = ::write(master, reply.data(), reply.size());
+    while (!read_some(50).empty()) {
+    }
+    const std::string esc = kitty ? "\x1b[27u" : "\x1b";
+    int n = 0;
+    for (auto _ : state) {
+        // The changed cell is the last byte of the answer.
+        const char digit = char('0' + ++n % 10);
+        const auto start = std::chrono::steady_clock::now();
+        w = ::write(master, esc.data(), esc.size());
+        std::string got;
+        for (std::string more; got.find(digit) == std::string::npos;) {
+            if ((more = read_some(1000)).empty()) break;
+            got += more;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (got.find(digit) == std::string::npos) {
+            state.SkipWithError("no answer to Esc");
+            break;
+        }
+    }
+    w = ::write(master, "q", 1);
+    waitpid(pid, nullptr, 0);
+    ::close(master);
+}
+BENCHMARK(BM_EscPty)->Arg(1)->Arg(0)->UseManualTime()->Iterations(20)->Unit(
+    benchmark::kMillisecond);
+
 // From the start of the driver on a pseudo-terminal to the first picture
 // on it, the terminal silent (0) or answering each query at once (1).
 void BM_StartupPty(benchmark::State& state) {
