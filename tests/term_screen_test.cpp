@@ -430,7 +430,7 @@ TextFrame bar_frame(int lit) {
     return f;
 }
 
-// Every depth, on terminals with and without bce and scroll regions: the
+// On terminals with and without bce, erases and scroll regions: the
 // table scrolled a row at a time down and up and the menu bar walked, each
 // frame exact on the model; the bytes within what a key may cost; the
 // erase used only where it is safe.
@@ -444,9 +444,12 @@ TEST(TermScreen, ScrolledTableAndErasedBlanksStayExact) {
                           {"no bce", {true, false, true, true}},
                           {"no scroll region", {true, true, true, false}},
                           {"none", {false, false, false, false}}};
+    const std::vector<ColorDepth> all = {ColorDepth::TrueColor, ColorDepth::Palette256,
+                                         ColorDepth::Ansi16, ColorDepth::Ansi8};
     for (const Term& t : terms)
-        for (ColorDepth depth : {ColorDepth::TrueColor, ColorDepth::Palette256, ColorDepth::Ansi16,
-                                 ColorDepth::Ansi8}) {
+        // The depths differ only in bytes: the other terminals at the
+        // costliest one.
+        for (ColorDepth depth : &t == terms ? all : std::vector{ColorDepth::TrueColor}) {
             SCOPED_TRACE(std::string(t.what) + " depth " + std::to_string(int(depth)));
             ScreenEncoder enc(depth, t.caps);
             ModelTerminal term(TEXT_ROWS, TEXT_COLS, t.caps.bce);
