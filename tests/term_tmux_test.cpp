@@ -449,7 +449,12 @@ class PtyTerminal : public ::testing::Test {
             setenv("DPLANE_TERM_GRAPHICS", "symbols", 1);
             unsetenv("TMUX");
             unsetenv("DPLANE_ESC_TIMEOUT_MS");
-            for (const auto& [name, value] : env) setenv(name, value, 1);
+            for (const auto& [name, value] : env) {
+                if (value)
+                    setenv(name, value, 1);
+                else
+                    unsetenv(name);
+            }
             execl(DPLANE_TERM_PROBE, DPLANE_TERM_PROBE, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -575,6 +580,27 @@ TEST_F(PtyTerminal, KittyCtrlKeysAreStillSignals) {
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
     EXPECT_NE(out_.find("\x1b[<u", from), npos);
+}
+
+// A terminal slower to answer than the first picture waits: the picture is
+// shown as symbols, then again as the terminal's own kind once it answers.
+TEST_F(PtyTerminal, LateAnswerRedrawsThePicture) {
+    start({{"DPLANE_TERM_GRAPHICS", nullptr}});
+    ASSERT_TRUE(shows("KEY 0 0"));
+    std::size_t from = out_.size();
+    type("g");
+    ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }, from))
+        << "no picture";
+    EXPECT_EQ(out_.find("\x1bP", from), npos) << "sixel before the terminal said it has it";
+    from = out_.size();
+    type("\x1b[?62;4c");
+    EXPECT_TRUE(read_until(
+        [](std::string_view s) {
+            const std::size_t clear = s.find("\x1b[2J");
+            return clear != npos && s.find("\x1bP", clear) != npos;
+        },
+        from))
+        << "the picture is not drawn again as sixel";
 }
 
 // Voluntary context switches of a process: each one a sleep it woke from.

@@ -182,7 +182,8 @@ class TermDriver final : public Driver {
     void read_input();
     void drain_wakeups();
     void update_size();
-    void choose_graphics();
+    bool choose_graphics();
+    bool late_answer() const;
     void install_handlers();
 
     int in_fd_, out_fd_;
@@ -195,6 +196,7 @@ class TermDriver final : public Driver {
     bool linux_console_ = false;
     bool forced_graphics_ = false;
     GraphicsMode graphics_mode_ = GraphicsMode::Symbols;
+    bool graphics_guessed_ = false;  // chosen before the terminal answered
     std::unique_ptr<term::PictureEncoder> picture_;
     int64_t queries_sent_ = 0;
     std::string restore_tail_;  // the restore sequence, pictures aside
@@ -215,8 +217,9 @@ constexpr int64_t FRAME_INTERVAL_MS = 16;
 // How long a graphics screen waits, once, for the terminal to say what it
 // can show, counted from the start: every query goes out at once, so a
 // silent terminal costs this and no more (well within the 50 ms a first
-// screen may be held).
-constexpr int64_t REPLY_WAIT_MS = 30;
+// screen may be held). A slower answer still counts: the picture is then
+// drawn again the way the terminal can show it.
+constexpr int64_t REPLY_WAIT_MS = 15;
 
 // The kitty keyboard protocol: push "disambiguate escape codes" (Esc comes
 // as a sequence of its own, no timeout), ask for the flags, pop on the way
@@ -389,8 +392,15 @@ void TermDriver::read_input() {
     decoder_.tick(monotonic_ms());
 }
 
-void TermDriver::choose_graphics() {
-    if (picture_) return;
+// Whether the answer to the start-up queries came after the picture kind
+// was guessed.
+bool TermDriver::late_answer() const {
+    return graphics_guessed_ && decoder_.replies().attributes;
+}
+
+// True when a picture kind was chosen anew in place of a guessed one.
+bool TermDriver::choose_graphics() {
+    if (picture_ && !late_answer()) return false;
     if (!forced_graphics_) {
         // Replies come before the attributes answer, which every terminal
         // gives; a silent one is given a moment and then taken as plain.
@@ -401,10 +411,14 @@ void TermDriver::choose_graphics() {
             if (::poll(&pfd, 1, static_cast<int>(left)) > 0) read_input();
         }
         const auto& r = decoder_.replies();
-        graphics_mode_ = r.kitty   ? GraphicsMode::Kitty
-                         : r.sixel ? GraphicsMode::Sixel
-                                   : GraphicsMode::Symbols;
+        graphics_guessed_ = !r.attributes;
+        const GraphicsMode mode = r.kitty   ? GraphicsMode::Kitty
+                                  : r.sixel ? GraphicsMode::Sixel
+                                            : GraphicsMode::Symbols;
+        if (picture_ && mode == graphics_mode_) return false;
+        graphics_mode_ = mode;
     }
+    const bool again = picture_ != nullptr;
     picture_ = std::make_unique<term::PictureEncoder>(graphics_mode_, depth_, linux_console_);
     if (const std::string_view erase = picture_->erase_sequence(); !erase.empty()) {
         // Pictures must go on every way out too; no signal may see half of it.
@@ -415,6 +429,7 @@ void TermDriver::choose_graphics() {
                  std::string(erase) + restore_tail_);
         sigprocmask(SIG_SETMASK, &old, nullptr);
     }
+    return again;
 }
 
 void TermDriver::show(const Frame& frame) {
@@ -465,7 +480,11 @@ void TermDriver::flush() {
         }
         screen_.encode(text_, out);
     } else {
-        choose_graphics();
+        if (choose_graphics() && showing_picture_) {
+            // The guessed picture goes, whatever its kind left on the screen.
+            out += "\x1b[0m\x1b[H\x1b[2J";
+            picture_valid_ = false;
+        }
         if (!showing_picture_ || !picture_valid_ || !(pic_ == shown_pic_)) {
             GraphicsFrame g;
             g.width = pic_.width;
@@ -540,6 +559,10 @@ void TermDriver::wait(int timeout_ms) {
             flush();  // a resized or resumed terminal gets its screen at once
         }
         read_input();
+        if (late_answer() && mode_ != VideoMode::Text) {
+            dirty_ = true;
+            flush();
+        }
         if (!decoder_.empty() || closed_ || r < 0) return;
     }
 }
