@@ -453,8 +453,109 @@ void ScreenEncoder::encode(const TextFrame& frame, std::string& out) {
             break;
         }
     }
-    for (int k = 0; k < TEXT_ROWS; ++k) update_row(frame, (start - 1 + k) % TEXT_ROWS + 1, out);
+    // Row by row, or colour by colour: the fewer bytes win. Each leaves the
+    // terminal showing the frame.
+    const Sgr sgr = sgr_;
+    const Cursor cur = cur_;
+    const auto before = shown_;
+    std::string rows;
+    for (int k = 0; k < TEXT_ROWS; ++k) update_row(frame, (start - 1 + k) % TEXT_ROWS + 1, rows);
+    const Sgr rows_sgr = sgr_;
+    const Cursor rows_cur = cur_;
+    const auto rows_shown = shown_;
+    sgr_ = sgr;
+    cur_ = cur;
+    shown_ = before;
+    std::string colours;
+    write_by_colour(frame, colours);
+    if (colours.size() < rows.size()) {
+        out += colours;
+    } else {
+        sgr_ = rows_sgr;
+        cur_ = rows_cur;
+        shown_ = rows_shown;
+        out += rows;
+    }
     cursor_state(out, frame);
+}
+
+// The changed cells one colour at a time, the current one first: a key
+// that moves a highlight changes cells of two colours in two places, and
+// each colour is set once. Blanks at the end of a row go by an erase.
+void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
+    constexpr int MAX_REWRITE = 8;
+    // Fewer changed blanks than this are cheaper sent as they are.
+    constexpr int MIN_ERASED = 3;
+    const auto colour = [](const Cell& c) { return c.fg << 8 | c.bg; };
+    std::array<int, TEXT_ROWS + 1> erase_at{};
+    if (caps_.erase_line && caps_.bce && cols_ == TEXT_COLS) {
+        for (int r = 1; r <= TEXT_ROWS; ++r) {
+            const Cell blank = sent(frame.at(r, TEXT_COLS));
+            if (blank.ch != ' ' || blank.fg >= 16) continue;
+            int start = TEXT_COLS;
+            while (start > 1 && sent(frame.at(r, start - 1)) == blank) --start;
+            int changed = 0, first = 0;
+            for (int c = start; c <= TEXT_COLS; ++c)
+                if (blank != shown_[index_of(r, c)] && ++changed == 1) first = c;
+            if (changed >= MIN_ERASED) erase_at[static_cast<std::size_t>(r)] = first;
+        }
+    }
+    for (;;) {
+        // The colour to write: the current one while cells want it, else
+        // the first changed cell's.
+        int want = -1;
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            const Cell cell = sent(frame.cells[i]);
+            if (cell == shown_[i]) continue;
+            if (want < 0) want = colour(cell);
+            if (sgr_.known && cell.fg == sgr_.fg && cell.bg == sgr_.bg) {
+                want = colour(cell);
+                break;
+            }
+        }
+        if (want < 0) return;
+        for (int r = 1; r <= TEXT_ROWS; ++r) {
+            for (int c = 1; c <= TEXT_COLS; ++c) {
+                const std::size_t i = index_of(r, c);
+                int& erase = erase_at[static_cast<std::size_t>(r)];
+                if (erase == c && colour(sent(frame.cells[i])) == want) {
+                    const Cell blank = sent(frame.cells[i]);
+                    move(out, r, c);
+                    set_attr(out, sgr_, blank.fg, blank.bg);
+                    out += "\x1b[K";
+                    std::fill(
+                        shown_.begin() + static_cast<std::ptrdiff_t>(i),
+                        shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, TEXT_COLS) + 1),
+                        blank);
+                    erase = 0;
+                }
+                const Cell cell = sent(frame.cells[i]);
+                if (cell == shown_[i] || colour(cell) != want) continue;
+                if (cur_.row == r && cur_.col != 0 && cur_.col < c && c - cur_.col <= MAX_REWRITE &&
+                    std::all_of(
+                        frame.cells.begin() + static_cast<std::ptrdiff_t>(i) - (c - cur_.col),
+                        frame.cells.begin() + static_cast<std::ptrdiff_t>(i),
+                        [&](const Cell& k) { return colour(sent(k)) == want; })) {
+                    Sgr s = sgr_;
+                    std::string again;
+                    for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), s);
+                    std::string jump;
+                    const Cursor saved = cur_;
+                    move(jump, r, c);
+                    cur_ = saved;
+                    if (again.size() <= jump.size()) {
+                        for (int k = cur_.col; k < c; ++k)
+                            shown_[index_of(r, k)] = sent(frame.at(r, k));
+                        out += again;
+                        sgr_ = s;
+                        cur_.col = c;
+                    }
+                }
+                put_cell(out, cell, r, c);
+                shown_[i] = cell;
+            }
+        }
+    }
 }
 
 }  // namespace dplane::platform::term
