@@ -359,12 +359,12 @@ void TermDriver::update_size() {
 
 void TermDriver::drain_wakeups() {
     // The pipe is read only after a handler wrote to it, never to find it
-    // empty.
+    // empty; one read takes what a burst of signals wrote, and anything
+    // left makes the next wait's poll see it.
     if (!g_term.woken || wake_rd_ < 0) return;
     g_term.woken = 0;
-    char buf[64];
-    ssize_t n;
-    while ((n = ::read(wake_rd_, buf, sizeof buf)) > 0) {
+    char buf[256];
+    if (::read(wake_rd_, buf, sizeof buf) > 0) {
         // After a resize or a resume the terminal's content is not known.
         update_size();
         screen_.invalidate();
