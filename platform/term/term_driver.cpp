@@ -167,7 +167,6 @@ class TermDriver final : public Driver {
     void wait(int timeout_ms) override;
     TimeOfDay now() override;
     bool input_closed() const override { return closed_ && decoder_.empty(); }
-    bool signal_key(const KeyEvent& ev) const;
     void shutdown() override;
 
   private:
@@ -184,6 +183,7 @@ class TermDriver final : public Driver {
     void update_size();
     bool choose_graphics();
     bool late_answer() const;
+    bool signal_key(const KeyEvent& ev) const;
     void install_handlers();
 
     int in_fd_, out_fd_;
@@ -511,9 +511,10 @@ void TermDriver::flush() {
     last_flush_ = monotonic_ms();
 }
 
-// With the kitty keyboard protocol Ctrl+C, Ctrl+\\ and Ctrl+Z come as keys
-// rather than as the terminal's signals; they are made the signals again.
-// Their bytes never come otherwise: the terminal turns them into signals.
+// With the kitty keyboard protocol Ctrl+C, Ctrl+Z and Ctrl+Backslash come
+// as keys rather than as the terminal's signals; they are made the signals
+// again. Their bytes never come otherwise: the terminal turns them into
+// signals.
 bool TermDriver::signal_key(const KeyEvent& ev) const {
     if (!g_term.have_termios || !(g_term.raw.c_lflag & ISIG) || ev.ascii <= 0 || ev.ascii >= 0x20)
         return false;
