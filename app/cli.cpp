@@ -88,6 +88,7 @@ std::string usage_text() {
            "\n"
            "Without arguments dplane runs in a window when a graphical display is there\n"
            "(DISPLAY or WAYLAND_DISPLAY set), else in the terminal.\n"
+           "In a terminal a lone Esc waits DPLANE_ESC_TIMEOUT_MS (default 25) ms for more.\n"
            "\n"
            "  --display=NAME  run on this display: terminal, window or headless\n"
            "  --headless      run in memory, with keys taken from the key script\n"

@@ -157,8 +157,8 @@ TEST(TermKeys, EscTimeoutWithClock) {
 
     // A sequence split over two reads is still one key.
     d.feed("\x1b[", 2000);
-    d.feed("1", 2030);
-    d.feed("5~", 2060);
+    d.feed("1", 2010);
+    d.feed("5~", 2020);
     ASSERT_TRUE(d.next(ev));
     EXPECT_EQ(ev, K(63));
 
@@ -179,6 +179,94 @@ TEST(TermKeys, EscTimeoutWithClock) {
     EXPECT_EQ(ev, K(30, 'a'));
 }
 
+// The kitty keyboard protocol with escape codes disambiguated: each key the
+// program uses comes out as the pair its legacy form gives.
+TEST(TermKeys, KittyProtocolFormsAsTheLegacyOnes) {
+    const std::vector<Case> cases = {
+        {"Esc", "\x1b[27u", {K(1, 27)}},
+        {"Esc with a modifier", "\x1b[27;5u", {K(1, 27)}},
+        {"Esc, release reported", "\x1b[27;1:3u", {}},
+        {"Esc, press and repeat", "\x1b[27;1:1u\x1b[27;1:2u", {K(1, 27), K(1, 27)}},
+        {"Enter", "\x1b[13u", {K(28, 13)}},
+        {"Alt+Enter", "\x1b[13;3u", {K(28, 13)}},
+        {"Tab", "\x1b[9u", {K(15, 9)}},
+        {"Shift+Tab", "\x1b[9;2u", {K(15)}},
+        {"Backspace", "\x1b[127u", {K(14, 8)}},
+        {"Ctrl+Backspace", "\x1b[127;5u", {K(14, 8)}},
+        {"Alt+x", "\x1b[120;3u", {K(45)}},
+        {"Alt+X (Shift)", "\x1b[120;4u", {K(45)}},
+        {"Alt+X with alternates", "\x1b[120:88;4u", {K(45)}},
+        {"Alt+ч", "\x1b[1095;3u", {K(45)}},
+        {"Alt+1", "\x1b[49;3u", {K(120)}},
+        {"Ctrl+A", "\x1b[97;5u", {K(30, 1)}},
+        {"Ctrl+Shift+A", "\x1b[97;6u", {K(30, 1)}},
+        {"Ctrl+[", "\x1b[91;5u", {K(1, 27)}},
+        {"Ctrl+X", "\x1b[120;5u", {K(45, 24)}},
+        {"Ctrl+Alt+F", "\x1b[102;7u", {K(33, 6)}},
+        {"Ctrl+6", "\x1b[54;5u", {K(7, 0x1E)}},
+        {"text reported as a key", "\x1b[97;2u", {K(30, 'A')}},
+        {"lock modifiers set", "\x1b[120;195u", {K(45)}},
+        // The keypad: keys of their own, as the SS3 forms give them.
+        {"KP0", "\x1b[57399u", {K(82, '0')}},
+        {"KP7", "\x1b[57406u", {K(71, '7')}},
+        {"KP9", "\x1b[57408u", {K(73, '9')}},
+        {"KP point", "\x1b[57409u", {K(83, '.')}},
+        {"KP /", "\x1b[57410u", {K(53, '/')}},
+        {"KP Enter", "\x1b[57414u", {K(28, 13)}},
+        {"KP Left (Num Lock off)", "\x1b[57417u", {K(75)}},
+        {"KP PgDn", "\x1b[57422u", {K(81)}},
+        {"KP Begin", "\x1b[57427u", {K(76)}},
+        // The cursor block and F keys keep their legacy forms in this mode.
+        {"Up", "\x1b[A", {K(72)}},
+        {"Alt+Up", "\x1b[1;3A", {K(72)}},
+        {"F1", "\x1b[P", {K(59)}},
+        {"F3", "\x1b[13~", {K(61)}},
+        {"F12", "\x1b[24~", {K(134)}},
+        {"Home", "\x1b[H", {K(71)}},
+        {"PgUp", "\x1b[5~", {K(73)}},
+        // Noise: keys without a meaning here, broken numbers, replies.
+        {"Caps Lock", "\x1b[57358u", {}},
+        {"F13", "\x1b[57376u", {}},
+        {"a code past Unicode", "\x1b[99999999u", {}},
+        {"a number too long", "\x1b[123456789012345678901u", {}},
+        {"no number", "\x1b[;5u", {}},
+        {"a control code", "\x1b[1u", {}},
+        {"flags reply", "\x1b[?1u", {}},
+        {"then a key", "\x1b[?1u\x1b[27u", {K(1, 27)}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(show(decode(c.bytes)), show(c.keys)) << c.what;
+}
+
+// In the kitty protocol Esc is known the moment its sequence is read; a lone
+// Esc byte waits for the timeout, which the environment may set.
+TEST(TermKeys, EscAtOnceOrAfterItsTimeout) {
+    KeyDecoder kitty;
+    KeyEvent ev;
+    kitty.feed("\x1b[27u", 500);
+    ASSERT_TRUE(kitty.next(ev)) << "no tick needed";
+    EXPECT_EQ(ev, K(1, 27));
+    EXPECT_EQ(kitty.deadline(), -1);
+
+    EXPECT_EQ(KeyDecoder::ESC_TIMEOUT_MS, 25);
+    KeyDecoder slow(80);
+    slow.feed("\x1b", 0);
+    EXPECT_EQ(slow.deadline(), 80);
+    slow.tick(79);
+    EXPECT_FALSE(slow.next(ev));
+    slow.tick(80);
+    EXPECT_TRUE(slow.next(ev));
+
+    struct Env {
+        const char* value;
+        int64_t ms;
+    };
+    for (const Env e : {Env{nullptr, 25}, Env{"", 25}, Env{"10", 10}, Env{"0", 0},
+                        Env{"1000", 1000}, Env{"1001", 25}, Env{"-5", 25}, Env{"12ms", 25},
+                        Env{"abc", 25}, Env{"99999999999999999999", 25}})
+        EXPECT_EQ(dplane::platform::term::esc_timeout_from(e.value), e.ms)
+            << (e.value ? e.value : "unset");
+}
+
 TEST(TermKeys, TerminfoSequencesComeFirst) {
     KeyDecoder d;
     d.add_sequence("\x1bOz", K(68));  // a terminal of its own kind
@@ -196,8 +284,9 @@ TEST(TermKeys, TerminfoSequencesComeFirst) {
 
 TEST(TermKeys, RepliesAreNoted) {
     KeyDecoder d;
-    d.feed("\x1b_Gi=31;OK\x1b\\\x1b[?62;22;4c", 0);
+    d.feed("\x1b_Gi=31;OK\x1b\\\x1b[?1u\x1b[?62;22;4c", 0);
     EXPECT_TRUE(d.replies().kitty);
+    EXPECT_TRUE(d.replies().keyboard);
     EXPECT_TRUE(d.replies().attributes);
     EXPECT_TRUE(d.replies().sixel);
     EXPECT_TRUE(d.empty());
@@ -205,6 +294,7 @@ TEST(TermKeys, RepliesAreNoted) {
     KeyDecoder plain;
     plain.feed("\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?1;2c", 0);
     EXPECT_FALSE(plain.replies().kitty);
+    EXPECT_FALSE(plain.replies().keyboard);
     EXPECT_TRUE(plain.replies().attributes);
     EXPECT_FALSE(plain.replies().sixel);
 }

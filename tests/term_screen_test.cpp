@@ -2,6 +2,8 @@
 // terminal: cells, colours, blink and cursor must come out as the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@ using namespace dplane::platform::term;
 namespace {
 
 // A model of an xterm-like terminal with autowrap off, as the driver sets
-// it: the sequences the encoders may send and nothing else.
+// it: the sequences the encoders may send and nothing else. Erased cells
+// take the current colours (bce) or, on a terminal without it, the default
+// ones, which no PC colour is.
 class ModelTerminal {
   public:
     struct Cell {
@@ -25,7 +29,10 @@ class ModelTerminal {
         bool blink = false;
     };
 
-    ModelTerminal(int rows, int cols) : rows_(rows), cols_(cols), grid_(size_t(rows * cols)) {}
+    static constexpr uint32_t DEFAULT_BG = 0x123456;
+
+    ModelTerminal(int rows, int cols, bool bce = true)
+        : rows_(rows), cols_(cols), grid_(size_t(rows * cols)), bce_(bce), bottom_(rows) {}
 
     void play(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
@@ -35,8 +42,13 @@ class ModelTerminal {
             } else if (b == '\r') {
                 col_ = 1, ++i;
             } else if (b == '\n') {
-                ASSERT_LT(row_, rows_) << "a line feed would scroll";
-                ++row_, ++i;
+                ++i;
+                if (row_ == bottom_ && bottom_ < rows_) {
+                    scroll(top_, bottom_, 1);
+                } else {
+                    ASSERT_LT(row_, rows_) << "a line feed would scroll";
+                    ++row_;
+                }
             } else if (b == '\b') {
                 col_ = std::max(1, col_ - 1), ++i;
             } else {
@@ -57,6 +69,8 @@ class ModelTerminal {
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursor_visible() const { return cursor_visible_; }
+    int erases() const { return erases_; }
+    int scrolls() const { return scrolls_; }
     std::u32string line(int row) const {
         std::u32string s;
         for (int c = 1; c <= cols_; ++c) s += cell(row, c).ch;
@@ -65,6 +79,20 @@ class ModelTerminal {
 
   private:
     Cell& at(int row, int col) { return grid_[size_t((row - 1) * cols_ + col - 1)]; }
+
+    Cell erased() const { return {U' ', fg_, bce_ ? bg_ : DEFAULT_BG, false}; }
+
+    // Rows top..bottom moved up (dir 1) or down by one, a blank line in.
+    void scroll(int top, int bottom, int dir) {
+        ++scrolls_;
+        const auto row = [this](int r) { return grid_.begin() + (r - 1) * cols_; };
+        if (dir > 0)
+            std::copy(row(top + 1), row(bottom + 1), row(top));
+        else
+            std::copy_backward(row(top), row(bottom), row(bottom + 1));
+        const int fresh = dir > 0 ? bottom : top;
+        std::fill(row(fresh), row(fresh + 1), erased());
+    }
 
     // The VGA colours of the ANSI numbers, and the xterm 256-colour set.
     static uint32_t ansi(int n) {
@@ -89,6 +117,13 @@ class ModelTerminal {
             return end == std::string::npos ? s.size() : end + 2;
         }
         if (s[i] == '=' || s[i] == '>') return i + 1;
+        if (s[i] == 'M') {  // reverse index
+            if (row_ == top_)
+                scroll(top_, bottom_, -1);
+            else
+                row_ = std::max(1, row_ - 1);
+            return i + 1;
+        }
         EXPECT_EQ(s[i], '[') << "unexpected escape";
         ++i;
         bool priv = false;
@@ -128,6 +163,21 @@ class ModelTerminal {
                 break;
             case 'D':
                 col_ = std::max(1, col_ - arg(0, 1));
+                break;
+            case 'K':
+                EXPECT_EQ(arg(0, 0), 0);
+                ++erases_;
+                for (int c = col_; c <= cols_; ++c) at(row_, c) = erased();
+                break;
+            case 'X':
+                ++erases_;
+                for (int c = col_; c < col_ + arg(0, 1) && c <= cols_; ++c) at(row_, c) = erased();
+                break;
+            case 'r':
+                top_ = arg(0, 1);
+                bottom_ = arg(1, rows_);
+                EXPECT_LT(top_, bottom_);
+                row_ = col_ = 1;
                 break;
             case 'J':
                 EXPECT_EQ(arg(0, 0), 2);
@@ -185,6 +235,9 @@ class ModelTerminal {
 
     int rows_, cols_;
     std::vector<Cell> grid_;
+    bool bce_;
+    int top_ = 1, bottom_;
+    int erases_ = 0, scrolls_ = 0;
     int row_ = 1, col_ = 1;
     bool cursor_visible_ = true;
     uint32_t fg_ = 0xAAAAAA, bg_ = 0;
@@ -312,6 +365,186 @@ TEST(TermScreen, SmallChangesSendFewBytes) {
     expect_shows(term, g, "menu key");
     EXPECT_LT(out.size(), 200u);
     EXPECT_GT(full, 10 * out.size());
+}
+
+// The boundary table as the program shows it: a box over rows 1..24, data
+// rows 4..23 with one lit, the key line below with blanks to its end and a
+// blinking blank in the last column.
+TextFrame table_frame(int first, int lit, const std::string& status) {
+    TextFrame f;
+    auto put = [&f](int r, int c, const std::string& utf8, uint8_t fg, uint8_t bg) {
+        const std::string cp = dplane::utf8_to_cp866(utf8);
+        for (std::size_t k = 0; k < cp.size() && c + int(k) <= TEXT_COLS; ++k)
+            f.cells[size_t((r - 1) * TEXT_COLS + c - 1) + k] = {uint8_t(cp[k]), fg, bg};
+    };
+    for (auto& c : f.cells) c = {' ', 15, 1};
+    put(1, 2, "┌────────────────┬────────────────┬────────────────┬────────────────┐", 15, 1);
+    put(2, 2, "│       W        │       K        │        T       │     Якобиан    │", 15, 1);
+    put(3, 2, "├────────────────┼────────────────┼────────────────┼────────────────┤", 15, 1);
+    for (int r = 4; r <= 23; ++r) {
+        const int n = first + r - 4;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "│  %8.5f      │  %9.5f     │  %8.4f      │  %9.4f     │",
+                      0.01923 * n, -0.0012 * n * n, 0.37 * n, 1.0 - 0.05 * n);
+        put(r, 2, buf, 15, 1);
+        if (r - 4 == lit)
+            for (int c = 3; c <= 70; ++c)
+                f.cells[size_t((r - 1) * TEXT_COLS + c - 1)]
+                    .fg = 0,
+                 f.cells[size_t((r - 1) * TEXT_COLS + c - 1)].bg = 7;
+    }
+    put(24, 2, "└────────────────┴────────────────┴────────────────┴────────────────┘", 15, 1);
+    put(25, 1, std::string(80, ' '), 7, 0);
+    put(25, 2, status, 7, 0);
+    f.cells[24 * TEXT_COLS + 79] = {' ', 31, 0};
+    f.cursor_on = false;
+    return f;
+}
+
+// The results menu: a bar in row 3 with one item lit and the item's hint
+// in row 25, blanks after it.
+TextFrame bar_frame(int lit) {
+    static const char* const hints[] = {" Пpоизводится вывод на экран графика",
+                                        " Вывод таблицы значений", " Сохранение результатов",
+                                        " Особые прямые", " Выход в предыдущее меню"};
+    TextFrame f;
+    for (auto& c : f.cells) c = {0xB0, 7, 3};
+    const std::string items =
+        dplane::utf8_to_cp866("│График Таблица Сохр.рез. Особые прям. Точки разр. Анализ Выход ║");
+    static constexpr int starts[] = {1, 8, 16, 26, 39, 51, 58};
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const int col = 7 + int(k);
+        const int item = int(std::upper_bound(std::begin(starts), std::end(starts), int(k)) -
+                             std::begin(starts)) -
+                         1;
+        const bool on = item == lit && k > 0 && k + 1 < items.size() && items[k] != ' ';
+        f.cells[size_t(2 * TEXT_COLS + col - 1)] = {uint8_t(items[k]), uint8_t(on ? 15 : 0),
+                                                    uint8_t(on ? 5 : 7)};
+    }
+    const std::string hint = dplane::utf8_to_cp866(hints[lit % 5]);
+    for (int c = 1; c <= TEXT_COLS; ++c)
+        f.cells[size_t(24 * TEXT_COLS + c - 1)] = {
+            uint8_t(c <= int(hint.size()) ? hint[size_t(c - 1)] : ' '), 7, 0};
+    f.cells[24 * TEXT_COLS + 79] = {' ', 31, 0};
+    f.cursor_on = false;
+    return f;
+}
+
+// On terminals with and without bce, erases and scroll regions: the
+// table scrolled a row at a time down and up and the menu bar walked, each
+// frame exact on the model; the bytes within what a key may cost; the
+// erase used only where it is safe.
+TEST(TermScreen, ScrolledTableAndErasedBlanksStayExact) {
+    struct Term {
+        const char* what;
+        TextCaps caps;
+    };
+    const Term terms[] = {{"xterm-like", {}},
+                          {"no erase characters", {true, true, false, true}},
+                          {"no bce", {true, false, true, true}},
+                          {"no scroll region", {true, true, true, false}},
+                          {"none", {false, false, false, false}}};
+    const std::vector<ColorDepth> all = {ColorDepth::TrueColor, ColorDepth::Palette256,
+                                         ColorDepth::Ansi16, ColorDepth::Ansi8};
+    for (const Term& t : terms)
+        // The depths differ only in bytes: the other terminals at the
+        // costliest one.
+        for (ColorDepth depth : &t == terms ? all : std::vector{ColorDepth::TrueColor}) {
+            SCOPED_TRACE(std::string(t.what) + " depth " + std::to_string(int(depth)));
+            ScreenEncoder enc(depth, t.caps);
+            ModelTerminal term(TEXT_ROWS, TEXT_COLS, t.caps.bce);
+            std::string out;
+            TextFrame f = table_frame(1, 0, " F1-помощь, F2-гpафик, ESC-Выход");
+            enc.encode(f, out);
+            term.play(out);
+            expect_shows(term, f, "table");
+            std::size_t worst_down = 0, worst_up = 0;
+            // To the bottom row, then on: each key scrolls by one.
+            for (int k = 1; k <= 30; ++k) {
+                const int lit = std::min(k, 19), first = 1 + std::max(0, k - 19);
+                f = table_frame(first, lit, " Строка " + std::to_string(first + lit));
+                out.clear();
+                enc.encode(f, out);
+                term.play(out);
+                expect_shows(term, f, "Down");
+                if (k > 19) worst_down = std::max(worst_down, out.size());
+            }
+            // Up to the top row and on: each key scrolls the other way.
+            for (int k = 1; k <= 25; ++k) {
+                const int lit = std::max(19 - k, 0), first = 12 - std::max(0, k - 19);
+                f = table_frame(first, lit, " Строка " + std::to_string(first + lit));
+                out.clear();
+                enc.encode(f, out);
+                term.play(out);
+                expect_shows(term, f, "Up");
+                if (k > 19) worst_up = std::max(worst_up, out.size());
+            }
+            std::size_t worst_arrow = 0;
+            for (int k = 0; k <= 8; ++k) {
+                f = bar_frame(k <= 4 ? k : 8 - k);
+                out.clear();
+                enc.encode(f, out);
+                term.play(out);
+                expect_shows(term, f, "menu arrow");
+                if (k > 0) worst_arrow = std::max(worst_arrow, out.size());
+                if (getenv("DBG") && k > 0) {
+                    std::string e;
+                    for (unsigned char ch : out)
+                        e += ch == 27 ? std::string("\\e") : std::string(1, char(ch));
+                    printf("%zu %s\n", out.size(), e.c_str());
+                }
+            }
+            if (t.caps.scroll_region) {
+                EXPECT_GT(term.scrolls(), 0);
+                EXPECT_LE(worst_down, 300u);
+                EXPECT_LE(worst_up, 300u);
+            } else {
+                EXPECT_EQ(term.scrolls(), 0);
+            }
+            if (t.caps.erase_line && t.caps.bce) {
+                EXPECT_GT(term.erases(), 0);
+                EXPECT_LE(worst_arrow, 200u);
+            } else {
+                EXPECT_EQ(term.erases(), 0) << "the erase would paint the default background";
+            }
+        }
+}
+
+// Rows that merely look alike are not scrolled: unchanged rows stay, and a
+// block that moved by one among them is the only thing scrolled.
+TEST(TermScreen, ScrollOnlyWhereRowsMoved) {
+    ScreenEncoder enc;
+    ModelTerminal term(TEXT_ROWS, TEXT_COLS);
+    TextFrame f = menu_frame(0);  // rows 2..25 all one pattern
+    std::string out;
+    enc.encode(f, out);
+    term.play(out);
+    f.cells[10 * 80 + 5].ch = 'Z';
+    out.clear();
+    enc.encode(f, out);
+    term.play(out);
+    expect_shows(term, f, "one cell");
+    EXPECT_EQ(term.scrolls(), 0);
+    EXPECT_LE(out.size(), 12u);
+
+    // A numbered block of rows 5..20, moved up by one.
+    auto block = [](TextFrame& g, int first) {
+        for (int r = 5; r <= 20; ++r)
+            for (int c = 1; c <= 80; ++c)
+                g.cells[size_t((r - 1) * 80 + c - 1)] = {uint8_t('A' + (first + r + c) % 26), 14,
+                                                         1};
+    };
+    block(f, 0);
+    out.clear();
+    enc.encode(f, out);
+    term.play(out);
+    block(f, 1);
+    out.clear();
+    enc.encode(f, out);
+    term.play(out);
+    expect_shows(term, f, "block moved up");
+    EXPECT_EQ(term.scrolls(), 1);
+    EXPECT_LT(out.size(), 120u);
 }
 
 TEST(TermScreen, ResizeRedrawsAndSmallTerminalAsksToEnlarge) {

@@ -1,8 +1,13 @@
 // The terminal driver in a real terminal emulator: a small program on the
 // driver runs in a tmux pane, gets keys as the terminal sends them, and must
-// leave the terminal as it found it however it ends.
+// leave the terminal as it found it however it ends. Last, the same program
+// on a pseudo-terminal whose other end the test plays.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -312,6 +317,18 @@ TEST_F(TermProbe, SuspendRestoresAndResumeRedraws) {
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
 }
 
+// tmux has no kitty keyboard protocol: a lone Esc is a key once its
+// timeout is over, the one the environment sets.
+TEST_F(TermTmux, EscAloneAfterItsTimeout) {
+    start("DPLANE_ESC_TIMEOUT_MS=500 " DPLANE_TERM_PROBE);
+    ASSERT_TRUE(shows("Проверка терминала")) << screen();
+    keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(flags().rfind("1 ", 0), 0u) << "Esc before its timeout";
+    after_exit();
+    EXPECT_TRUE(shows("EXIT=0")) << screen();
+}
+
 // The program itself, on the road of a D-partition study, with one key
 // script typed into tmux and run headless: every text screen in the pane is
 // the headless snap of the same step, at the top left of a larger pane.
@@ -414,3 +431,200 @@ TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
     EXPECT_TRUE(shows("\nEXIT=0")) << screen();
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
 }
+
+namespace {
+
+// The probe on a pseudo-terminal whose other end the test plays: a terminal
+// with the kitty keyboard protocol (which tmux lacks), or a silent one.
+class PtyTerminal : public ::testing::Test {
+  protected:
+    void start(std::vector<std::pair<const char*, const char*>> env = {}) {
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        ASSERT_GE(pid_, 0) << "no pseudo-terminal";
+        if (pid_ == 0) {
+            setenv("TERM", "xterm-256color", 1);
+            setenv("DPLANE_TERM_GRAPHICS", "symbols", 1);
+            unsetenv("TMUX");
+            unsetenv("DPLANE_ESC_TIMEOUT_MS");
+            for (const auto& [name, value] : env) {
+                if (value)
+                    setenv(name, value, 1);
+                else
+                    unsetenv(name);
+            }
+            execl(DPLANE_TERM_PROBE, DPLANE_TERM_PROBE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    void TearDown() override {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) ::close(master_);
+    }
+
+    // Reads what the program writes until `done` holds of all read since
+    // `from`, or the time is up.
+    bool read_until(const std::function<bool(std::string_view)>& done, std::size_t from = 0,
+                    std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            if (done(std::string_view(out_).substr(std::min(from, out_.size())))) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0) return false;
+            char buf[8192];
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) return done(std::string_view(out_).substr(std::min(from, out_.size())));
+            out_.append(buf, std::size_t(n));
+        }
+    }
+    bool shows(std::string_view text, std::size_t from = 0) {
+        return read_until([&](std::string_view s) { return s.find(text) != npos; }, from);
+    }
+    void type(std::string_view bytes) {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // The program's end: its wait status, -1 when it is still running after
+    // the limit.
+    int ended(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                read_until([](std::string_view) { return false; }, 0,
+                           std::chrono::milliseconds(50));
+                return status;
+            }
+            if (std::chrono::steady_clock::now() > end) return -1;
+            read_until([](std::string_view) { return false; }, 0, std::chrono::milliseconds(5));
+        }
+    }
+    // Starts the probe, answers its queries as a kitty-protocol terminal
+    // would, and waits for its screen.
+    void start_kitty(std::vector<std::pair<const char*, const char*>> env = {}) {
+        start(std::move(env));
+        ASSERT_TRUE(shows("\x1b[c")) << "no query";
+        type("\x1b[?0u\x1b[?62;22c");
+        ASSERT_TRUE(shows("KEY 0 0"));
+    }
+
+    static constexpr auto npos = std::string_view::npos;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    std::string out_;
+};
+
+TEST_F(PtyTerminal, AsksForTheKittyKeysAndKnowsEscAtOnce) {
+    // A lone Esc would take a second here: this one is a key at once.
+    start_kitty({{"DPLANE_ESC_TIMEOUT_MS", "1000"}});
+    // Every query in the first write, before the first screen.
+    const std::size_t screen = out_.find("KEY 0 0");
+    for (const char* q : {"\x1b[>1u", "\x1b[?u", "\x1b[c"}) EXPECT_LT(out_.find(q), screen) << q;
+
+    // Keys in the protocol's forms, as the legacy ones give them (KP7,
+    // Alt+Q, Ctrl+A); only the changed cells of "KEY scan ascii" are sent.
+    for (const auto& [bytes, shown] :
+         {std::pair{"\x1b[57406u", "71 55"}, {"\x1b[113;3u", "16 0"}, {"\x1b[97;5u", "30 1"}}) {
+        const std::size_t from = out_.size();
+        type(bytes);
+        EXPECT_TRUE(shows(shown, from)) << shown;
+    }
+    const std::size_t from = out_.size();
+    const auto t0 = std::chrono::steady_clock::now();
+    type("\x1b[27u");
+    const int status = ended(std::chrono::milliseconds(900));
+    ASSERT_NE(status, -1) << "Esc waited for its timeout";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(out_.find("\x1b[<u", from), npos) << "the keyboard mode is not given back";
+}
+
+TEST_F(PtyTerminal, SilentTerminalLoneEscAfterItsTimeout) {
+    start({{"DPLANE_ESC_TIMEOUT_MS", "400"}});
+    ASSERT_TRUE(shows("KEY 0 0")) << "the screen waited for an answer";
+    type("\x1b");
+    EXPECT_EQ(ended(std::chrono::milliseconds(200)), -1) << "Esc before its timeout";
+    const int status = ended();
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// With the protocol on, Ctrl+C and Ctrl+Z come as keys; they still end and
+// suspend the program, and the terminal gets its keyboard mode back.
+TEST_F(PtyTerminal, KittyCtrlKeysAreStillSignals) {
+    start_kitty();
+    std::size_t from = out_.size();
+    // Ctrl+Z. The pseudo-terminal's session has no job control, so the
+    // stop is dropped: what is seen is the mode given back and taken again.
+    type("\x1b[122;5u");
+    ASSERT_TRUE(read_until(
+        [](std::string_view s) {
+            const std::size_t off = s.find("\x1b[<u");
+            return off != npos && s.find("\x1b[>1u", off) != npos;
+        },
+        from))
+        << "suspend and resume";
+    EXPECT_EQ(ended(std::chrono::milliseconds(100)), -1);
+    from = out_.size();
+    type("\x1b[99;5u");  // Ctrl+C
+    const int status = ended();
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_NE(out_.find("\x1b[<u", from), npos);
+}
+
+// A terminal slower to answer than the first picture waits: the picture is
+// shown as symbols, then again as the terminal's own kind once it answers.
+TEST_F(PtyTerminal, LateAnswerRedrawsThePicture) {
+    start({{"DPLANE_TERM_GRAPHICS", nullptr}});
+    ASSERT_TRUE(shows("KEY 0 0"));
+    std::size_t from = out_.size();
+    type("g");
+    ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }, from))
+        << "no picture";
+    EXPECT_EQ(out_.find("\x1bP", from), npos) << "sixel before the terminal said it has it";
+    from = out_.size();
+    type("\x1b[?62;4c");
+    EXPECT_TRUE(read_until(
+        [](std::string_view s) {
+            const std::size_t clear = s.find("\x1b[2J");
+            return clear != npos && s.find("\x1bP", clear) != npos;
+        },
+        from))
+        << "the picture is not drawn again as sixel";
+}
+
+// Voluntary context switches of a process: each one a sleep it woke from.
+long wakeups(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+TEST_F(PtyTerminal, WaitingForAKeyNeverWakes) {
+    start_kitty();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const long before = wakeups(pid_);
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(wakeups(pid_) - before, 1) << "the wait for a key wakes up by itself";
+    // A resize wakes it, and it draws again.
+    const std::size_t from = out_.size();
+    winsize ws{};
+    ws.ws_row = 30;
+    ws.ws_col = 100;
+    ioctl(master_, TIOCSWINSZ, &ws);
+    EXPECT_TRUE(shows("KEY 0 0", from));
+}
+
+}  // namespace

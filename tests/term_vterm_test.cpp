@@ -109,9 +109,14 @@ class Emulator {
     }
     void resize(int rows, int cols) { vterm_set_size(vt_.get(), rows, cols); }
 
+    // An erased cell holds no character; it shows a blank.
     VTermScreenCell cell(int row, int col) const {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+        if (c.chars[0] == 0) {
+            c.chars[0] = U' ';
+            c.width = 1;
+        }
         return c;
     }
     // Row and column of the cursor, 1-based.
@@ -412,6 +417,83 @@ TEST_P(TermVterm, ResizedTerminal) {
     em.feed(out);
     expect_shows(em, f, g, depth, "enlarged again");
     expect_rest_cleared(em, 26, 90, "enlarged again");
+}
+
+// A table of numbered rows 4..23 in a box, one row lit, and a key line
+// below it: blanks to its end, a blinking blank in the last column. Only
+// characters of the glyph set.
+TextFrame table(int first, int lit, int hint) {
+    TextFrame f;
+    for (auto& c : f.cells) c = {' ', 15, 1};
+    auto put = [&f](int r, int c, const std::string& utf8, uint8_t fg, uint8_t bg) {
+        const std::string cp = dplane::utf8_to_cp866(utf8);
+        for (std::size_t k = 0; k < cp.size() && c + int(k) <= TEXT_COLS; ++k)
+            f.cells[std::size_t((r - 1) * TEXT_COLS + c - 1) + k] = {uint8_t(cp[k]), fg, bg};
+    };
+    put(3, 2, "├────────────────┼────────────────┼────────────────┤", 15, 1);
+    for (int r = 4; r <= 23; ++r) {
+        const int n = first + r - 4;
+        const std::string row = "│  " + std::to_string(n * 37 % 1000) + "  │   Строка " +
+                                std::to_string(n) + "   │  " + std::to_string(n * n) + "  │";
+        put(r, 2, row, r - 4 == lit ? 0 : 15, r - 4 == lit ? 7 : 1);
+    }
+    put(24, 2, "└────────────────┴────────────────┴────────────────┘", 15, 1);
+    put(25, 1, std::string(80, ' '), 7, 0);
+    const char* const hints[] = {" 1-помощь, 0-Выход", " Удалить строку",
+                                 " Пометить строку для графика и таблицы значений"};
+    put(25, 1, hints[hint % 3], 7, 0);
+    f.cells[24 * TEXT_COLS + 79] = {' ', 31, 0};
+    f.cursor_on = false;
+    return f;
+}
+
+// The table scrolled by one row each way and key lines that shrink and
+// grow, with random changes between, on terminals that have the erases and
+// scroll regions: each frame exact, the region never scrolling the
+// emulator's screen into its history, and in a wider terminal the rest
+// beside the screen still blank in the default colours.
+TEST_P(TermVterm, ScrolledTableAndErasedLines) {
+    const ColorDepth depth = GetParam();
+    const Glyphs g = make_glyphs();
+    Updates updates(g, 23);
+    for (const auto& [rows, cols] : {std::pair{TEXT_ROWS, TEXT_COLS}, {30, 100}}) {
+        const std::string size = std::to_string(rows) + "x" + std::to_string(cols) + " ";
+        ScreenEncoder enc(depth);
+        enc.set_size(rows, cols);
+        Emulator em(rows, cols);
+        std::string out, all;
+        int first = 1, lit = 0, step = 0;
+        TextFrame f = table(first, lit, 0);
+        enc.encode(f, out);
+        em.feed(out);
+        // Down to the last row and on, up to the first and on, twice over.
+        const int moves[] = {1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+                             1,  1,  1,  1,  1,  1,  1,  1,  -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+        for (int round = 0; round < 2 && !HasFailure(); ++round)
+            for (const int m : moves) {
+                lit += m;
+                if (lit > 19) lit = 19, ++first;
+                if (lit < 0) lit = 0, first = std::max(1, first - 1);
+                f = table(first, lit, ++step / 4);
+                // Now and then something else changes too.
+                if (round == 1 && step % 3 == 0) updates.apply(f);
+                out.clear();
+                enc.encode(f, out);
+                all += out;
+                em.feed(out);
+                expect_shows(em, f, g, depth, size + "step " + std::to_string(step));
+                if (cols > TEXT_COLS) expect_rest_cleared(em, rows, cols, size);
+                if (HasFailure()) break;
+            }
+        EXPECT_NE(all.find("r\x1b["), std::string::npos) << size << "no scroll region used";
+        if (cols == TEXT_COLS)
+            EXPECT_TRUE(all.find("\x1b[K") != std::string::npos ||
+                        all.find("X") != std::string::npos)
+                << "no erase used";
+        else
+            EXPECT_EQ(all.find("\x1b[K"), std::string::npos) << "an erase reaches past the screen";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, TermVterm,

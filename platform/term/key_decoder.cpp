@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "model/cp866.hpp"
@@ -162,6 +164,29 @@ KeyEvent keypad_key(char f) {
     return NO_KEY;
 }
 
+// The kitty keyboard protocol's numbers for keys without a character of
+// their own: the keypad (Num Lock on, then off), reported apart from the
+// main keys; the same scan and character pairs as its SS3 forms.
+constexpr int32_t KITTY_KP_FIRST = 57399, KITTY_KP_LAST = 57427;
+
+KeyEvent kitty_keypad_key(int32_t code) {
+    static constexpr std::array<KeyEvent, KITTY_KP_LAST - KITTY_KP_FIRST + 1> keys = {{
+        {82, '0'},      {79, '1'},       {80, '2'},     {81, '3'},      {75, '4'},  // KP_0..KP_4
+        {76, '5'},      {77, '6'},       {71, '7'},     {72, '8'},      {73, '9'},  // KP_5..KP_9
+        {83, '.'},      {53, '/'},       {55, '*'},     {74, '-'},      {78, '+'},  // . / * - +
+        {28, 13},       {13, '='},       {83, ','},  // Enter = separator
+        {key::LEFT, 0}, {key::RIGHT, 0}, {key::UP, 0},  {key::DOWN, 0}, {key::PGUP, 0},
+        {key::PGDN, 0}, {key::HOME, 0},  {key::END, 0}, K_INSERT,       K_DELETE,
+        K_CENTRE,
+    }};
+    if (code < KITTY_KP_FIRST || code > KITTY_KP_LAST) return NO_KEY;
+    return keys[static_cast<std::size_t>(code - KITTY_KP_FIRST)];
+}
+
+// Modifier bits of the kitty protocol, after its value minus one.
+constexpr int KMOD_SHIFT = 1, KMOD_ALT = 2, KMOD_CTRL = 4;
+constexpr int KITTY_RELEASE = 3;  // the event type of a key let go
+
 struct Csi {
     char priv = 0;  // a private marker < = > ? before the numbers
     bool intermediate = false;
@@ -202,7 +227,18 @@ KeyEvent char_key(char32_t u) {
     return {russian_scan(u), c};
 }
 
-KeyDecoder::KeyDecoder() = default;
+int64_t esc_timeout_from(const char* value) {
+    if (value == nullptr) return KeyDecoder::ESC_TIMEOUT_MS;
+    const std::size_t n = std::strlen(value);
+    int v = -1;
+    const auto [end, err] = std::from_chars(value, value + n, v);
+    if (err != std::errc() || end != value + n || n == 0 || v < 0 || v > 1000)
+        return KeyDecoder::ESC_TIMEOUT_MS;
+    return v;
+}
+
+KeyDecoder::KeyDecoder(int64_t esc_timeout_ms)
+    : esc_timeout_ms_(std::clamp<int64_t>(esc_timeout_ms, 0, 1000)) {}
 
 void KeyDecoder::add_sequence(std::string seq, KeyEvent ev) {
     if (seq.empty() || ev == NO_KEY) return;
@@ -222,14 +258,14 @@ void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
 }
 
 void KeyDecoder::tick(int64_t now_ms) {
-    if (pending_since_ >= 0 && now_ms - pending_since_ >= ESC_TIMEOUT_MS) {
+    if (pending_since_ >= 0 && now_ms - pending_since_ >= esc_timeout_ms_) {
         run(true);
         pending_since_ = -1;
     }
 }
 
 int64_t KeyDecoder::deadline() const {
-    return pending_since_ < 0 ? -1 : pending_since_ + ESC_TIMEOUT_MS;
+    return pending_since_ < 0 ? -1 : pending_since_ + esc_timeout_ms_;
 }
 
 bool KeyDecoder::next(KeyEvent& ev) {
@@ -369,6 +405,14 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool timed_out) {
             pos = semi + 1;
         }
     }
+    // The kitty keyboard protocol's answer: its flags now.
+    if (csi.priv == '?' && csi.final == 'u') replies_.keyboard = true;
+    if (!csi.priv && !csi.intermediate && csi.final == 'u') {
+        const std::string key_body(body);
+        consume(i + 1);
+        decode_csi_u(key_body);
+        return Step::Done;
+    }
     consume(i + 1);  // b and body end here
     if (csi.priv || csi.intermediate) return Step::Done;
     switch (csi.final) {
@@ -396,6 +440,72 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool timed_out) {
             break;
     }
     return Step::Done;
+}
+
+// CSI code[:alternates] ; modifiers[:event] ; text u: a key of the kitty
+// keyboard protocol, made the pair the same key gives in the legacy forms.
+void KeyDecoder::decode_csi_u(std::string_view body) {
+    // The first number of the first field, and the two of the second; an
+    // empty number is its default.
+    auto number = [](std::string_view s, int32_t dflt) {
+        int32_t v = 0;
+        const auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), v);
+        return s.empty() || err != std::errc() || end != s.data() + s.size() ? dflt : v;
+    };
+    const std::size_t semi = body.find(';');
+    const std::string_view key_field = body.substr(0, semi);
+    const std::string_view mod_field =
+        semi == std::string_view::npos ? std::string_view() : body.substr(semi + 1);
+    const std::string_view mods_text = mod_field.substr(0, mod_field.find_first_of(";:"));
+    const std::size_t colon = mod_field.substr(0, mod_field.find(';')).find(':');
+    const int32_t code = number(key_field.substr(0, key_field.find(':')), -1);
+    const int32_t mods = std::max(number(mods_text, 1) - 1, 0);
+    const int32_t event =
+        colon == std::string_view::npos
+            ? 1
+            : number(mod_field.substr(colon + 1, mod_field.find(';') - colon - 1), 1);
+    if (code < 0 || event == KITTY_RELEASE) return;
+    switch (code) {
+        case 27:
+            emit(K_ESC);
+            return;
+        case 13:
+            emit(K_ENTER);
+            return;
+        case 9:
+            emit(mods & KMOD_SHIFT ? K_BACKTAB : K_TAB);
+            return;
+        case 127:
+        case 8:
+            emit(K_BACKSPACE);
+            return;
+        default:
+            break;
+    }
+    if (code >= KITTY_KP_FIRST && code <= KITTY_KP_LAST) {
+        emit(kitty_keypad_key(code));
+        return;
+    }
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0x10FFFF) return;
+    const auto u = static_cast<char32_t>(code);
+    if (mods & KMOD_CTRL) {
+        // Ctrl with a letter or one of @ [ \ ] ^ _: its control byte.
+        const char32_t upper = u >= U'a' && u <= U'z' ? u - 0x20 : u;
+        if (upper >= 0x40 && upper <= 0x5F) {
+            const auto b = static_cast<uint8_t>(upper & 0x1F);
+            emit(b == ESC_BYTE ? K_ESC : control_key(b));
+        } else if (u == U'6' || u == U'-') {
+            emit(control_key(u == U'6' ? 0x1E : 0x1F));
+        }
+        return;
+    }
+    if (mods & KMOD_ALT) {
+        emit(alt_key(u));
+        return;
+    }
+    // A key the terminal chose to report this way though it types a
+    // character (Shift with a letter, say): the character.
+    emit(char_key(mods & KMOD_SHIFT && u >= U'a' && u <= U'z' ? u - 0x20 : u));
 }
 
 KeyDecoder::Step KeyDecoder::decode_ss3(bool timed_out) {

@@ -16,16 +16,18 @@ struct TerminalReplies {
     bool attributes = false;  // the primary device attributes came back
     bool sixel = false;       // ... and they list sixel graphics
     bool kitty = false;       // the kitty graphics query was answered OK
+    bool keyboard = false;    // the kitty keyboard protocol's flags came back
 };
 
 class KeyDecoder {
   public:
     // A lone Esc is a key only when nothing follows it within this time:
-    // short enough to feel at once, long enough for a sequence split on a
-    // slow remote link.
-    static constexpr int64_t ESC_TIMEOUT_MS = 100;
+    // short enough to feel at once, long enough for a sequence a terminal
+    // sends in one write. A terminal with the kitty keyboard protocol sends
+    // Esc as a sequence of its own, which needs no wait.
+    static constexpr int64_t ESC_TIMEOUT_MS = 25;
 
-    KeyDecoder();
+    explicit KeyDecoder(int64_t esc_timeout_ms = ESC_TIMEOUT_MS);
 
     // A sequence the terminal's description names for a key. It is tried
     // before the common forms, so an unusual terminal still decodes.
@@ -51,6 +53,7 @@ class KeyDecoder {
     Step decode_one(bool timed_out);
     Step decode_escape(bool timed_out);
     Step decode_csi(std::size_t start, bool timed_out);
+    void decode_csi_u(std::string_view body);
     Step decode_ss3(bool timed_out);
     Step decode_apc(bool timed_out);
     Step decode_utf8(bool timed_out, std::size_t at, bool alt);
@@ -63,6 +66,7 @@ class KeyDecoder {
         KeyEvent ev;
     };
     std::vector<Entry> table_;
+    int64_t esc_timeout_ms_;
     std::string buf_;
     int64_t pending_since_ = -1;
     bool skipping_ = false;  // inside a sequence too long to be a key
@@ -74,5 +78,9 @@ class KeyDecoder {
 // keyboard (Russian letters at their ЙЦУКЕН places), the code-page-866 code.
 // {0, 0} for a character the code page lacks.
 KeyEvent char_key(char32_t u);
+
+// The Esc timeout for a value of the environment variable that overrides
+// it: whole milliseconds 1..1000; anything else gives the default.
+int64_t esc_timeout_from(const char* value);
 
 }  // namespace dplane::platform::term

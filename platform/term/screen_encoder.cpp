@@ -55,6 +55,23 @@ std::string relative(int n, char up, char down) {
     return s;
 }
 
+// A cell as the terminal gets it: colours masked as set_attr masks them.
+// UNKNOWN matches no such cell.
+Cell sent(const Cell& c) {
+    return {c.ch, static_cast<uint8_t>(c.fg & 31), static_cast<uint8_t>(c.bg & 7)};
+}
+constexpr Cell UNKNOWN{0, 0xFF, 0xFF};
+
+std::size_t index_of(int row, int col) {
+    return static_cast<std::size_t>((row - 1) * TEXT_COLS + (col - 1));
+}
+
+// A trailing run may hold this many cells that an erase gets wrong, sent
+// again after it (a blinking blank at the end of a status line).
+constexpr int MAX_ERASE_EXCEPTIONS = 2;
+// Rows a scroll must save before it is used: it costs about one row.
+constexpr int MIN_SCROLL_GAIN = 3;
+
 std::string vertical(int n) {
     if (n > 0 && n <= 3) return std::string(static_cast<std::size_t>(n), '\n');
     return relative(n, 'A', 'B');
@@ -68,7 +85,7 @@ char32_t cell_glyph(uint8_t ch) {
     return cp866_to_unicode(ch);
 }
 
-ScreenEncoder::ScreenEncoder(ColorDepth depth) : depth_(depth) {}
+ScreenEncoder::ScreenEncoder(ColorDepth depth, TextCaps caps) : depth_(depth), caps_(caps) {}
 
 void ScreenEncoder::set_size(int rows, int cols) {
     rows = std::max(rows, 1);
@@ -188,11 +205,193 @@ void ScreenEncoder::full_redraw(const TextFrame& frame, std::string& out) {
     cursor_visible_ = 0;
     sgr_ = {};
     cur_ = {1, 1};
-    for (int r = 1; r <= TEXT_ROWS; ++r)
-        for (int c = 1; c <= TEXT_COLS; ++c) put_cell(out, frame.at(r, c), r, c);
-    shown_ = frame.cells;
+    shown_.fill(UNKNOWN);
+    for (int r = 1; r <= TEXT_ROWS; ++r) update_row(frame, r, out);
     valid_ = true;
     notice_shown_ = false;
+}
+
+bool ScreenEncoder::row_is(const TextFrame& frame, int row, int shown_row) const {
+    for (int c = 1; c <= TEXT_COLS; ++c)
+        if (sent(frame.at(row, c)) != shown_[index_of(shown_row, c)]) return false;
+    return true;
+}
+
+// Rows that moved by one within a block (a table scrolled by a line) are
+// moved by the terminal: a scroll region over the block, one index or
+// reverse index, the region reset. The line scrolled in is unknown.
+void ScreenEncoder::scroll(const TextFrame& frame, std::string& out) {
+    struct Move {
+        int top = 0, bottom = 0, dir = 0, gain = 0;
+    } best;
+    for (const int dir : {1, -1}) {
+        // dir 1: frame row r is shown row r + 1 (the content went up).
+        auto moved = [&](int r) {
+            return dir > 0 ? row_is(frame, r, r + 1) : row_is(frame, r + 1, r);
+        };
+        for (int r = 1; r < TEXT_ROWS;) {
+            if (!moved(r)) {
+                ++r;
+                continue;
+            }
+            const int top = r;
+            int gain = 0;
+            for (; r < TEXT_ROWS && moved(r); ++r) {
+                const int lands = dir > 0 ? r : r + 1;
+                if (!row_is(frame, lands, lands)) ++gain;
+            }
+            const int bottom = r;
+            const int fresh = dir > 0 ? bottom : top;
+            if (row_is(frame, fresh, fresh)) --gain;
+            if (gain > best.gain) best = {top, bottom, dir, gain};
+        }
+    }
+    if (best.gain < MIN_SCROLL_GAIN) return;
+    if (cols_ > TEXT_COLS) {
+        // The line scrolled in takes the current background across the
+        // terminal's width: the default one, as the rest beside the screen.
+        out += "\x1b[0m";
+        sgr_ = {};
+    }
+    out += "\x1b[";
+    append_int(out, best.top);
+    out += ';';
+    append_int(out, best.bottom);
+    out += 'r';
+    out += cup(best.dir > 0 ? best.bottom : best.top, 1);
+    out += best.dir > 0 ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    cur_ = {};  // setting the region moves the cursor
+    const auto row_at = [this](int r) {
+        return shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, 1));
+    };
+    if (best.dir > 0) {
+        std::copy(row_at(best.top + 1), row_at(best.bottom + 1), row_at(best.top));
+        std::fill(row_at(best.bottom), row_at(best.bottom + 1), UNKNOWN);
+    } else {
+        std::copy_backward(row_at(best.top), row_at(best.bottom), row_at(best.bottom + 1));
+        std::fill(row_at(best.top), row_at(best.top + 1), UNKNOWN);
+    }
+}
+
+// The changed cells of a row; blanks at its end may go by one erase to the
+// end of the line instead, whichever is fewer bytes.
+void ScreenEncoder::update_row(const TextFrame& frame, int row, std::string& out) {
+    // Where an erase may start: in the run of blanks at the end of the row,
+    // or in a longer one that holds a few other cells, sent after it.
+    std::array<int, 2> erase_at{};
+    // An erase reaches the terminal's last column, which is beyond the
+    // screen's in a wider one.
+    if (caps_.erase_line && caps_.bce && cols_ == TEXT_COLS) {
+        // The blank of the run: the last cell that an erase can make.
+        Cell blank = UNKNOWN;
+        for (int c = TEXT_COLS; c > TEXT_COLS - MAX_ERASE_EXCEPTIONS - 1 && c >= 1; --c) {
+            const Cell cell = sent(frame.at(row, c));
+            if (cell.ch == ' ' && cell.fg < 16) {
+                blank = cell;
+                break;
+            }
+        }
+        for (std::size_t k = 0; k < erase_at.size() && blank != UNKNOWN; ++k) {
+            const int allowed = k == 0 ? 0 : MAX_ERASE_EXCEPTIONS;
+            int start = TEXT_COLS + 1, exceptions = 0;
+            for (int c = TEXT_COLS; c >= 1; --c) {
+                if (sent(frame.at(row, c)) == blank)
+                    start = c;
+                else if (++exceptions > allowed)
+                    break;
+            }
+            for (int c = start; c <= TEXT_COLS; ++c)
+                if (sent(frame.at(row, c)) != shown_[index_of(row, c)]) {
+                    erase_at[k] = c;
+                    break;
+                }
+        }
+    }
+    if (erase_at[0] == 0 && erase_at[1] == 0) {
+        write_row(frame, row, 0, out);
+        return;
+    }
+    // Each way tried from the same state; the fewest bytes win.
+    struct Way {
+        std::string bytes;
+        Sgr sgr;
+        Cursor cur;
+        std::array<Cell, TEXT_COLS> cells;
+    };
+    const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(index_of(row, 1));
+    const Sgr sgr = sgr_;
+    const Cursor cur = cur_;
+    std::array<Cell, TEXT_COLS> before;
+    std::copy(first, first + TEXT_COLS, before.begin());
+    Way best;
+    bool have = false;
+    for (const int at : {0, erase_at[0], erase_at[1]}) {
+        if (have && at == 0) continue;
+        sgr_ = sgr;
+        cur_ = cur;
+        std::copy(before.begin(), before.end(), first);
+        std::string bytes;
+        write_row(frame, row, at, bytes);
+        if (have && bytes.size() >= best.bytes.size()) continue;
+        best.bytes = std::move(bytes);
+        best.sgr = sgr_;
+        best.cur = cur_;
+        std::copy(first, first + TEXT_COLS, best.cells.begin());
+        have = true;
+    }
+    sgr_ = best.sgr;
+    cur_ = best.cur;
+    std::copy(best.cells.begin(), best.cells.end(), first);
+    out += best.bytes;
+}
+
+// The row's changed cells; with erase_at, the line is erased from that
+// column with the colours of the blank there first.
+void ScreenEncoder::write_row(const TextFrame& frame, int r, int erase_at, std::string& out) {
+    // Up to this many unchanged cells are sent again when that is cheaper
+    // than jumping over them.
+    constexpr int MAX_REWRITE = 8;
+    for (int c = 1; c <= TEXT_COLS; ++c) {
+        const std::size_t i = index_of(r, c);
+        if (c == erase_at) {
+            const Cell blank = sent(frame.at(r, c));
+            int end = TEXT_COLS;  // the last column erased
+            std::string erase = "\x1b[K";
+            if (caps_.erase_run) {
+                end = c;
+                while (end < TEXT_COLS && sent(frame.at(r, end + 1)) == blank) ++end;
+                if (end < TEXT_COLS) {
+                    erase = "\x1b[";
+                    append_int(erase, end - c + 1);
+                    erase += 'X';
+                }
+            }
+            move(out, r, c);
+            set_attr(out, sgr_, blank.fg, blank.bg);
+            out += erase;
+            std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(i),
+                      shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1), blank);
+        }
+        const Cell cell = sent(frame.cells[i]);
+        if (cell == shown_[i]) continue;
+        if (cur_.row == r && cur_.col != 0 && cur_.col < c && c - cur_.col <= MAX_REWRITE) {
+            Sgr sgr = sgr_;
+            std::string again;
+            for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), sgr);
+            std::string jump;
+            Cursor saved = cur_;
+            move(jump, r, c);
+            cur_ = saved;
+            if (again.size() <= jump.size()) {
+                out += again;
+                sgr_ = sgr;
+                cur_.col = c;
+            }
+        }
+        put_cell(out, cell, r, c);
+        shown_[i] = cell;
+    }
 }
 
 void ScreenEncoder::small_notice(std::string& out) {
@@ -235,33 +434,128 @@ void ScreenEncoder::encode(const TextFrame& frame, std::string& out) {
         cursor_state(out, frame);
         return;
     }
-    // Up to this many unchanged cells are sent again when that is cheaper
-    // than jumping over them.
-    constexpr int MAX_REWRITE = 8;
-    for (int r = 1; r <= TEXT_ROWS; ++r) {
-        for (int c = 1; c <= TEXT_COLS; ++c) {
-            const std::size_t i = static_cast<std::size_t>((r - 1) * TEXT_COLS + (c - 1));
-            const Cell& cell = frame.cells[i];
-            if (cell == shown_[i]) continue;
-            if (cur_.row == r && cur_.col != 0 && cur_.col < c && c - cur_.col <= MAX_REWRITE) {
-                Sgr sgr = sgr_;
-                std::string again;
-                for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), sgr);
-                std::string jump;
-                Cursor saved = cur_;
-                move(jump, r, c);
-                cur_ = saved;
-                if (again.size() <= jump.size()) {
-                    out += again;
-                    sgr_ = sgr;
-                    cur_.col = c;
-                }
-            }
-            put_cell(out, cell, r, c);
-            shown_[i] = cell;
+    if (caps_.scroll_region) scroll(frame, out);
+    // Rows in turn from the first one whose first change is in the colours
+    // set now: a key that changes a bar and the hint line below it may save
+    // a colour change (the cursor is moved in any case).
+    int start = 1;
+    for (int r = 1; r <= TEXT_ROWS && sgr_.known; ++r) {
+        const std::size_t i0 = index_of(r, 1);
+        const auto row_end = frame.cells.begin() + static_cast<std::ptrdiff_t>(i0 + TEXT_COLS);
+        const auto [f, sh] =
+            std::mismatch(frame.cells.begin() + static_cast<std::ptrdiff_t>(i0), row_end,
+                          shown_.begin() + static_cast<std::ptrdiff_t>(i0),
+                          [](const Cell& a, const Cell& b) { return sent(a) == b; });
+        if (f == row_end) continue;
+        const Cell c = sent(*f);
+        if (c.fg == sgr_.fg && c.bg == sgr_.bg) {
+            start = r;
+            break;
         }
     }
+    // Row by row, or colour by colour: the fewer bytes win. Each leaves the
+    // terminal showing the frame.
+    const Sgr sgr = sgr_;
+    const Cursor cur = cur_;
+    const auto before = shown_;
+    std::string rows;
+    for (int k = 0; k < TEXT_ROWS; ++k) update_row(frame, (start - 1 + k) % TEXT_ROWS + 1, rows);
+    const Sgr rows_sgr = sgr_;
+    const Cursor rows_cur = cur_;
+    const auto rows_shown = shown_;
+    sgr_ = sgr;
+    cur_ = cur;
+    shown_ = before;
+    std::string colours;
+    write_by_colour(frame, colours);
+    if (colours.size() < rows.size()) {
+        out += colours;
+    } else {
+        sgr_ = rows_sgr;
+        cur_ = rows_cur;
+        shown_ = rows_shown;
+        out += rows;
+    }
     cursor_state(out, frame);
+}
+
+// The changed cells one colour at a time, the current one first: a key
+// that moves a highlight changes cells of two colours in two places, and
+// each colour is set once. Blanks at the end of a row go by an erase.
+void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
+    constexpr int MAX_REWRITE = 8;
+    // Fewer changed blanks than this are cheaper sent as they are.
+    constexpr int MIN_ERASED = 3;
+    const auto colour = [](const Cell& c) { return c.fg << 8 | c.bg; };
+    std::array<int, TEXT_ROWS + 1> erase_at{};
+    if (caps_.erase_line && caps_.bce && cols_ == TEXT_COLS) {
+        for (int r = 1; r <= TEXT_ROWS; ++r) {
+            const Cell blank = sent(frame.at(r, TEXT_COLS));
+            if (blank.ch != ' ' || blank.fg >= 16) continue;
+            int start = TEXT_COLS;
+            while (start > 1 && sent(frame.at(r, start - 1)) == blank) --start;
+            int changed = 0, first = 0;
+            for (int c = start; c <= TEXT_COLS; ++c)
+                if (blank != shown_[index_of(r, c)] && ++changed == 1) first = c;
+            if (changed >= MIN_ERASED) erase_at[static_cast<std::size_t>(r)] = first;
+        }
+    }
+    for (;;) {
+        // The colour to write: the current one while cells want it, else
+        // the first changed cell's.
+        int want = -1;
+        for (std::size_t i = 0; i < shown_.size(); ++i) {
+            const Cell cell = sent(frame.cells[i]);
+            if (cell == shown_[i]) continue;
+            if (want < 0) want = colour(cell);
+            if (sgr_.known && cell.fg == sgr_.fg && cell.bg == sgr_.bg) {
+                want = colour(cell);
+                break;
+            }
+        }
+        if (want < 0) return;
+        for (int r = 1; r <= TEXT_ROWS; ++r) {
+            for (int c = 1; c <= TEXT_COLS; ++c) {
+                const std::size_t i = index_of(r, c);
+                int& erase = erase_at[static_cast<std::size_t>(r)];
+                if (erase == c && colour(sent(frame.cells[i])) == want) {
+                    const Cell blank = sent(frame.cells[i]);
+                    move(out, r, c);
+                    set_attr(out, sgr_, blank.fg, blank.bg);
+                    out += "\x1b[K";
+                    std::fill(
+                        shown_.begin() + static_cast<std::ptrdiff_t>(i),
+                        shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, TEXT_COLS) + 1),
+                        blank);
+                    erase = 0;
+                }
+                const Cell cell = sent(frame.cells[i]);
+                if (cell == shown_[i] || colour(cell) != want) continue;
+                if (cur_.row == r && cur_.col != 0 && cur_.col < c && c - cur_.col <= MAX_REWRITE &&
+                    std::all_of(
+                        frame.cells.begin() + static_cast<std::ptrdiff_t>(i) - (c - cur_.col),
+                        frame.cells.begin() + static_cast<std::ptrdiff_t>(i),
+                        [&](const Cell& k) { return colour(sent(k)) == want; })) {
+                    Sgr s = sgr_;
+                    std::string again;
+                    for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), s);
+                    std::string jump;
+                    const Cursor saved = cur_;
+                    move(jump, r, c);
+                    cur_ = saved;
+                    if (again.size() <= jump.size()) {
+                        for (int k = cur_.col; k < c; ++k)
+                            shown_[index_of(r, k)] = sent(frame.at(r, k));
+                        out += again;
+                        sgr_ = s;
+                        cur_.col = c;
+                    }
+                }
+                put_cell(out, cell, r, c);
+                shown_[i] = cell;
+            }
+        }
+    }
 }
 
 }  // namespace dplane::platform::term

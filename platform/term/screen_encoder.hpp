@@ -18,6 +18,22 @@ enum class ColorDepth {
     TrueColor,   // 24-bit
 };
 
+// What the terminal's description allows beyond moving the cursor and
+// writing cells.
+struct TextCaps {
+    // Erase to the end of the line (EL) for trailing blanks; only where the
+    // erased cells take the current background (bce): elsewhere they would
+    // take the terminal's default one.
+    bool erase_line = true;
+    bool bce = true;
+    // Erase characters (ECH), under the same rule: blanks that end before
+    // the line does.
+    bool erase_run = true;
+    // A scroll region (DECSTBM) with index (LF) and reverse index (ESC M):
+    // rows that moved up or down by one are scrolled, not sent again.
+    bool scroll_region = true;
+};
+
 // Unicode for a screen cell: code page 866, with the PC's glyphs for the
 // control codes so that no cell can send a control byte.
 char32_t cell_glyph(uint8_t ch);
@@ -28,7 +44,7 @@ inline constexpr const char* SMALL_TERMINAL_TEXT =
 
 class ScreenEncoder {
   public:
-    explicit ScreenEncoder(ColorDepth depth = ColorDepth::TrueColor);
+    explicit ScreenEncoder(ColorDepth depth = ColorDepth::TrueColor, TextCaps caps = {});
 
     // The terminal's size in cells; a change means the next frame is drawn
     // whole.
@@ -54,6 +70,11 @@ class ScreenEncoder {
     };
 
     void full_redraw(const TextFrame& frame, std::string& out);
+    void scroll(const TextFrame& frame, std::string& out);
+    void update_row(const TextFrame& frame, int row, std::string& out);
+    void write_row(const TextFrame& frame, int row, int erase_from, std::string& out);
+    void write_by_colour(const TextFrame& frame, std::string& out);
+    bool row_is(const TextFrame& frame, int row, int shown_row) const;
     void small_notice(std::string& out);
     void move(std::string& out, int row, int col);
     void put_cell(std::string& out, const Cell& c, int row, int col);
@@ -62,12 +83,15 @@ class ScreenEncoder {
     std::string cell_bytes(const Cell& c, Sgr& sgr) const;
 
     ColorDepth depth_;
+    TextCaps caps_;
     int rows_ = TEXT_ROWS, cols_ = TEXT_COLS;
     bool valid_ = false;         // shown_ is on the terminal
     bool notice_shown_ = false;  // the small-terminal request is on it
     int cursor_visible_ = -1;    // -1 not known, 0 hidden, 1 shown
     Sgr sgr_;
     Cursor cur_;
+    // What the terminal shows, each cell as it is sent (colours masked to
+    // what they can be); UNKNOWN where that is not known.
     std::array<Cell, TEXT_ROWS * TEXT_COLS> shown_{};
 };
 

@@ -35,6 +35,7 @@ using term::GraphicsMode;
 // plain bytes, filled before the handlers are installed.
 struct SignalRestore {
     volatile sig_atomic_t armed = 0;  // the terminal is in our modes
+    volatile sig_atomic_t woken = 0;  // a handler wrote to the wake pipe
     int in_fd = -1, out_fd = -1, wake_fd = -1;
     bool have_termios = false;
     termios saved{}, raw{};
@@ -76,6 +77,7 @@ void restore_terminal() {
 
 void wake(char c) {
     if (g_term.wake_fd >= 0) {
+        g_term.woken = 1;
         [[maybe_unused]] ssize_t r = ::write(g_term.wake_fd, &c, 1);
     }
 }
@@ -179,7 +181,9 @@ class TermDriver final : public Driver {
     void read_input();
     void drain_wakeups();
     void update_size();
-    void choose_graphics();
+    bool choose_graphics();
+    bool late_answer() const;
+    bool signal_key(const KeyEvent& ev) const;
     void install_handlers();
 
     int in_fd_, out_fd_;
@@ -192,6 +196,7 @@ class TermDriver final : public Driver {
     bool linux_console_ = false;
     bool forced_graphics_ = false;
     GraphicsMode graphics_mode_ = GraphicsMode::Symbols;
+    bool graphics_guessed_ = false;  // chosen before the terminal answered
     std::unique_ptr<term::PictureEncoder> picture_;
     int64_t queries_sent_ = 0;
     std::string restore_tail_;  // the restore sequence, pictures aside
@@ -210,10 +215,22 @@ class TermDriver final : public Driver {
 // before the program waits.
 constexpr int64_t FRAME_INTERVAL_MS = 16;
 // How long a graphics screen waits, once, for the terminal to say what it
-// can show.
-constexpr int64_t REPLY_WAIT_MS = 300;
+// can show, counted from the start: every query goes out at once, so a
+// silent terminal costs this and no more (well within the 50 ms a first
+// screen may be held). A slower answer still counts: the picture is then
+// drawn again the way the terminal can show it.
+constexpr int64_t REPLY_WAIT_MS = 15;
 
-TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+// The kitty keyboard protocol: push "disambiguate escape codes" (Esc comes
+// as a sequence of its own, no timeout), ask for the flags, pop on the way
+// out. Terminals without it ignore all three.
+constexpr std::string_view KITTY_KEYS_ON = "\x1b[>1u", KITTY_KEYS_QUERY = "\x1b[?u",
+                           KITTY_KEYS_OFF = "\x1b[<u";
+
+TermDriver::TermDriver(int in_fd, int out_fd)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      decoder_(term::esc_timeout_from(std::getenv("DPLANE_ESC_TIMEOUT_MS"))) {
     const term::TermCaps caps = term::read_terminfo(out_fd_);
     for (const auto& [seq, ev] : caps.keys) decoder_.add_sequence(seq, ev);
     const char* term_name = std::getenv("TERM");
@@ -226,7 +243,7 @@ TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
         depth_ = ColorDepth::Ansi8;
     else
         depth_ = ColorDepth::Ansi16;
-    screen_ = term::ScreenEncoder(depth_);
+    screen_ = term::ScreenEncoder(depth_, caps.text);
     if (const char* g = std::getenv("DPLANE_TERM_GRAPHICS"))
         forced_graphics_ = term::parse_graphics_mode(g, graphics_mode_);
 
@@ -236,8 +253,12 @@ TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     const std::string rmcup = caps.found ? caps.rmcup : "\x1b[?1049l";
     const std::string smkx = caps.found && !caps.smkx.empty() ? caps.smkx : "\x1b[?1h\x1b=";
     const std::string rmkx = caps.found && !caps.rmkx.empty() ? caps.rmkx : "\x1b[?1l\x1b>";
-    const std::string enter = smcup + smkx + "\x1b[?7l\x1b[?25l";
+    // The console would show the kitty sequences as text.
+    const bool kitty_keys = !linux_console_;
+    std::string enter = smcup + smkx + "\x1b[?7l\x1b[?25l";
+    if (kitty_keys) enter += KITTY_KEYS_ON;
     restore_tail_ = "\x1b[0m\x1b[?25h\x1b[?7h" + rmkx;
+    if (kitty_keys) restore_tail_ += KITTY_KEYS_OFF;
     restore_tail_ += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
 
     g_term.in_fd = in_fd_;
@@ -265,6 +286,7 @@ TermDriver::TermDriver(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
     g_term.wake_fd = wake_wr_;
     if (g_term.have_termios) tcsetattr(in_fd_, TCSANOW, &g_term.raw);  // keys typed ahead are kept
     std::string out = enter;
+    if (kitty_keys) out += KITTY_KEYS_QUERY;
     // Ask what the terminal can show; the answers come in with the keys. The
     // console would print the kitty query and tmux would take it for a
     // title, so they are not asked.
@@ -336,9 +358,13 @@ void TermDriver::update_size() {
 }
 
 void TermDriver::drain_wakeups() {
-    char buf[64];
-    ssize_t n;
-    while (wake_rd_ >= 0 && (n = ::read(wake_rd_, buf, sizeof buf)) > 0) {
+    // The pipe is read only after a handler wrote to it, never to find it
+    // empty; one read takes what a burst of signals wrote, and anything
+    // left makes the next wait's poll see it.
+    if (!g_term.woken || wake_rd_ < 0) return;
+    g_term.woken = 0;
+    char buf[256];
+    if (::read(wake_rd_, buf, sizeof buf) > 0) {
         // After a resize or a resume the terminal's content is not known.
         update_size();
         screen_.invalidate();
@@ -366,8 +392,15 @@ void TermDriver::read_input() {
     decoder_.tick(monotonic_ms());
 }
 
-void TermDriver::choose_graphics() {
-    if (picture_) return;
+// Whether the answer to the start-up queries came after the picture kind
+// was guessed.
+bool TermDriver::late_answer() const {
+    return graphics_guessed_ && decoder_.replies().attributes;
+}
+
+// True when a picture kind was chosen anew in place of a guessed one.
+bool TermDriver::choose_graphics() {
+    if (picture_ && !late_answer()) return false;
     if (!forced_graphics_) {
         // Replies come before the attributes answer, which every terminal
         // gives; a silent one is given a moment and then taken as plain.
@@ -378,10 +411,14 @@ void TermDriver::choose_graphics() {
             if (::poll(&pfd, 1, static_cast<int>(left)) > 0) read_input();
         }
         const auto& r = decoder_.replies();
-        graphics_mode_ = r.kitty   ? GraphicsMode::Kitty
-                         : r.sixel ? GraphicsMode::Sixel
-                                   : GraphicsMode::Symbols;
+        graphics_guessed_ = !r.attributes;
+        const GraphicsMode mode = r.kitty   ? GraphicsMode::Kitty
+                                  : r.sixel ? GraphicsMode::Sixel
+                                            : GraphicsMode::Symbols;
+        if (picture_ && mode == graphics_mode_) return false;
+        graphics_mode_ = mode;
     }
+    const bool again = picture_ != nullptr;
     picture_ = std::make_unique<term::PictureEncoder>(graphics_mode_, depth_, linux_console_);
     if (const std::string_view erase = picture_->erase_sequence(); !erase.empty()) {
         // Pictures must go on every way out too; no signal may see half of it.
@@ -392,6 +429,7 @@ void TermDriver::choose_graphics() {
                  std::string(erase) + restore_tail_);
         sigprocmask(SIG_SETMASK, &old, nullptr);
     }
+    return again;
 }
 
 void TermDriver::show(const Frame& frame) {
@@ -442,7 +480,11 @@ void TermDriver::flush() {
         }
         screen_.encode(text_, out);
     } else {
-        choose_graphics();
+        if (choose_graphics() && showing_picture_) {
+            // The guessed picture goes, whatever its kind left on the screen.
+            out += "\x1b[0m\x1b[H\x1b[2J";
+            picture_valid_ = false;
+        }
         if (!showing_picture_ || !picture_valid_ || !(pic_ == shown_pic_)) {
             // Changes go in place only over the picture the terminal still shows.
             if (!showing_picture_ || !picture_valid_) picture_->invalidate();
@@ -471,11 +513,29 @@ void TermDriver::flush() {
     last_flush_ = monotonic_ms();
 }
 
+// With the kitty keyboard protocol Ctrl+C, Ctrl+Z and Ctrl+Backslash come
+// as keys rather than as the terminal's signals; they are made the signals
+// again. Their bytes never come otherwise: the terminal turns them into
+// signals.
+bool TermDriver::signal_key(const KeyEvent& ev) const {
+    if (!g_term.have_termios || !(g_term.raw.c_lflag & ISIG) || ev.ascii <= 0 || ev.ascii >= 0x20)
+        return false;
+    for (auto [cc, sig] : {std::pair{VINTR, SIGINT}, {VQUIT, SIGQUIT}, {VSUSP, SIGTSTP}}) {
+        if (g_term.raw.c_cc[cc] == ev.ascii) {
+            raise(sig);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TermDriver::poll(KeyEvent& ev) {
     drain_wakeups();
     read_input();
     if (dirty_ && monotonic_ms() - last_flush_ >= FRAME_INTERVAL_MS) flush();
-    return decoder_.next(ev);
+    while (decoder_.next(ev))
+        if (!signal_key(ev)) return true;
+    return false;
 }
 
 void TermDriver::wait(int timeout_ms) {
@@ -491,15 +551,22 @@ void TermDriver::wait(int timeout_ms) {
         if (dl >= 0)
             t = t < 0 ? std::max<int64_t>(dl - monotonic_ms(), 0)
                       : std::min<int64_t>(t, std::max<int64_t>(dl - monotonic_ms(), 0));
+        // Asleep until a key, a resize or resume (the wake pipe), a signal
+        // or the time asked for; nothing else wakes it.
         pollfd pfds[2] = {{wake_rd_, POLLIN, 0}, {closed_ ? -1 : in_fd_, POLLIN, 0}};
         const int r = ::poll(pfds, 2, static_cast<int>(std::min<int64_t>(t, 1 << 30)));
         if (r < 0 && errno != EINTR) return;
-        if (pfds[0].revents) {
+        if (pfds[0].revents) g_term.woken = 1;
+        if (g_term.woken) {
             drain_wakeups();
             flush();  // a resized or resumed terminal gets its screen at once
         }
         read_input();
-        if (!decoder_.empty() || closed_) return;
+        if (late_answer() && mode_ != VideoMode::Text) {
+            dirty_ = true;
+            flush();
+        }
+        if (!decoder_.empty() || closed_ || r < 0) return;
     }
 }
 

@@ -25,6 +25,18 @@ TermCaps read_terminfo(int fd) {
     caps.rmcup = cap("rmcup");
     caps.smkx = cap("smkx");
     caps.rmkx = cap("rmkx");
+    // Only the ANSI forms count (a padding delay is no other form): the
+    // encoder sends those.
+    auto is = [](const std::string& got, std::string_view want) {
+        return got.size() >= want.size() && got.compare(0, want.size(), want) == 0 &&
+               (got.size() == want.size() || got.compare(want.size(), 2, "$<") == 0);
+    };
+    const int bce = tigetflag(const_cast<char*>("bce"));
+    caps.text.bce = bce > 0;
+    caps.text.erase_line = is(cap("el"), "\x1b[K");
+    caps.text.erase_run = is(cap("ech"), "\x1b[%p1%dX");
+    caps.text.scroll_region =
+        is(cap("csr"), "\x1b[%i%p1%d;%p2%dr") && is(cap("ind"), "\n") && is(cap("ri"), "\x1bM");
     // The keypad's own entries (ka1, kb2, kent...) are left out: in
     // application mode those keys are digits, decoded as such.
     static constexpr std::pair<const char*, KeyEvent> names[] = {
