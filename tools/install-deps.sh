@@ -4,7 +4,7 @@
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
-      libsdl2-dev libchafa-dev libncurses-dev fonts-dejavu-core console-setup-linux"
+      libsdl2-dev libncurses-dev fonts-dejavu-core console-setup-linux"
 TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xdotool tmux
            libvterm-dev clang-format python3"
 
