@@ -541,17 +541,32 @@ void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
     // Fewer changed blanks than this are cheaper sent as they are.
     constexpr int MIN_ERASED = 3;
     const auto colour = [](const Cell& c) { return c.fg << 8 | c.bg; };
-    std::array<int, TEXT_ROWS + 1> erase_at{};
+    // Where each row's erase starts, and its last column: the line's end,
+    // or (erasing characters) before a few other cells that end the row,
+    // such as a status line's last cell in another colour.
+    std::array<int, TEXT_ROWS + 1> erase_at{}, erase_end{};
     if (caps_.erase_line && caps_.bce && cols_ == TEXT_COLS) {
+        const auto plain_blank = [](const Cell& c) { return c.ch == ' ' && c.fg < 16; };
         for (int r = 1; r <= TEXT_ROWS; ++r) {
-            const Cell blank = sent(frame.at(r, TEXT_COLS));
-            if (blank.ch != ' ' || blank.fg >= 16) continue;
-            int start = TEXT_COLS;
-            while (start > 1 && sent(frame.at(r, start - 1)) == blank) --start;
-            int changed = 0, first = 0;
-            for (int c = start; c <= TEXT_COLS; ++c)
-                if (blank != shown_[index_of(r, c)] && ++changed == 1) first = c;
-            if (changed >= MIN_ERASED) erase_at[static_cast<std::size_t>(r)] = first;
+            // The run that saves most, of those ending in the last columns.
+            int best_changed = 0;
+            const int last_end = caps_.erase_run ? TEXT_COLS - MAX_ERASE_EXCEPTIONS : TEXT_COLS;
+            for (int end = TEXT_COLS; end >= last_end; --end) {
+                const Cell blank = sent(frame.at(r, end));
+                if (!plain_blank(blank)) continue;
+                int start = end;
+                while (start > 1 && sent(frame.at(r, start - 1)) == blank) --start;
+                int changed = 0, first = 0;
+                for (int c = start; c <= end; ++c)
+                    if (blank != shown_[index_of(r, c)] && ++changed == 1) first = c;
+                // "\x1b[nX" is a byte or two longer than "\x1b[K".
+                if (end < TEXT_COLS) changed -= 2;
+                if (changed >= MIN_ERASED && changed > best_changed) {
+                    best_changed = changed;
+                    erase_at[static_cast<std::size_t>(r)] = first;
+                    erase_end[static_cast<std::size_t>(r)] = end;
+                }
+            }
         }
     }
     for (;;) {
@@ -576,11 +591,17 @@ void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
                     const Cell blank = sent(frame.cells[i]);
                     move(out, r, c);
                     set_attr(out, sgr_, blank.fg, blank.bg);
-                    out += "\x1b[K";
-                    std::fill(
-                        shown_.begin() + static_cast<std::ptrdiff_t>(i),
-                        shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, TEXT_COLS) + 1),
-                        blank);
+                    const int end = erase_end[static_cast<std::size_t>(r)];
+                    if (end == TEXT_COLS) {
+                        out += "\x1b[K";
+                    } else {
+                        out += "\x1b[";
+                        append_int(out, end - c + 1);
+                        out += 'X';
+                    }
+                    std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(i),
+                              shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1),
+                              blank);
                     erase = 0;
                 }
                 const Cell cell = sent(frame.cells[i]);
