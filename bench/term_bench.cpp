@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/title.hpp"
@@ -158,7 +159,7 @@ std::vector<TextFrame> program_screens(const std::string& script, std::size_t ta
     return {rec.screens.end() - std::ptrdiff_t(tail) - 1, rec.screens.end()};
 }
 
-const char* const ROAD =
+constexpr std::string_view ROAD =
     "Space F1 \"0\" Right \"3\" Enter \"1\" Enter Right Right \"1\" Down Left Left \"1\" Down "
     "Right \"1\" Down \"1\" Enter Right Right Right Enter";
 
@@ -197,6 +198,22 @@ void BM_ProgramMenuArrow(benchmark::State& state) {
     encode_steps(state, screens);
 }
 
+// The arrow back and forth between the input menu's first two items, as
+// tools/measure-performance.sh walks it.
+void BM_InputMenuArrow(benchmark::State& state) {
+    static const auto screens =
+        program_screens(std::string(ROAD.substr(0, ROAD.rfind(" Right Right Right Enter"))) +
+                            " Right Left Right Left",
+                        4);
+    encode_steps(state, screens);
+}
+
+// Esc on the table: the results menu comes back in place of all its rows.
+void BM_ProgramLeaveTable(benchmark::State& state) {
+    static const auto screens = program_screens(std::string(ROAD) + " Right Enter Esc", 1);
+    encode_steps(state, screens);
+}
+
 // Down on the boundary table's last row: the table scrolls by one.
 void BM_ProgramTableDown(benchmark::State& state) {
     std::string keys = std::string(ROAD) + " Right Enter";
@@ -220,6 +237,8 @@ void BM_ProgramTableUp(benchmark::State& state) {
                  {1, 0}})                                                  \
         ->ArgNames({"depth", "caps"})
 BENCHMARK(BM_ProgramMenuArrow)->DEPTHS_AND_CAPS;
+BENCHMARK(BM_InputMenuArrow)->DEPTHS_AND_CAPS;
+BENCHMARK(BM_ProgramLeaveTable)->DEPTHS_AND_CAPS;
 BENCHMARK(BM_ProgramTableDown)->DEPTHS_AND_CAPS;
 BENCHMARK(BM_ProgramTableUp)->DEPTHS_AND_CAPS;
 

@@ -13,6 +13,7 @@ TEST(TermPicture, NeedsLibvterm) {
 
 #else
 
+#include <png.h>
 #include <vterm.h>
 #include <zlib.h>
 
@@ -385,25 +386,43 @@ struct Kitty {
             if (semi != std::string::npos) data += body.substr(semi + 1);
             if (k["m"] == "1") continue;
             EXPECT_EQ(keys["a"], "T");
-            EXPECT_EQ(keys["f"], "24");
-            EXPECT_EQ(keys["o"], "z") << "compressed";
+            const bool png = keys["f"] == "100";
+            if (!png) {
+                EXPECT_EQ(keys["f"], "24");
+                EXPECT_EQ(keys["o"], "z") << "compressed";
+            }
             EXPECT_EQ(keys["C"], "1") << "the cursor stays";
             Image im;
             im.row = row;
             im.col = col;
-            im.w = std::stoi(keys["s"]);
-            im.h = std::stoi(keys["v"]);
             im.cols = std::stoi(keys["c"]);
             im.rows = std::stoi(keys["r"]);
             im.z = std::stoi(keys["z"]);
-            EXPECT_EQ(im.w, im.cols * CW);
-            EXPECT_EQ(im.h, im.rows * CH);
             const std::vector<uint8_t> z = unbase64(data);
             compressed += z.size();
-            im.rgb.resize(std::size_t(im.w * im.h * 3));
-            uLongf n = uLongf(im.rgb.size());
-            EXPECT_EQ(uncompress(im.rgb.data(), &n, z.data(), uLong(z.size())), Z_OK);
-            EXPECT_EQ(n, im.rgb.size());
+            if (png) {
+                png_image pi{};
+                pi.version = PNG_IMAGE_VERSION;
+                EXPECT_NE(png_image_begin_read_from_memory(&pi, z.data(), z.size()), 0);
+                EXPECT_EQ(pi.format & PNG_FORMAT_FLAG_COLORMAP, PNG_FORMAT_FLAG_COLORMAP)
+                    << "palette colours, not 24-bit pixels";
+                pi.format = PNG_FORMAT_RGB;
+                im.w = int(pi.width);
+                im.h = int(pi.height);
+                im.rgb.resize(PNG_IMAGE_SIZE(pi));
+                EXPECT_NE(png_image_finish_read(&pi, nullptr, im.rgb.data(), 0, nullptr), 0)
+                    << pi.message;
+                png_image_free(&pi);
+            } else {
+                im.w = std::stoi(keys["s"]);
+                im.h = std::stoi(keys["v"]);
+                im.rgb.resize(std::size_t(im.w * im.h * 3));
+                uLongf n = uLongf(im.rgb.size());
+                EXPECT_EQ(uncompress(im.rgb.data(), &n, z.data(), uLong(z.size())), Z_OK);
+                EXPECT_EQ(n, im.rgb.size());
+            }
+            EXPECT_EQ(im.w, im.cols * CW);
+            EXPECT_EQ(im.h, im.rows * CH);
             images[uint32_t(std::stoul(keys["i"]))] = std::move(im);
             keys.clear();
             data.clear();

@@ -558,44 +558,24 @@ void PictureEncoder::sixel(const CellRect& r, std::string& out) const {
     out += "\x1b\\";
 }
 
-// One kitty image of the block at its cell, compressed, placed without
-// moving the cursor.
+// One kitty image of the block at its cell, placed without moving the
+// cursor. It goes as a 16-colour PNG: four bits a pixel deflate several
+// times faster than the 24-bit pixels and come out smaller.
 void PictureEncoder::kitty_image(const CellRect& r, uint32_t id, int z, std::string& out) {
     const int stride = geom_.width();
     const int x0 = r.col0 * geom_.cell_w, y0 = r.row0 * geom_.cell_h;
     const int w = (r.col1 - r.col0) * geom_.cell_w, h = (r.row1 - r.row0) * geom_.cell_h;
     if (w <= 0 || h <= 0) return;
-    rgb_buf_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    uint8_t* q = rgb_buf_.data();
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* p = next_.data() +
-                           static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(stride) +
-                           static_cast<std::size_t>(x0);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t rgb = rgb_[p[x]];
-            *q++ = static_cast<uint8_t>(rgb >> 16);
-            *q++ = static_cast<uint8_t>(rgb >> 8);
-            *q++ = static_cast<uint8_t>(rgb);
-        }
-    }
-    uLongf zlen = compressBound(static_cast<uLong>(rgb_buf_.size()));
-    zbuf_.resize(zlen);
-    if (compress2(zbuf_.data(), &zlen, rgb_buf_.data(), static_cast<uLong>(rgb_buf_.size()),
-                  Z_BEST_SPEED) != Z_OK)
-        return;
+    if (!png16(x0, y0, w, h, stride)) return;
     std::string data;
-    base64(zbuf_.data(), zlen, data);
+    base64(zbuf_.data(), zbuf_.size(), data);
 
     cup(out, geom_.place.row + r.row0, geom_.place.col + r.col0);
     for (std::size_t at = 0; at < data.size() || at == 0; at += KITTY_CHUNK) {
         const bool more = at + KITTY_CHUNK < data.size();
         out += "\x1b_G";
         if (at == 0) {
-            out += "a=T,f=24,o=z,s=";
-            append_int(out, w);
-            out += ",v=";
-            append_int(out, h);
-            out += ",c=";
+            out += "a=T,f=100,c=";
             append_int(out, r.col1 - r.col0);
             out += ",r=";
             append_int(out, r.row1 - r.row0);
@@ -609,6 +589,78 @@ void PictureEncoder::kitty_image(const CellRect& r, uint32_t id, int z, std::str
         out.append(data, at, KITTY_CHUNK);
         out += "\x1b\\";
     }
+}
+
+namespace {
+
+void put32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int sh : {24, 16, 8, 0}) v.push_back(static_cast<uint8_t>(x >> sh));
+}
+
+// Appends a PNG chunk whose body is already at v[body..].
+void close_chunk(std::vector<uint8_t>& v, std::size_t body) {
+    const auto len = static_cast<uint32_t>(v.size() - body);
+    for (int k = 0, sh = 24; k < 4; ++k, sh -= 8)
+        v[body - 8 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(len >> sh);
+    put32(v, static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), v.data() + body - 4, len + 4)));
+}
+
+std::size_t open_chunk(std::vector<uint8_t>& v, const char (&type)[5]) {
+    put32(v, 0);
+    v.insert(v.end(), type, type + 4);
+    return v.size();
+}
+
+}  // namespace
+
+// The block of the scaled picture as a PNG of 16 palette colours in zbuf_;
+// false when zlib fails.
+bool PictureEncoder::png16(int x0, int y0, int w, int h, int stride) {
+    const std::size_t row_bytes = 1 + (static_cast<std::size_t>(w) + 1) / 2;  // filter byte first
+    rgb_buf_.resize(row_bytes * static_cast<std::size_t>(h));
+    uint8_t* q = rgb_buf_.data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* p = next_.data() +
+                           static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(stride) +
+                           static_cast<std::size_t>(x0);
+        *q++ = 0;
+        int x = 0;
+        for (; x + 1 < w; x += 2) *q++ = static_cast<uint8_t>(p[x] << 4 | p[x + 1]);
+        if (x < w) *q++ = static_cast<uint8_t>(p[x] << 4);
+    }
+
+    std::vector<uint8_t>& v = zbuf_;
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    v.assign(std::begin(kSignature), std::end(kSignature));
+    std::size_t at = open_chunk(v, "IHDR");
+    put32(v, static_cast<uint32_t>(w));
+    put32(v, static_cast<uint32_t>(h));
+    v.insert(v.end(), {4, 3, 0, 0, 0});  // 4 bits, palette, deflate, no filter, no interlace
+    close_chunk(v, at);
+    at = open_chunk(v, "PLTE");
+    for (uint32_t rgb : rgb_)
+        v.insert(v.end(), {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                           static_cast<uint8_t>(rgb)});
+    close_chunk(v, at);
+
+    at = open_chunk(v, "IDAT");
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    const uLong bound = deflateBound(&zs, static_cast<uLong>(rgb_buf_.size()));
+    v.resize(at + bound);
+    zs.next_in = rgb_buf_.data();
+    zs.avail_in = static_cast<uInt>(rgb_buf_.size());
+    zs.next_out = v.data() + at;
+    zs.avail_out = static_cast<uInt>(bound);
+    const bool done = deflate(&zs, Z_FINISH) == Z_STREAM_END;
+    const uLong n = zs.total_out;
+    deflateEnd(&zs);
+    if (!done) return false;
+    v.resize(at + n);
+    close_chunk(v, at);
+    close_chunk(v, open_chunk(v, "IEND"));
+    return true;
 }
 
 void PictureEncoder::kitty(bool whole, const std::vector<CellRect>& rects, std::string& out) {

@@ -92,6 +92,7 @@ class PictureEncoder {
     void sixel(const CellRect& r, std::string& out) const;
     void kitty(bool whole, const std::vector<CellRect>& rects, std::string& out);
     void kitty_image(const CellRect& r, uint32_t id, int z, std::string& out);
+    bool png16(int x0, int y0, int w, int h, int stride);
 
     GraphicsMode mode_;
     ColorDepth depth_;
@@ -104,7 +105,7 @@ class PictureEncoder {
     std::vector<uint8_t> dirty_;                 // per cell of the picture
     std::vector<Glyph> glyphs_;                  // symbols: what each cell shows
     std::vector<Overlay> overlays_;              // kitty: laid over the picture, oldest first
-    std::vector<uint8_t> rgb_buf_, zbuf_;        // kitty: scratch
+    std::vector<uint8_t> rgb_buf_, zbuf_;        // kitty: the PNG's rows and file
 };
 
 }  // namespace dplane::platform::term

@@ -1,6 +1,8 @@
 #include "platform/term/screen_encoder.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 
 #include "model/cp866.hpp"
 
@@ -22,7 +24,17 @@ constexpr std::array<int, 16> k256 = {16,  19, 34, 37, 124, 127, 130, 248,
                                       240, 63, 83, 87, 203, 207, 227, 231};
 
 void append_int(std::string& out, int v) {
-    out += std::to_string(v);
+    if (v < 0) {
+        out += '-';
+        v = -v;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n > 0) out += digits[--n];
 }
 
 void append_rgb(std::string& out, uint32_t rgb) {
@@ -71,6 +83,9 @@ std::size_t index_of(int row, int col) {
 constexpr int MAX_ERASE_EXCEPTIONS = 2;
 // Rows a scroll must save before it is used: it costs about one row.
 constexpr int MIN_SCROLL_GAIN = 3;
+// Changed cells beyond which only colour by colour is tried (half the
+// screen).
+constexpr std::size_t MAX_CHANGED_BOTH_WAYS = TEXT_ROWS * TEXT_COLS / 2;
 
 std::string vertical(int n) {
     if (n > 0 && n <= 3) return std::string(static_cast<std::size_t>(n), '\n');
@@ -84,6 +99,29 @@ char32_t cell_glyph(uint8_t ch) {
     if (ch == 0x7F) return U'⌂';
     return cp866_to_unicode(ch);
 }
+
+namespace {
+
+// Each cell's UTF-8, made once: a screen sends up to two thousand of them.
+struct GlyphBytes {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<uint8_t, 256> size{};
+    GlyphBytes() {
+        for (std::size_t i = 0; i < 256; ++i) {
+            std::string s;
+            append_utf8(s, cell_glyph(static_cast<uint8_t>(i)));
+            size[i] = static_cast<uint8_t>(std::min<std::size_t>(s.size(), 4));
+            std::copy_n(s.begin(), size[i], bytes[i].begin());
+        }
+    }
+};
+
+void append_glyph(std::string& out, uint8_t ch) {
+    static const GlyphBytes table;
+    out.append(table.bytes[ch].data(), table.size[ch]);
+}
+
+}  // namespace
 
 ScreenEncoder::ScreenEncoder(ColorDepth depth, TextCaps caps) : depth_(depth), caps_(caps) {}
 
@@ -110,55 +148,61 @@ void ScreenEncoder::set_attr(std::string& out, Sgr& sgr, uint8_t fg, uint8_t bg)
     if (sgr.known && sgr.fg == fg && sgr.bg == bg) return;
     const bool blink = fg >= 16, was_blink = sgr.fg >= 16;
     const int c = fg & 15, was_c = sgr.fg & 15;
-    std::string p;
-    auto add = [&p](const std::string& s) {
-        if (!p.empty()) p += ';';
-        p += s;
+    // Straight into out: this runs for every colour change of a screen.
+    out += "\x1b[";
+    const std::size_t open = out.size();
+    auto sep = [&out, open] {
+        if (out.size() != open) out += ';';
     };
-    if (!sgr.known) add("0");
-    if (!sgr.known ? blink : blink != was_blink) add(blink ? "5" : "25");
+    if (!sgr.known) out += '0';
+    if (!sgr.known ? blink : blink != was_blink) {
+        sep();
+        out += blink ? "5" : "25";
+    }
     if (!sgr.known || c != was_c) {
-        std::string s;
         switch (depth_) {
             case ColorDepth::TrueColor:
-                s = "38;2;";
-                append_rgb(s, PC_PALETTE[c]);
+                sep();
+                out += "38;2;";
+                append_rgb(out, PC_PALETTE[c]);
                 break;
             case ColorDepth::Palette256:
-                s = "38;5;";
-                append_int(s, k256[c]);
+                sep();
+                out += "38;5;";
+                append_int(out, k256[c]);
                 break;
             case ColorDepth::Ansi16:
-                append_int(s, (c < 8 ? 30 : 90) + kAnsi[c & 7]);
+                sep();
+                append_int(out, (c < 8 ? 30 : 90) + kAnsi[c & 7]);
                 break;
             case ColorDepth::Ansi8: {
                 const bool bright = c >= 8, was_bright = sgr.known && was_c >= 8;
-                if (bright != was_bright) add(bright ? "1" : "22");
-                append_int(s, 30 + kAnsi[c & 7]);
+                if (bright != was_bright) {
+                    sep();
+                    out += bright ? "1" : "22";
+                }
+                sep();
+                append_int(out, 30 + kAnsi[c & 7]);
                 break;
             }
         }
-        add(s);
     }
     if (!sgr.known || bg != sgr.bg) {
-        std::string s;
+        sep();
         switch (depth_) {
             case ColorDepth::TrueColor:
-                s = "48;2;";
-                append_rgb(s, PC_PALETTE[bg]);
+                out += "48;2;";
+                append_rgb(out, PC_PALETTE[bg]);
                 break;
             case ColorDepth::Palette256:
-                s = "48;5;";
-                append_int(s, k256[bg]);
+                out += "48;5;";
+                append_int(out, k256[bg]);
                 break;
             default:
-                append_int(s, 40 + kAnsi[bg]);
+                append_int(out, 40 + kAnsi[bg]);
                 break;
         }
-        add(s);
     }
-    out += "\x1b[";
-    out += p;
     out += 'm';
     sgr = {true, fg, bg};
 }
@@ -166,7 +210,7 @@ void ScreenEncoder::set_attr(std::string& out, Sgr& sgr, uint8_t fg, uint8_t bg)
 std::string ScreenEncoder::cell_bytes(const Cell& c, Sgr& sgr) const {
     std::string s;
     set_attr(s, sgr, c.fg, c.bg);
-    append_utf8(s, cell_glyph(c.ch));
+    append_glyph(s, c.ch);
     return s;
 }
 
@@ -194,7 +238,8 @@ void ScreenEncoder::move(std::string& out, int row, int col) {
 
 void ScreenEncoder::put_cell(std::string& out, const Cell& c, int row, int col) {
     move(out, row, col);
-    out += cell_bytes(c, sgr_);
+    set_attr(out, sgr_, c.fg, c.bg);
+    append_glyph(out, c.ch);
     // At the right margin the cursor stays put (no autowrap) on some
     // terminals and not on others: take it as unknown.
     cur_.col = col >= cols_ ? 0 : col + 1;
@@ -327,7 +372,7 @@ void ScreenEncoder::update_row(const TextFrame& frame, int row, std::string& out
     Way best;
     bool have = false;
     for (const int at : {0, erase_at[0], erase_at[1]}) {
-        if (have && at == 0) continue;
+        if (have && (at == 0 || (at == erase_at[1] && at == erase_at[0]))) continue;
         sgr_ = sgr;
         cur_ = cur;
         std::copy(before.begin(), before.end(), first);
@@ -454,7 +499,16 @@ void ScreenEncoder::encode(const TextFrame& frame, std::string& out) {
         }
     }
     // Row by row, or colour by colour: the fewer bytes win. Each leaves the
-    // terminal showing the frame.
+    // terminal showing the frame. Colour by colour wins on a new screen,
+    // whose rows change colours many times: it alone is tried there.
+    const auto changed = std::inner_product(
+        frame.cells.begin(), frame.cells.end(), shown_.begin(), std::size_t{0}, std::plus<>(),
+        [](const Cell& a, const Cell& b) { return std::size_t(sent(a) != b); });
+    if (changed > MAX_CHANGED_BOTH_WAYS) {
+        write_by_colour(frame, out);
+        cursor_state(out, frame);
+        return;
+    }
     const Sgr sgr = sgr_;
     const Cursor cur = cur_;
     const auto before = shown_;
@@ -487,17 +541,32 @@ void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
     // Fewer changed blanks than this are cheaper sent as they are.
     constexpr int MIN_ERASED = 3;
     const auto colour = [](const Cell& c) { return c.fg << 8 | c.bg; };
-    std::array<int, TEXT_ROWS + 1> erase_at{};
+    // Where each row's erase starts, and its last column: the line's end,
+    // or (erasing characters) before a few other cells that end the row,
+    // such as a status line's last cell in another colour.
+    std::array<int, TEXT_ROWS + 1> erase_at{}, erase_end{};
     if (caps_.erase_line && caps_.bce && cols_ == TEXT_COLS) {
+        const auto plain_blank = [](const Cell& c) { return c.ch == ' ' && c.fg < 16; };
         for (int r = 1; r <= TEXT_ROWS; ++r) {
-            const Cell blank = sent(frame.at(r, TEXT_COLS));
-            if (blank.ch != ' ' || blank.fg >= 16) continue;
-            int start = TEXT_COLS;
-            while (start > 1 && sent(frame.at(r, start - 1)) == blank) --start;
-            int changed = 0, first = 0;
-            for (int c = start; c <= TEXT_COLS; ++c)
-                if (blank != shown_[index_of(r, c)] && ++changed == 1) first = c;
-            if (changed >= MIN_ERASED) erase_at[static_cast<std::size_t>(r)] = first;
+            // The run that saves most, of those ending in the last columns.
+            int best_changed = 0;
+            const int last_end = caps_.erase_run ? TEXT_COLS - MAX_ERASE_EXCEPTIONS : TEXT_COLS;
+            for (int end = TEXT_COLS; end >= last_end; --end) {
+                const Cell blank = sent(frame.at(r, end));
+                if (!plain_blank(blank)) continue;
+                int start = end;
+                while (start > 1 && sent(frame.at(r, start - 1)) == blank) --start;
+                int changed = 0, first = 0;
+                for (int c = start; c <= end; ++c)
+                    if (blank != shown_[index_of(r, c)] && ++changed == 1) first = c;
+                // "\x1b[nX" is a byte or two longer than "\x1b[K".
+                if (end < TEXT_COLS) changed -= 2;
+                if (changed >= MIN_ERASED && changed > best_changed) {
+                    best_changed = changed;
+                    erase_at[static_cast<std::size_t>(r)] = first;
+                    erase_end[static_cast<std::size_t>(r)] = end;
+                }
+            }
         }
     }
     for (;;) {
@@ -522,11 +591,17 @@ void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
                     const Cell blank = sent(frame.cells[i]);
                     move(out, r, c);
                     set_attr(out, sgr_, blank.fg, blank.bg);
-                    out += "\x1b[K";
-                    std::fill(
-                        shown_.begin() + static_cast<std::ptrdiff_t>(i),
-                        shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, TEXT_COLS) + 1),
-                        blank);
+                    const int end = erase_end[static_cast<std::size_t>(r)];
+                    if (end == TEXT_COLS) {
+                        out += "\x1b[K";
+                    } else {
+                        out += "\x1b[";
+                        append_int(out, end - c + 1);
+                        out += 'X';
+                    }
+                    std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(i),
+                              shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1),
+                              blank);
                     erase = 0;
                 }
                 const Cell cell = sent(frame.cells[i]);
