@@ -3,6 +3,7 @@
 // few rows gives the same window as redrawing all.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/window/scaler.hpp"
@@ -88,6 +89,37 @@ TEST(WindowScaler, PartialRedrawMatchesFull) {
         a.scale(pic, 0, sh, full.px.data(), ww);
         EXPECT_EQ(full.px, part.px) << sw << "x" << sh << " in " << ww << "x" << wh;
         EXPECT_LT(rows.last - rows.first, p.dest.h / 4) << "redrew more than the row";
+    }
+}
+
+// A menu bar moves across part of a row: only the cells that changed are
+// scaled, and the window must still match a whole redraw, at the picture's
+// edges too.
+TEST(WindowScaler, PartialColumnsMatchFull) {
+    for (const auto& [sw, sh, ww, wh] :
+         {std::array{640, 400, 1500, 1100}, std::array{640, 400, 1280, 960},
+          std::array{640, 350, 1000, 700}, std::array{640, 480, 300, 200}}) {
+        for (const auto& [left, right] :
+             {std::array{88, 184}, std::array{0, 24}, std::array{616, 640}, std::array{3, 5}}) {
+            Picture pic = checkerboard(sw, sh);
+            const Placement p = place(sw, sh, ww, wh);
+            Scaler a, b;
+            a.configure(sw, sh, p);
+            b.configure(sw, sh, p);
+            Window full(ww, wh), part(ww, wh);
+            b.scale(pic, 0, sh, part.px.data(), ww);
+            for (int y = 32; y < 48; ++y)
+                for (int x = left; x < right; ++x) pic.rgb[std::size_t(y) * sw + x] = 0x00FF00;
+            const auto cols = b.scale(pic, 32, 48, part.px.data(), ww, left, right);
+            a.scale(pic, 0, sh, full.px.data(), ww);
+            const std::string at = std::to_string(sw) + "x" + std::to_string(sh) + " in " +
+                                   std::to_string(ww) + "x" + std::to_string(wh) + ", columns " +
+                                   std::to_string(left) + ".." + std::to_string(right);
+            EXPECT_EQ(full.px, part.px) << at;
+            EXPECT_LT(cols.right - cols.left, p.dest.w / 4 + 4) << at << ": redrew more";
+            EXPECT_GE(cols.left, p.dest.x) << at;
+            EXPECT_LE(cols.right, p.dest.x + p.dest.w) << at;
+        }
     }
 }
 

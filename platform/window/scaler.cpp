@@ -72,45 +72,48 @@ void Scaler::configure(int src_w, int src_h, const Placement& p) {
     src_h_ = src_h;
     place_ = p;
     cols_ = taps(src_w, p.dest.w);
-    // Across a row the taps run in order: each source pixel's plain copies,
-    // then at most one pixel shared with the next.
-    spans_.clear();
-    for (int x = 0; x < p.dest.w;) {
-        Span sp{x, cols_[std::size_t(x)].a, 0, 0};
-        while (x < p.dest.w && cols_[std::size_t(x)].a == sp.src && cols_[std::size_t(x)].w == 0)
-            ++sp.copies, ++x;
-        if (x < p.dest.w && cols_[std::size_t(x)].a == sp.src &&
-            cols_[std::size_t(x)].b == sp.src + 1) {
-            sp.w = cols_[std::size_t(x)].w;
-            ++x;
-        } else if (sp.copies == 0) {
-            // Shrinking: a pixel that skips source pixels, taken alone.
-            sp.copies = 1;
-            ++x;
-        }
-        spans_.push_back(sp);
+    // A pixel shared by two source pixels side by side mixes them; one that
+    // spans more (shrinking) takes the first alone.
+    col_src_.resize(cols_.size());
+    blends_.clear();
+    for (std::size_t x = 0; x < cols_.size(); ++x) {
+        const Tap& t = cols_[x];
+        col_src_[x] = t.a;
+        if (t.w && t.b == t.a + 1) blends_.push_back(Blend{int(x), t.a, t.w});
     }
     rows_ = taps(src_h, p.dest.h);
     wide_.assign(std::size_t(std::max(src_h, 0)) * std::size_t(std::max(p.dest.w, 0)), 0);
 }
 
-Scaler::Rows Scaler::scale(const Picture& pic, int top, int bottom, uint32_t* out, int pitch) {
+Scaler::Rows Scaler::scale(const Picture& pic, int top, int bottom, uint32_t* out, int pitch,
+                           int left, int right) {
     const int dw = place_.dest.w, dh = place_.dest.h;
     if (pic.width != src_w_ || pic.height != src_h_ || dw <= 0 || dh <= 0) return {};
     top = std::max(top, 0);
     bottom = std::min(bottom, src_h_);
-    if (top >= bottom) return {};
+    left = std::max(left, 0);
+    right = std::min(right, src_w_);
+    if (top >= bottom || left >= right) return {};
+    // The window columns that read a changed column: from the first that
+    // reads the one before (it may mix in the first changed) to the last
+    // that reads a changed one. What is outside them stays as it was.
+    const int x0 =
+        int(std::lower_bound(col_src_.begin(), col_src_.end(), left - 1) - col_src_.begin());
+    const int x1 =
+        int(std::lower_bound(col_src_.begin(), col_src_.end(), right) - col_src_.begin());
+    if (x0 >= x1) return {};
+    const int n = x1 - x0;
 
     for (int y = top; y < bottom; ++y) {
         const uint32_t* s = pic.rgb.data() + std::ptrdiff_t(y) * src_w_;
         uint32_t* d = wide_.data() + std::ptrdiff_t(y) * dw;
-        for (const Span& sp : spans_) {
-            const uint32_t c = s[sp.src];
-            std::fill_n(d + sp.at, sp.copies, c);
-            if (sp.w) {
-                const uint32_t next = s[sp.src + 1];
-                d[sp.at + sp.copies] = next == c ? c : mix(c, next, sp.w);
-            }
+        // A plain gather runs at a pixel a cycle; the mixed pixels are few.
+        const int* from = col_src_.data();
+        for (int x = x0; x < x1; ++x) d[x] = s[from[x]];
+        for (const Blend& b : blends_) {
+            if (b.at < x0 || b.at >= x1) continue;
+            const uint32_t c = s[b.src], next = s[b.src + 1];
+            if (next != c) d[b.at] = mix(c, next, b.w);
         }
     }
 
@@ -121,18 +124,20 @@ Scaler::Rows Scaler::scale(const Picture& pic, int top, int bottom, uint32_t* ou
         if (!touched) continue;
         rows.first = std::min(rows.first, y);
         rows.last = y + 1;
-        uint32_t* d = out + std::ptrdiff_t(place_.dest.y + y) * pitch + place_.dest.x;
-        const uint32_t* a = wide_.data() + std::ptrdiff_t(t.a) * dw;
+        uint32_t* d = out + std::ptrdiff_t(place_.dest.y + y) * pitch + place_.dest.x + x0;
+        const uint32_t* a = wide_.data() + std::ptrdiff_t(t.a) * dw + x0;
         if (!t.w) {
-            std::memcpy(d, a, std::size_t(dw) * sizeof(uint32_t));
+            std::memcpy(d, a, std::size_t(n) * sizeof(uint32_t));
         } else {
-            const uint32_t* b = wide_.data() + std::ptrdiff_t(t.b) * dw;
-            mix_rows(a, b, t.w, d, dw);
+            const uint32_t* b = wide_.data() + std::ptrdiff_t(t.b) * dw + x0;
+            mix_rows(a, b, t.w, d, n);
         }
     }
     if (rows.first >= rows.last) return {};
     rows.first += place_.dest.y;
     rows.last += place_.dest.y;
+    rows.left = place_.dest.x + x0;
+    rows.right = place_.dest.x + x1;
     return rows;
 }
 

@@ -3,6 +3,7 @@
 // blink redraws only the rows it touches. Each window pixel takes the source
 // pixels it covers in the parts it covers them: whole multiples are plain
 // copies, and otherwise a source edge is softened over one window pixel.
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -20,13 +21,16 @@ class Scaler {
                p.pre_x == place_.pre_x && p.pre_y == place_.pre_y;
     }
 
-    // Scales what rows [top, bottom) of pic change into the dest rectangle
-    // of an XRGB image at out (pitch in pixels; out points at the window's
-    // pixel 0,0). Returns the window rows written, as [first, last).
+    // Scales what rows [top, bottom) and columns [left, right) of pic
+    // change into the dest rectangle of an XRGB image at out (pitch in
+    // pixels; out points at the window's pixel 0,0). Returns the window rows
+    // written, as [first, last), and their columns, as [left, right).
     struct Rows {
         int first = 0, last = 0;
+        int left = 0, right = 0;
     };
-    Rows scale(const Picture& pic, int top, int bottom, uint32_t* out, int pitch);
+    Rows scale(const Picture& pic, int top, int bottom, uint32_t* out, int pitch, int left = 0,
+               int right = INT_MAX);
 
   private:
     struct Tap {
@@ -38,11 +42,14 @@ class Scaler {
     int src_w_ = 0, src_h_ = 0;
     Placement place_{};
     std::vector<Tap> cols_, rows_;
-    struct Span {
-        int at = 0, src = 0, copies = 0;
-        uint32_t w = 0;  // then one pixel mixed with src + 1, when not 0
+    // Across a row: the source pixel of each window pixel, then the few
+    // window pixels that mix it with the next.
+    std::vector<int> col_src_;
+    struct Blend {
+        int at = 0, src = 0;
+        uint32_t w = 0;  // of src + 1
     };
-    std::vector<Span> spans_;
+    std::vector<Blend> blends_;
     std::vector<uint32_t> wide_;  // every source row scaled across, src_h x dest.w
 };
 

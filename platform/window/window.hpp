@@ -62,8 +62,10 @@ class WindowDriver final : public Driver {
   private:
     bool take_frame(const Frame& frame);  // true when it may differ from the last
     void update_picture();                // draws what changed, marks its rows
+    void mark_dirty(int top, int bottom, int left, int right);  // of picture_, to present
     void present();
     void drain_events();
+    void pumped();                     // the X connection has just been read dry
     BlinkPhase current_phase() const;  // of what blinks; the rest stays on
     void refresh_blink();              // redraws when that phase has turned
     int64_t elapsed_ms() const;
@@ -85,9 +87,12 @@ class WindowDriver final : public Driver {
     // The look of each cell in picture_, or NO_LOOK where it shows no text.
     std::array<Look, std::size_t(TEXT_ROWS) * TEXT_COLS> looks_{};
     std::vector<uint8_t> stale_;  // graphics rows of pixels_ not yet in picture_
-    std::vector<uint8_t> dirty_;  // rows of picture_ not yet in the window
-    bool need_present_ = false;   // something to put on the window
-    bool need_full_ = true;       // the whole window, letterbox included
+    struct Cols {
+        int left = 0, right = 0;  // [left, right); none when left >= right
+    };
+    std::vector<Cols> dirty_;    // of each row of picture_, not yet in the window
+    bool need_present_ = false;  // something to put on the window
+    bool need_full_ = true;      // the whole window, letterbox included
     Scaler scaler_;
     std::vector<SDL_Rect> rects_;  // the window's rows written by one present
     int64_t rows_drawn_ = 0;
@@ -95,6 +100,8 @@ class WindowDriver final : public Driver {
     std::deque<KeyEvent> keys_;
     bool closed_ = false;
     uint64_t start_ticks_ = 0;
+    double ticks_per_us_ = 1;  // of SDL's performance counter
+    uint64_t pumped_at_ = 0;   // that counter when the connection was last read
 };
 
 }  // namespace dplane::platform::window

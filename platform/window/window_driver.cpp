@@ -56,6 +56,18 @@ struct FreeSurface {
 // (a held key must not run on long after it is let go).
 constexpr std::size_t KEY_BUFFER = 15;
 
+// Asking the X server for events costs a handful of system calls; events
+// asked for less than this long ago are not asked for again (a wait that
+// just ended is followed by a poll at once). SDL's own queue is always read.
+constexpr uint64_t PUMP_GAP_US = 1000;
+
+// Events the driver has no use for: taken off the X connection by SDL and
+// dropped there, so that they never end a wait (a key's release would cost
+// a second round through the loop for every key).
+constexpr Uint32 UNUSED_EVENTS[] = {
+    SDL_KEYUP,         SDL_TEXTEDITING, SDL_TEXTINPUT,  SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN,
+    SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,  SDL_FINGERDOWN, SDL_FINGERUP,    SDL_FINGERMOTION};
+
 Modifiers modifiers(uint16_t mod) {
     return Modifiers{.shift = (mod & KMOD_SHIFT) != 0,
                      .ctrl = (mod & KMOD_CTRL) != 0,
@@ -132,11 +144,15 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
 
     // Keys come by position; an input method must not swallow them.
     SDL_StopTextInput();
+    for (Uint32 type : UNUSED_EVENTS) SDL_EventState(type, SDL_IGNORE);
     return std::make_unique<WindowDriver>(Key{}, std::move(sdl), opts);
 }
 
 WindowDriver::WindowDriver(Key, std::unique_ptr<Sdl> sdl, const WindowOptions& opts)
-    : sdl_(std::move(sdl)), opts_(opts), start_ticks_(SDL_GetTicks64()) {
+    : sdl_(std::move(sdl)),
+      opts_(opts),
+      start_ticks_(SDL_GetTicks64()),
+      ticks_per_us_(double(SDL_GetPerformanceFrequency()) / 1e6) {
     looks_.fill(NO_LOOK);
 }
 
@@ -200,7 +216,7 @@ void WindowDriver::update_picture() {
             picture_.width = w;
             picture_.height = h;
             picture_.rgb.assign(std::size_t(w) * std::size_t(h), 0);
-            dirty_.assign(std::size_t(h), 1);
+            dirty_.assign(std::size_t(h), Cols{0, w});
             need_present_ = true;
         }
         // Whatever the picture shows now, it is no text cell's look.
@@ -211,17 +227,17 @@ void WindowDriver::update_picture() {
         // that blink, a menu arrow the cells that moved.
         std::size_t i = 0;
         for (int r = 1; r <= TEXT_ROWS; ++r) {
-            bool row_changed = false;
+            int first = TEXT_COLS + 1, last = 0;
             for (int c = 1; c <= TEXT_COLS; ++c, ++i) {
                 const Look look = cell_look(text_, r, c, phase_);
                 if (look == looks_[i]) continue;
                 draw_cell(look, r, c, picture_);
                 looks_[i] = look;
-                row_changed = true;
+                first = std::min(first, c);
+                last = c;
             }
-            if (!row_changed) continue;
-            std::fill_n(dirty_.begin() + (r - 1) * CELL_H, CELL_H, uint8_t{1});
-            need_present_ = true;
+            if (last == 0) continue;
+            mark_dirty((r - 1) * CELL_H, r * CELL_H, (first - 1) * CELL_W, last * CELL_W);
         }
     } else if (graphics) {
         for (int y = 0; y < h; ++y) {
@@ -230,11 +246,23 @@ void WindowDriver::update_picture() {
             while (end < h && stale_[std::size_t(end)]) ++end;
             draw_graphics_rows(graphics_, y, end, picture_);
             std::fill(stale_.begin() + y, stale_.begin() + end, uint8_t{0});
-            std::fill(dirty_.begin() + y, dirty_.begin() + end, uint8_t{1});
-            need_present_ = true;
+            mark_dirty(y, end, 0, w);
             y = end;
         }
     }
+}
+
+void WindowDriver::mark_dirty(int top, int bottom, int left, int right) {
+    for (int y = top; y < bottom; ++y) {
+        Cols& d = dirty_[std::size_t(y)];
+        if (d.left >= d.right) {
+            d = Cols{left, right};
+        } else {
+            d.left = std::min(d.left, left);
+            d.right = std::max(d.right, right);
+        }
+    }
+    need_present_ = true;
 }
 
 void WindowDriver::show(const Frame& frame) {
@@ -284,7 +312,7 @@ void WindowDriver::present() {
         target = sdl_->staging.get();
         if (!target) return;
     }
-    if (need_full_) std::fill(dirty_.begin(), dirty_.end(), uint8_t{1});
+    if (need_full_) std::fill(dirty_.begin(), dirty_.end(), Cols{0, picture_.width});
 
     // Each band of changed rows is scaled and sent on its own: a menu bar
     // and a status line do not take the screen between them along.
@@ -305,24 +333,40 @@ void WindowDriver::present() {
                 }
             }
         }
+        // Only the columns that changed: a menu arrow moves a bar across
+        // part of a row.
         const int h = int(dirty_.size());
+        auto empty = [this](int y) {
+            const Cols& d = dirty_[std::size_t(y)];
+            return d.left >= d.right;
+        };
         for (int y = 0; y < h; ++y) {
-            if (!dirty_[std::size_t(y)]) continue;
+            if (empty(y)) continue;
             int end = y + 1;
-            while (end < h && dirty_[std::size_t(end)]) ++end;
-            const Scaler::Rows rows = scaler_.scale(picture_, y, end, px, pitch);
+            Cols cols = dirty_[std::size_t(y)];
+            for (; end < h && !empty(end); ++end) {
+                cols.left = std::min(cols.left, dirty_[std::size_t(end)].left);
+                cols.right = std::max(cols.right, dirty_[std::size_t(end)].right);
+            }
+            const Scaler::Rows rows =
+                scaler_.scale(picture_, y, end, px, pitch, cols.left, cols.right);
             y = end;
             if (rows.first >= rows.last) continue;
             // Bands may share the window row a source edge falls in.
-            if (!rects_.empty() && rows.first <= rects_.back().y + rects_.back().h)
-                rects_.back().h = rows.last - rects_.back().y;
-            else
-                rects_.push_back(SDL_Rect{p.dest.x, rows.first, p.dest.w, rows.last - rows.first});
+            if (!rects_.empty() && rows.first <= rects_.back().y + rects_.back().h) {
+                SDL_Rect& r = rects_.back();
+                const int left = std::min(r.x, rows.left);
+                const int right = std::max(r.x + r.w, rows.right);
+                r = SDL_Rect{left, r.y, right - left, rows.last - r.y};
+            } else {
+                rects_.push_back(SDL_Rect{rows.left, rows.first, rows.right - rows.left,
+                                          rows.last - rows.first});
+            }
         }
         SDL_UnlockSurface(target);
         if (need_full_) rects_.assign(1, SDL_Rect{0, 0, target->w, target->h});
     }
-    std::fill(dirty_.begin(), dirty_.end(), uint8_t{0});
+    std::fill(dirty_.begin(), dirty_.end(), Cols{});
     need_full_ = false;
     if (rects_.empty()) return;
     for (SDL_Rect& r : rects_) {
@@ -380,10 +424,19 @@ void WindowDriver::handle(const SDL_Event& e) {
     }
 }
 
+void WindowDriver::pumped() {
+    pumped_at_ = SDL_GetPerformanceCounter();
+}
+
 void WindowDriver::drain_events() {
     if (!sdl_) return;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (pumped_at_ == 0 || double(now - pumped_at_) >= double(PUMP_GAP_US) * ticks_per_us_) {
+        SDL_PumpEvents();
+        pumped();
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 bool WindowDriver::poll(KeyEvent& ev) {
@@ -434,6 +487,8 @@ void WindowDriver::wait(int timeout_ms) {
         SDL_Event e;
         const int got = sleep < 0 ? SDL_WaitEvent(&e)
                                   : SDL_WaitEventTimeout(&e, int(std::max<int64_t>(sleep, 1)));
+        // SDL has read the connection dry on its way out of the wait.
+        pumped();
         if (got) handle(e);
     }
 }
