@@ -119,13 +119,10 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
     int k = 1;
     highlight(k);
     for (;;) {
+        // A poll until one of the bar's keys comes: the kit's wait, which
+        // sleeps until a key (and ends the program when none can come).
         int32_t scan = 0, ascii = 0;
-        KEYPOLL(d, scan, ascii);
-        if (scan == 0 && ascii == asc::NONE) {
-            // No key can come any more: the same end as Alt+X.
-            if (d.input_closed()) QUIT(d, 0);
-            continue;
-        }
+        KEYWAIT(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) {
             SEL = static_cast<int16_t>(N + 1);
             return;
