@@ -140,6 +140,14 @@ int32_t field_int(const OrderField& o) {
     return v;
 }
 
+// The modelling mode on the plain form of the orders screen (denominator in
+// P1); the title screen comes next.
+DpNext open_modelling(Display& d, State& s, ModeCalls& modes) {
+    modes.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+                s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title);
+    return DpNext::Title;
+}
+
 // F1 on the orders screen: the file dialog for reading, then the file.
 // Returns the next screen, or Orders to show the orders screen again.
 DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
@@ -178,9 +186,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
         set_static_flag(s.KTCOEF, s.OPTSET);
         return DpNext::InputMenu;
     }
-    modes.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-                s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title);
-    return DpNext::Title;
+    return open_modelling(d, s, modes);
 }
 
 }  // namespace
@@ -240,9 +246,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
             return DpNext::Editors;
         }
         for (int i = 0; i <= n; ++i) s.KTCOEF.P1(i) = s.KTCOEF.P2(i) = 0;
-        modes.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-                    s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title);
-        return DpNext::Title;
+        return open_modelling(d, s, modes);
     }
 }
 

@@ -110,11 +110,6 @@ std::vector<std::string> ktfile_records(const KTCOEF_t& c, int n, int m) {
     return r;
 }
 
-bool write_ktfile(RecordWriter& w, const KTCOEF_t& c, int n, int m) {
-    for (const auto& rec : ktfile_records(c, n, m)) w.write(rec);
-    return w.flush();
-}
-
 ReadResult read_ktfile(RecordReader& r, KTCOEF_t& c, int& n, int& m) {
     // Read into a copy so that a file that does not fit changes nothing; the
     // orders must fit the arrays before any coefficient is read by them.

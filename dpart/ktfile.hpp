@@ -12,9 +12,6 @@ namespace dplane {
 // The records of the input-data file, in UTF-8.
 std::vector<std::string> ktfile_records(const KTCOEF_t& c, int n, int m);
 
-// Writes them and flushes; false if the file could not be written.
-bool write_ktfile(RecordWriter& w, const KTCOEF_t& c, int n, int m);
-
 enum class ReadResult {
     Ok,
     BadLayout,  // missing records, a negative order or a value that is no finite number

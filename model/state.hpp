@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "model/farray.hpp"
 #include "model/records.hpp"
@@ -182,12 +183,9 @@ struct MAINV_t {
 struct FILES_t {
     RecordReader in;
     RecordWriter out;
-    FILES_t() = default;
-    FILES_t(const FILES_t&) = delete;
-    FILES_t& operator=(const FILES_t&) = delete;
-    FILES_t(FILES_t&&) = default;
-    FILES_t& operator=(FILES_t&&) = default;
 };
+// A copy would share or drop an open file: the files, and so State, move only.
+static_assert(!std::is_copy_constructible_v<FILES_t> && std::is_move_constructible_v<FILES_t>);
 
 // How the modelling mode was entered; its value is what MODE holds then.
 enum class ModelFrom : int32_t {

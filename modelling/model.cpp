@@ -4,7 +4,7 @@
 
 namespace dplane {
 
-void MODEL(platform::Display&, State& s, int32_t&, int32_t&, PlainCoefs&, PlainCoefs&, Real&, Real&,
+void MODEL(platform::Display&, State& s, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
            FixedText<80>&, DLGCOL_t&, ModelFrom from) {
     s.MODE = static_cast<int32_t>(from);
 }

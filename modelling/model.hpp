@@ -6,14 +6,12 @@
 
 namespace dplane {
 
-using PlainCoefs = Coefs;
-
 // Works on its own double-precision copy of (DEN, NUM) and writes its last
 // state back into them. NAME is the results-file name buffer, COLS the menu
 // colours. MODE holds how the mode was entered while it runs (MODE_EDITED
 // once its editor was left with Enter) and is given back as it was entered,
 // so the D-partition goes on with its own forms.
-void MODEL(platform::Display& d, State& s, int32_t& N, int32_t& M, PlainCoefs& DEN, PlainCoefs& NUM,
-           Real& K, Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from);
+void MODEL(platform::Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM, Real& K,
+           Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from);
 
 }  // namespace dplane

@@ -66,7 +66,8 @@ TEST_F(KtFile, SaveThenLoadGivesTheOrdersAndTheValuesToEightDigits) {
         KTCOEF_t c = sample(n, m);
         RecordWriter w;
         ASSERT_TRUE(w.open(path("kt.dat")));
-        ASSERT_TRUE(write_ktfile(w, c, n, m));
+        for (const auto& rec : ktfile_records(c, n, m)) w.write(rec);
+        ASSERT_TRUE(w.flush());
         w.close();
 
         KTCOEF_t back;
