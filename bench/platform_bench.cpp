@@ -95,7 +95,7 @@ static void BM_GraphicsSnap(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphicsSnap)->Unit(benchmark::kMillisecond);
 
-// The window's screenshot: an RGB picture whose palette write_png finds.
+// An RGB picture whose palette write_png finds.
 static void BM_GraphicsScreenshotFromRgb(benchmark::State& state) {
     SnapDir dir;
     HeadlessDriver drv;

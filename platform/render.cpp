@@ -240,16 +240,22 @@ bool write_rgb_png(const std::string& path, const RgbImage& img) {
     return replace_with(tmp, path, written);
 }
 
-}  // namespace
-
-void render_into(const Frame& frame, const RenderOptions& opt, RgbImage& out) {
+// RgbImage or IndexedImage: the drawing functions above exist for both.
+template <class Image>
+void render_frame(const Frame& frame, const RenderOptions& opt, Image& out) {
     if (frame.mode == VideoMode::Text && frame.text) {
         render_text(*frame.text, opt, out);
     } else if (frame.mode != VideoMode::Text && frame.graphics) {
         render_graphics(*frame.graphics, out);
     } else {
-        out = RgbImage{};
+        out = Image{};
     }
+}
+
+}  // namespace
+
+void render_into(const Frame& frame, const RenderOptions& opt, RgbImage& out) {
+    render_frame(frame, opt, out);
 }
 
 RgbImage render(const Frame& frame, const RenderOptions& opt) {
@@ -259,13 +265,7 @@ RgbImage render(const Frame& frame, const RenderOptions& opt) {
 }
 
 void render_indexed(const Frame& frame, const RenderOptions& opt, IndexedImage& out) {
-    if (frame.mode == VideoMode::Text && frame.text) {
-        render_text(*frame.text, opt, out);
-    } else if (frame.mode != VideoMode::Text && frame.graphics) {
-        render_graphics(*frame.graphics, out);
-    } else {
-        out = IndexedImage{};
-    }
+    render_frame(frame, opt, out);
 }
 
 bool write_png(const std::string& path, const IndexedImage& img) {

@@ -3,7 +3,10 @@
 // and the cursor.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -72,6 +75,17 @@ class WindowPicture : public ::testing::Test {
     fs::path dir_;
 };
 
+// The window driver on SDL's offscreen video, hidden: offscreen even on a
+// desktop, which the window tests on their own X server cover, so that
+// nothing outside the test decides.
+std::unique_ptr<WindowDriver> open_offscreen(Size size, std::string& why) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.size = size;
+    return WindowDriver::open(o, &why);
+}
+
 TEST_F(WindowPicture, SameAsTheSnaps) {
     const TextFrame t = sample_text();
     Frame text;
@@ -139,16 +153,10 @@ TEST_F(WindowPicture, BlinkTouchesOnlyWhatBlinks) {
     EXPECT_FALSE(blinking(f).cursor);
 }
 
-// The window driver itself, on SDL's offscreen video: what it scales after
-// show() is the snap. Offscreen even on a desktop, which the window tests on
-// their own X server cover, so that nothing outside the test decides.
+// The window driver itself: what it scales after show() is the snap.
 TEST_F(WindowPicture, DriverScalesTheSnap) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions o;
-    o.hidden = true;
-    o.size = Size{800, 600};
     std::string why;
-    auto win = WindowDriver::open(o, &why);
+    auto win = open_offscreen(Size{800, 600}, why);
     ASSERT_TRUE(win) << "no SDL window: " << why;
     const TextFrame t = sample_text();  // cursor off: as the snap has it
     Frame text;
@@ -174,12 +182,8 @@ TEST_F(WindowPicture, DriverScalesTheSnap) {
 // window drawn afresh from the last frame; and a change in two distant text
 // rows sends those rows, not the screen between them.
 TEST_F(WindowPicture, UpdatesInPlaceMatchAFreshDrawing) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions o;
-    o.hidden = true;
-    o.size = Size{1280, 960};
     std::string why;
-    auto win = WindowDriver::open(o, &why);
+    auto win = open_offscreen(Size{1280, 960}, why);
     ASSERT_TRUE(win) << "no SDL window: " << why;
     SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(1));
     ASSERT_TRUE(surface);

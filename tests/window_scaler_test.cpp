@@ -71,24 +71,45 @@ TEST(WindowScaler, StretchMixesOnlyNeighbours) {
     EXPECT_EQ(mixed, 399 - 79);
 }
 
+// A checkerboard scaled whole into part, then a change to it scaled into
+// part alone and the whole picture again into full: the two must agree.
+struct Redraw {
+    int sw, sh, ww;
+    Picture pic;
+    Placement p;
+    Scaler whole, partial;
+    Window full, part;
+    Redraw(int sw_, int sh_, int ww_, int wh)
+        : sw(sw_),
+          sh(sh_),
+          ww(ww_),
+          pic(checkerboard(sw_, sh_)),
+          p(place(sw_, sh_, ww_, wh)),
+          full(ww_, wh),
+          part(ww_, wh) {
+        whole.configure(sw, sh, p);
+        partial.configure(sw, sh, p);
+        partial.scale(pic, 0, sh, part.px.data(), ww);
+    }
+    // Paints rows [top, bottom) and columns [left, right) green.
+    Scaler::Rows change(int top, int bottom, int left, int right) {
+        for (int y = top; y < bottom && y < sh; ++y)
+            for (int x = left; x < right; ++x) pic.rgb[std::size_t(y) * sw + x] = 0x00FF00;
+        const auto rows = partial.scale(pic, top, bottom, part.px.data(), ww, left, right);
+        whole.scale(pic, 0, sh, full.px.data(), ww);
+        return rows;
+    }
+};
+
 TEST(WindowScaler, PartialRedrawMatchesFull) {
     for (const auto& [sw, sh, ww, wh] :
          {std::array{640, 400, 1500, 1100}, std::array{640, 200, 800, 600},
           std::array{640, 350, 1280, 960}, std::array{640, 480, 300, 200}}) {
-        Picture pic = checkerboard(sw, sh);
-        const Placement p = place(sw, sh, ww, wh);
-        Scaler a, b;
-        a.configure(sw, sh, p);
-        b.configure(sw, sh, p);
-        Window full(ww, wh), part(ww, wh);
-        b.scale(pic, 0, sh, part.px.data(), ww);
         // One text row blinks: rows 32..47 change.
-        for (int y = 32; y < 48 && y < sh; ++y)
-            for (int x = 0; x < sw; ++x) pic.rgb[std::size_t(y) * sw + x] = 0x00FF00;
-        const auto rows = b.scale(pic, 32, 48, part.px.data(), ww);
-        a.scale(pic, 0, sh, full.px.data(), ww);
-        EXPECT_EQ(full.px, part.px) << sw << "x" << sh << " in " << ww << "x" << wh;
-        EXPECT_LT(rows.last - rows.first, p.dest.h / 4) << "redrew more than the row";
+        Redraw r(sw, sh, ww, wh);
+        const auto rows = r.change(32, 48, 0, sw);
+        EXPECT_EQ(r.full.px, r.part.px) << sw << "x" << sh << " in " << ww << "x" << wh;
+        EXPECT_LT(rows.last - rows.first, r.p.dest.h / 4) << "redrew more than the row";
     }
 }
 
@@ -101,21 +122,13 @@ TEST(WindowScaler, PartialColumnsMatchFull) {
           std::array{640, 350, 1000, 700}, std::array{640, 480, 300, 200}}) {
         for (const auto& [left, right] :
              {std::array{88, 184}, std::array{0, 24}, std::array{616, 640}, std::array{3, 5}}) {
-            Picture pic = checkerboard(sw, sh);
-            const Placement p = place(sw, sh, ww, wh);
-            Scaler a, b;
-            a.configure(sw, sh, p);
-            b.configure(sw, sh, p);
-            Window full(ww, wh), part(ww, wh);
-            b.scale(pic, 0, sh, part.px.data(), ww);
-            for (int y = 32; y < 48; ++y)
-                for (int x = left; x < right; ++x) pic.rgb[std::size_t(y) * sw + x] = 0x00FF00;
-            const auto cols = b.scale(pic, 32, 48, part.px.data(), ww, left, right);
-            a.scale(pic, 0, sh, full.px.data(), ww);
+            Redraw r(sw, sh, ww, wh);
+            const auto cols = r.change(32, 48, left, right);
+            const Placement& p = r.p;
             const std::string at = std::to_string(sw) + "x" + std::to_string(sh) + " in " +
                                    std::to_string(ww) + "x" + std::to_string(wh) + ", columns " +
                                    std::to_string(left) + ".." + std::to_string(right);
-            EXPECT_EQ(full.px, part.px) << at;
+            EXPECT_EQ(r.full.px, r.part.px) << at;
             EXPECT_LT(cols.right - cols.left, p.dest.w / 4 + 4) << at << ": redrew more";
             EXPECT_GE(cols.left, p.dest.x) << at;
             EXPECT_LE(cols.right, p.dest.x + p.dest.w) << at;

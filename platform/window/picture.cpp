@@ -88,7 +88,7 @@ Blinking blinking(const Frame& frame) {
 }
 
 bool write_screen_png(const Frame& frame, const std::string& path) {
-    return write_png(path, render(frame));
+    return write_frame_png(path, frame);
 }
 
 }  // namespace dplane::platform::window
