@@ -261,6 +261,18 @@ void BM_EscDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_EscDecode)->Arg(1)->Arg(0);
 
+// The driver in a child forked onto a pseudo-terminal: a plain xterm, no
+// settings from the environment; without one the child ends.
+std::unique_ptr<Driver> child_driver() {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("DPLANE_ESC_TIMEOUT_MS");
+    unsetenv("DPLANE_TERM_GRAPHICS");
+    auto drv = make_terminal_driver();
+    if (!drv) _exit(2);
+    return drv;
+}
+
 // From Esc typed on a pseudo-terminal to the last byte of the screen it
 // changes: a terminal with the kitty keyboard protocol (1) sends it as a
 // sequence of its own; one without (0) sends the lone byte, a key only
@@ -277,11 +289,7 @@ void BM_EscPty(benchmark::State& state) {
         return;
     }
     if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("TMUX");
-        unsetenv("DPLANE_ESC_TIMEOUT_MS");
-        auto drv = make_terminal_driver();
-        if (!drv) _exit(2);
+        auto drv = child_driver();
         TextFrame f;
         int n = 0;
         for (;;) {
@@ -356,11 +364,7 @@ void BM_StartupPty(benchmark::State& state) {
             return;
         }
         if (pid == 0) {
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("TMUX");
-            unsetenv("DPLANE_TERM_GRAPHICS");
-            auto drv = make_terminal_driver();
-            if (!drv) _exit(2);
+            auto drv = child_driver();
             std::vector<uint8_t> px(640 * 480, 1);
             GraphicsFrame g{640, 480, px.data(), PC_PALETTE};
             Frame f;

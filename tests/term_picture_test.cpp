@@ -221,6 +221,26 @@ int number(const std::string& s, std::size_t& i) {
     return v;
 }
 
+// The CSI sequence at s[i], i then past it: a cursor position moves row and
+// col; true when it clears the screen.
+bool play_csi(const std::string& s, std::size_t& i, int& row, int& col) {
+    std::size_t j = i + 2;
+    const int a = number(s, j);
+    bool cleared = false;
+    if (j < s.size() && s[j] == ';') {
+        ++j;
+        const int b = number(s, j);
+        if (j < s.size() && s[j] == 'H') {
+            row = a;
+            col = b;
+        }
+    } else if (a == 2 && j < s.size() && s[j] == 'J') {
+        cleared = true;
+    }
+    i = j + 1;
+    return cleared;
+}
+
 // Plays cursor moves and sixel images; colour registers are taken as the
 // palette indices the encoder names them by, after checking their colour.
 void play_sixel(const std::string& s, Canvas& cv) {
@@ -228,19 +248,7 @@ void play_sixel(const std::string& s, Canvas& cv) {
     int row = 1, col = 1;
     for (std::size_t i = 0; i < s.size();) {
         if (s.compare(i, 2, "\x1b[") == 0) {
-            std::size_t j = i + 2;
-            const int a = number(s, j);
-            if (j < s.size() && s[j] == ';') {
-                ++j;
-                const int b = number(s, j);
-                if (j < s.size() && s[j] == 'H') {
-                    row = a;
-                    col = b;
-                }
-            } else if (a == 2 && j < s.size() && s[j] == 'J') {
-                std::fill(cv.px.begin(), cv.px.end(), -1);
-            }
-            i = j + 1;
+            if (play_csi(s, i, row, col)) std::fill(cv.px.begin(), cv.px.end(), -1);
             continue;
         }
         if (s.compare(i, 2, "\x1bP") != 0) {
@@ -343,17 +351,8 @@ struct Kitty {
         std::string data;
         for (std::size_t i = 0; i < s.size();) {
             if (s.compare(i, 2, "\x1b[") == 0) {
-                std::size_t j = i + 2;
-                const int a = number(s, j);
-                if (j < s.size() && s[j] == ';') {
-                    ++j;
-                    const int b = number(s, j);
-                    if (j < s.size() && s[j] == 'H') {
-                        row = a;
-                        col = b;
-                    }
-                }
-                i = j + 1;
+                // A clear is not played here: the images are deleted by id.
+                play_csi(s, i, row, col);
                 continue;
             }
             if (s.compare(i, 3, "\x1b_G") != 0) {

@@ -453,46 +453,34 @@ TEST(TermScreen, ScrolledTableAndErasedBlanksStayExact) {
             SCOPED_TRACE(std::string(t.what) + " depth " + std::to_string(int(depth)));
             ScreenEncoder enc(depth, t.caps);
             ModelTerminal term(TEXT_ROWS, TEXT_COLS, t.caps.bce);
-            std::string out;
-            TextFrame f = table_frame(1, 0, " F1-помощь, F2-гpафик, ESC-Выход");
-            enc.encode(f, out);
-            term.play(out);
-            expect_shows(term, f, "table");
+            // The frame encoded and played; the bytes it took.
+            const auto send = [&](const TextFrame& f, const char* what) {
+                std::string out;
+                enc.encode(f, out);
+                term.play(out);
+                expect_shows(term, f, what);
+                return out.size();
+            };
+            send(table_frame(1, 0, " F1-помощь, F2-гpафик, ESC-Выход"), "table");
             std::size_t worst_down = 0, worst_up = 0;
             // To the bottom row, then on: each key scrolls by one.
             for (int k = 1; k <= 30; ++k) {
                 const int lit = std::min(k, 19), first = 1 + std::max(0, k - 19);
-                f = table_frame(first, lit, " Строка " + std::to_string(first + lit));
-                out.clear();
-                enc.encode(f, out);
-                term.play(out);
-                expect_shows(term, f, "Down");
-                if (k > 19) worst_down = std::max(worst_down, out.size());
+                const std::size_t bytes =
+                    send(table_frame(first, lit, " Строка " + std::to_string(first + lit)), "Down");
+                if (k > 19) worst_down = std::max(worst_down, bytes);
             }
             // Up to the top row and on: each key scrolls the other way.
             for (int k = 1; k <= 25; ++k) {
                 const int lit = std::max(19 - k, 0), first = 12 - std::max(0, k - 19);
-                f = table_frame(first, lit, " Строка " + std::to_string(first + lit));
-                out.clear();
-                enc.encode(f, out);
-                term.play(out);
-                expect_shows(term, f, "Up");
-                if (k > 19) worst_up = std::max(worst_up, out.size());
+                const std::size_t bytes =
+                    send(table_frame(first, lit, " Строка " + std::to_string(first + lit)), "Up");
+                if (k > 19) worst_up = std::max(worst_up, bytes);
             }
             std::size_t worst_arrow = 0;
             for (int k = 0; k <= 8; ++k) {
-                f = bar_frame(k <= 4 ? k : 8 - k);
-                out.clear();
-                enc.encode(f, out);
-                term.play(out);
-                expect_shows(term, f, "menu arrow");
-                if (k > 0) worst_arrow = std::max(worst_arrow, out.size());
-                if (getenv("DBG") && k > 0) {
-                    std::string e;
-                    for (unsigned char ch : out)
-                        e += ch == 27 ? std::string("\\e") : std::string(1, char(ch));
-                    printf("%zu %s\n", out.size(), e.c_str());
-                }
+                const std::size_t bytes = send(bar_frame(k <= 4 ? k : 8 - k), "menu arrow");
+                if (k > 0) worst_arrow = std::max(worst_arrow, bytes);
             }
             if (t.caps.scroll_region) {
                 EXPECT_GT(term.scrolls(), 0);

@@ -380,8 +380,7 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
                 break;
             }
             const std::vector<CellRect> rects = changed_rects();
-            long area = 0;
-            for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
+            const long area = area_of(rects);
             // Bands of a picture whose cells the terminal did not measure
             // could land between its rows; such a picture goes whole.
             if (!rects.empty() && (!g.cells_known || mostly(area, g.place)))
@@ -663,10 +662,19 @@ bool PictureEncoder::png16(int x0, int y0, int w, int h, int stride) {
     return true;
 }
 
+namespace {
+
+void delete_image(uint32_t id, std::string& out) {
+    out += "\x1b_Ga=d,d=I,i=";
+    append_int(out, long(id));
+    out += ",q=2\x1b\\";
+}
+
+}  // namespace
+
 void PictureEncoder::kitty(bool whole, const std::vector<CellRect>& rects, std::string& out) {
     const CellRect all{0, 0, geom_.place.rows, geom_.place.cols};
-    long area = 0;
-    for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
+    const long area = area_of(rects);
     const bool replace = whole || overlays_.size() + rects.size() > KITTY_OVERLAY_IDS ||
                          mostly(area, geom_.place) ||
                          (!overlays_.empty() && overlays_.back().z >= (1 << 30));
@@ -674,9 +682,7 @@ void PictureEncoder::kitty(bool whole, const std::vector<CellRect>& rects, std::
         // The same id: the terminal swaps the picture, nothing flickers.
         kitty_image(all, KITTY_PICTURE_ID, 0, out);
         for (const Overlay& o : overlays_) {
-            out += "\x1b_Ga=d,d=I,i=";
-            append_int(out, long(o.id));
-            out += ",q=2\x1b\\";
+            delete_image(o.id, out);
         }
         overlays_.clear();
         return;
@@ -693,9 +699,7 @@ void PictureEncoder::kitty(bool whole, const std::vector<CellRect>& rects, std::
             const bool covered = o.at.row0 >= r.row0 && o.at.row1 <= r.row1 &&
                                  o.at.col0 >= r.col0 && o.at.col1 <= r.col1;
             if (covered) {
-                out += "\x1b_Ga=d,d=I,i=";
-                append_int(out, long(o.id));
-                out += ",q=2\x1b\\";
+                delete_image(o.id, out);
             }
             return covered;
         });

@@ -63,6 +63,11 @@ class PictureEncoder {
     struct CellRect {
         int row0 = 0, col0 = 0, row1 = 0, col1 = 0;
     };
+    static long area_of(const std::vector<CellRect>& rects) {
+        long area = 0;
+        for (const CellRect& r : rects) area += long(r.row1 - r.row0) * (r.col1 - r.col0);
+        return area;
+    }
     struct Geometry {
         Placement place;
         int cell_w = 0, cell_h = 0;  // pixels of one cell in the scaled picture

@@ -74,6 +74,11 @@ Cell sent(const Cell& c) {
 }
 constexpr Cell UNKNOWN{0, 0xFF, 0xFF};
 
+// A cell's colours as one number, to group cells by them.
+int colour_of(const Cell& c) {
+    return c.fg << 8 | c.bg;
+}
+
 std::size_t index_of(int row, int col) {
     return static_cast<std::size_t>((row - 1) * TEXT_COLS + (col - 1));
 }
@@ -394,49 +399,63 @@ void ScreenEncoder::update_row(const TextFrame& frame, int row, std::string& out
 // The row's changed cells; with erase_at, the line is erased from that
 // column with the colours of the blank there first.
 void ScreenEncoder::write_row(const TextFrame& frame, int r, int erase_at, std::string& out) {
-    // Up to this many unchanged cells are sent again when that is cheaper
-    // than jumping over them.
-    constexpr int MAX_REWRITE = 8;
     for (int c = 1; c <= TEXT_COLS; ++c) {
         const std::size_t i = index_of(r, c);
         if (c == erase_at) {
-            const Cell blank = sent(frame.at(r, c));
             int end = TEXT_COLS;  // the last column erased
-            std::string erase = "\x1b[K";
             if (caps_.erase_run) {
+                const Cell blank = sent(frame.at(r, c));
                 end = c;
                 while (end < TEXT_COLS && sent(frame.at(r, end + 1)) == blank) ++end;
-                if (end < TEXT_COLS) {
-                    erase = "\x1b[";
-                    append_int(erase, end - c + 1);
-                    erase += 'X';
-                }
             }
-            move(out, r, c);
-            set_attr(out, sgr_, blank.fg, blank.bg);
-            out += erase;
-            std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(i),
-                      shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1), blank);
+            erase(frame, r, c, end, out);
         }
         const Cell cell = sent(frame.cells[i]);
         if (cell == shown_[i]) continue;
-        if (cur_.row == r && cur_.col != 0 && cur_.col < c && c - cur_.col <= MAX_REWRITE) {
-            Sgr sgr = sgr_;
-            std::string again;
-            for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), sgr);
-            std::string jump;
-            Cursor saved = cur_;
-            move(jump, r, c);
-            cur_ = saved;
-            if (again.size() <= jump.size()) {
-                out += again;
-                sgr_ = sgr;
-                cur_.col = c;
-            }
-        }
+        resend_gap(frame, r, c, -1, out);
         put_cell(out, cell, r, c);
         shown_[i] = cell;
     }
+}
+
+// Columns c..end of row r made the blank of column c: to the line's end, or
+// as a count of characters before it.
+void ScreenEncoder::erase(const TextFrame& frame, int r, int c, int end, std::string& out) {
+    const Cell blank = sent(frame.at(r, c));
+    move(out, r, c);
+    set_attr(out, sgr_, blank.fg, blank.bg);
+    if (end == TEXT_COLS) {
+        out += "\x1b[K";
+    } else {
+        out += "\x1b[";
+        append_int(out, end - c + 1);
+        out += 'X';
+    }
+    std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, c)),
+              shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1), blank);
+}
+
+// Before column c of row r is written: the cells between the cursor and it
+// are sent again when that is no longer than moving over them, and (with
+// only_colour) all of them are of that colour.
+void ScreenEncoder::resend_gap(const TextFrame& frame, int r, int c, int only_colour,
+                               std::string& out) {
+    constexpr int MAX_REWRITE = 8;
+    if (cur_.row != r || cur_.col == 0 || cur_.col >= c || c - cur_.col > MAX_REWRITE) return;
+    for (int k = cur_.col; only_colour >= 0 && k < c; ++k)
+        if (colour_of(sent(frame.at(r, k))) != only_colour) return;
+    Sgr sgr = sgr_;
+    std::string again;
+    for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), sgr);
+    std::string jump;
+    const Cursor saved = cur_;
+    move(jump, r, c);
+    cur_ = saved;
+    if (again.size() > jump.size()) return;
+    for (int k = cur_.col; k < c; ++k) shown_[index_of(r, k)] = sent(frame.at(r, k));
+    out += again;
+    sgr_ = sgr;
+    cur_.col = c;
 }
 
 void ScreenEncoder::small_notice(std::string& out) {
@@ -537,10 +556,8 @@ void ScreenEncoder::encode(const TextFrame& frame, std::string& out) {
 // that moves a highlight changes cells of two colours in two places, and
 // each colour is set once. Blanks at the end of a row go by an erase.
 void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
-    constexpr int MAX_REWRITE = 8;
     // Fewer changed blanks than this are cheaper sent as they are.
     constexpr int MIN_ERASED = 3;
-    const auto colour = [](const Cell& c) { return c.fg << 8 | c.bg; };
     // Where each row's erase starts, and its last column: the line's end,
     // or (erasing characters) before a few other cells that end the row,
     // such as a status line's last cell in another colour.
@@ -576,9 +593,9 @@ void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
         for (std::size_t i = 0; i < shown_.size(); ++i) {
             const Cell cell = sent(frame.cells[i]);
             if (cell == shown_[i]) continue;
-            if (want < 0) want = colour(cell);
+            if (want < 0) want = colour_of(cell);
             if (sgr_.known && cell.fg == sgr_.fg && cell.bg == sgr_.bg) {
-                want = colour(cell);
+                want = colour_of(cell);
                 break;
             }
         }
@@ -586,46 +603,14 @@ void ScreenEncoder::write_by_colour(const TextFrame& frame, std::string& out) {
         for (int r = 1; r <= TEXT_ROWS; ++r) {
             for (int c = 1; c <= TEXT_COLS; ++c) {
                 const std::size_t i = index_of(r, c);
-                int& erase = erase_at[static_cast<std::size_t>(r)];
-                if (erase == c && colour(sent(frame.cells[i])) == want) {
-                    const Cell blank = sent(frame.cells[i]);
-                    move(out, r, c);
-                    set_attr(out, sgr_, blank.fg, blank.bg);
-                    const int end = erase_end[static_cast<std::size_t>(r)];
-                    if (end == TEXT_COLS) {
-                        out += "\x1b[K";
-                    } else {
-                        out += "\x1b[";
-                        append_int(out, end - c + 1);
-                        out += 'X';
-                    }
-                    std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(i),
-                              shown_.begin() + static_cast<std::ptrdiff_t>(index_of(r, end) + 1),
-                              blank);
-                    erase = 0;
+                int& erase_from = erase_at[static_cast<std::size_t>(r)];
+                if (erase_from == c && colour_of(sent(frame.cells[i])) == want) {
+                    erase(frame, r, c, erase_end[static_cast<std::size_t>(r)], out);
+                    erase_from = 0;
                 }
                 const Cell cell = sent(frame.cells[i]);
-                if (cell == shown_[i] || colour(cell) != want) continue;
-                if (cur_.row == r && cur_.col != 0 && cur_.col < c && c - cur_.col <= MAX_REWRITE &&
-                    std::all_of(
-                        frame.cells.begin() + static_cast<std::ptrdiff_t>(i) - (c - cur_.col),
-                        frame.cells.begin() + static_cast<std::ptrdiff_t>(i),
-                        [&](const Cell& k) { return colour(sent(k)) == want; })) {
-                    Sgr s = sgr_;
-                    std::string again;
-                    for (int k = cur_.col; k < c; ++k) again += cell_bytes(frame.at(r, k), s);
-                    std::string jump;
-                    const Cursor saved = cur_;
-                    move(jump, r, c);
-                    cur_ = saved;
-                    if (again.size() <= jump.size()) {
-                        for (int k = cur_.col; k < c; ++k)
-                            shown_[index_of(r, k)] = sent(frame.at(r, k));
-                        out += again;
-                        sgr_ = s;
-                        cur_.col = c;
-                    }
-                }
+                if (cell == shown_[i] || colour_of(cell) != want) continue;
+                resend_gap(frame, r, c, want, out);
                 put_cell(out, cell, r, c);
                 shown_[i] = cell;
             }

@@ -74,6 +74,8 @@ class ScreenEncoder {
     void update_row(const TextFrame& frame, int row, std::string& out);
     void write_row(const TextFrame& frame, int row, int erase_from, std::string& out);
     void write_by_colour(const TextFrame& frame, std::string& out);
+    void erase(const TextFrame& frame, int row, int col, int end, std::string& out);
+    void resend_gap(const TextFrame& frame, int row, int col, int only_colour, std::string& out);
     bool row_is(const TextFrame& frame, int row, int shown_row) const;
     void small_notice(std::string& out);
     void move(std::string& out, int row, int col);
