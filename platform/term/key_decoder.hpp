@@ -80,7 +80,8 @@ class KeyDecoder {
 KeyEvent char_key(char32_t u);
 
 // The Esc timeout for a value of the environment variable that overrides
-// it: whole milliseconds 1..1000; anything else gives the default.
+// it: whole milliseconds 0..1000 (0: a lone Esc is Esc at once); anything
+// else gives the default.
 int64_t esc_timeout_from(const char* value);
 
 }  // namespace dplane::platform::term
