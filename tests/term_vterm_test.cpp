@@ -84,6 +84,10 @@ int pc_colour(const VTermColor& c, bool bold, ColorDepth depth) {
             // The first sixteen follow the terminal's theme.
             return idx >= 16 ? pc_near(xterm256(idx)) : -1;
         case ColorDepth::TrueColor:
+            // The cube's index only where it is the PC colour exactly.
+            if (idx < 16) return -1;
+            for (int i = 0; i < 16; ++i)
+                if (kPc[std::size_t(i)] == xterm256(idx)) return i;
             return -1;
     }
     return -1;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/cp866.hpp"
+#include "platform/term/xterm_colours.hpp"
 
 namespace dplane::platform::term {
 
@@ -429,6 +430,12 @@ void PictureEncoder::symbols(bool whole, std::string& out) {
             };
             auto add_rgb = [&sgr](std::string_view s, int rgb) {
                 if (!sgr.empty()) sgr += ';';
+                if (const int n = exact_xterm256(static_cast<uint32_t>(rgb)); n >= 0) {
+                    sgr += s.substr(0, 3);
+                    sgr += "5;";
+                    append_int(sgr, n);
+                    return;
+                }
                 sgr += s;
                 append_int(sgr, (rgb >> 16) & 0xFF);
                 sgr += ';';

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "model/cp866.hpp"
+#include "platform/term/xterm_colours.hpp"
 
 namespace dplane::platform::term {
 namespace {
@@ -43,6 +44,18 @@ void append_rgb(std::string& out, uint32_t rgb) {
     append_int(out, static_cast<int>((rgb >> 8) & 0xFF));
     out += ';';
     append_int(out, static_cast<int>(rgb & 0xFF));
+}
+
+// A 24-bit colour as "38;" or "48;" takes it, the shorter way.
+void append_colour(std::string& out, const char* which, uint32_t rgb) {
+    out += which;
+    if (const int n = exact_xterm256(rgb); n >= 0) {
+        out += "5;";
+        append_int(out, n);
+    } else {
+        out += "2;";
+        append_rgb(out, rgb);
+    }
 }
 
 std::string cup(int row, int col) {
@@ -168,8 +181,7 @@ void ScreenEncoder::set_attr(std::string& out, Sgr& sgr, uint8_t fg, uint8_t bg)
         switch (depth_) {
             case ColorDepth::TrueColor:
                 sep();
-                out += "38;2;";
-                append_rgb(out, PC_PALETTE[c]);
+                append_colour(out, "38;", PC_PALETTE[c]);
                 break;
             case ColorDepth::Palette256:
                 sep();
@@ -196,8 +208,7 @@ void ScreenEncoder::set_attr(std::string& out, Sgr& sgr, uint8_t fg, uint8_t bg)
         sep();
         switch (depth_) {
             case ColorDepth::TrueColor:
-                out += "48;2;";
-                append_rgb(out, PC_PALETTE[bg]);
+                append_colour(out, "48;", PC_PALETTE[bg]);
                 break;
             case ColorDepth::Palette256:
                 out += "48;5;";
