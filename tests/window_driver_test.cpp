@@ -251,12 +251,11 @@ TEST_F(WindowOnX, WaitWakesOnlyWhenSomethingIsDue) {
 // A key ends a wait without a time limit at once.
 TEST_F(WindowOnX, KeyEndsAnEndlessWait) {
     win_->wait(300);
-    std::thread typist([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = SDL_SCANCODE_F4;
-        SDL_PushEvent(&e);
+    // Typed through the X server, as a user's key comes: the wait sleeps on
+    // the server's connection.
+    std::thread typist([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        x_->run("xdotool key F4");
     });
     const int64_t t0 = SDL_GetTicks64();
     win_->wait(-1);

@@ -39,6 +39,22 @@ void mix_rows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* d, int
     for (; i < n; ++i) d[i] = mix(a[i], b[i], w);
 }
 
+// Each of n source pixels k times: the usual case, a window a whole
+// multiple of the picture wide.
+void repeat_pixels(const uint32_t* s, int n, int k, uint32_t* d) {
+    int i = 0;
+#ifdef __SSE2__
+    if (k == 2) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 4), _mm_unpackhi_epi32(v, v));
+        }
+    }
+#endif
+    for (; i < n; ++i) std::fill_n(d + std::ptrdiff_t(i) * k, k, s[i]);
+}
+
 }  // namespace
 
 std::vector<Scaler::Tap> Scaler::taps(int src, int dest) {
@@ -81,6 +97,12 @@ void Scaler::configure(int src_w, int src_h, const Placement& p) {
         col_src_[x] = t.a;
         if (t.w && t.b == t.a + 1) blends_.push_back(Blend{int(x), t.a, t.w});
     }
+    repeat_ = 0;
+    if (src_w > 0 && p.dest.w % src_w == 0 && blends_.empty()) {
+        repeat_ = p.dest.w / src_w;
+        for (std::size_t x = 0; x < col_src_.size() && repeat_; ++x)
+            if (col_src_[x] != int(x) / repeat_) repeat_ = 0;
+    }
     rows_ = taps(src_h, p.dest.h);
     wide_.assign(std::size_t(std::max(src_h, 0)) * std::size_t(std::max(p.dest.w, 0)), 0);
 }
@@ -104,9 +126,17 @@ Scaler::Rows Scaler::scale(const Picture& pic, int top, int bottom, uint32_t* ou
     if (x0 >= x1) return {};
     const int n = x1 - x0;
 
+    // A whole multiple: the source columns that cover [x0, x1), whole.
+    const int from_col = repeat_ ? x0 / repeat_ : 0;
+    const int to_col = repeat_ ? std::min((x1 + repeat_ - 1) / repeat_, src_w_) : 0;
     for (int y = top; y < bottom; ++y) {
         const uint32_t* s = pic.rgb.data() + std::ptrdiff_t(y) * src_w_;
         uint32_t* d = wide_.data() + std::ptrdiff_t(y) * dw;
+        if (repeat_) {
+            repeat_pixels(s + from_col, to_col - from_col, repeat_,
+                          d + std::ptrdiff_t(from_col) * repeat_);
+            continue;
+        }
         // A plain gather runs at a pixel a cycle; the mixed pixels are few.
         const int* from = col_src_.data();
         for (int x = x0; x < x1; ++x) d[x] = s[from[x]];

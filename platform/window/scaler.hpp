@@ -50,6 +50,7 @@ class Scaler {
         uint32_t w = 0;  // of src + 1
     };
     std::vector<Blend> blends_;
+    int repeat_ = 0;              // k when each source pixel simply spans k window pixels
     std::vector<uint32_t> wide_;  // every source row scaled across, src_h x dest.w
 };
 

@@ -11,6 +11,7 @@
 
 #include "platform/window/keymap.hpp"
 #include "platform/window/window.hpp"
+#include "platform/window/x_connection.hpp"
 
 namespace dplane::platform {
 
@@ -94,6 +95,7 @@ struct WindowDriver::Sdl {
     std::unique_ptr<SDL_Window, DestroyWindow> window;
     // The scaled picture when the window's own pixels are not 32-bit XRGB.
     std::unique_ptr<SDL_Surface, FreeSurface> staging;
+    XConnection x;
 };
 
 std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std::string* why) {
@@ -145,6 +147,7 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
     // Keys come by position; an input method must not swallow them.
     SDL_StopTextInput();
     for (Uint32 type : UNUSED_EVENTS) SDL_EventState(type, SDL_IGNORE);
+    sdl->x = XConnection::of(sdl->window.get());
     return std::make_unique<WindowDriver>(Key{}, std::move(sdl), opts);
 }
 
@@ -484,9 +487,16 @@ void WindowDriver::wait(int timeout_ms) {
         const int64_t wake = next_wake_ms();
         if (wake >= 0) sleep = sleep < 0 ? wake - t : std::min(sleep, wake - t);
 
+        const int ms = sleep < 0 ? -1 : int(std::clamp<int64_t>(sleep, 1, INT32_MAX));
+        if (sdl_->x) {
+            // One poll on the connection; SDL reads it once there is news.
+            sdl_->x.wait(ms);
+            SDL_PumpEvents();
+            pumped();
+            continue;
+        }
         SDL_Event e;
-        const int got = sleep < 0 ? SDL_WaitEvent(&e)
-                                  : SDL_WaitEventTimeout(&e, int(std::max<int64_t>(sleep, 1)));
+        const int got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
         // SDL has read the connection dry on its way out of the wait.
         pumped();
         if (got) handle(e);

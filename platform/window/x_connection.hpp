@@ -1,0 +1,27 @@
+#pragma once
+
+#include <SDL.h>
+
+namespace dplane::platform::window {
+
+// The X server connection under an SDL window, for waiting on it in one
+// system call where SDL's own wait asks the server several times a key.
+// Kept apart so that Xlib's macros stay out of the driver.
+class XConnection {
+  public:
+    // Empty unless SDL shows the window through X.
+    static XConnection of(SDL_Window* window);
+
+    explicit operator bool() const { return display_ != nullptr; }
+
+    // Sleeps until the connection has something to read, a signal comes or
+    // timeout_ms pass (-1: no limit); at once if Xlib already holds events
+    // that SDL has not taken (a reply waited for may bring them along).
+    void wait(int timeout_ms) const;
+
+  private:
+    void* display_ = nullptr;
+    int fd_ = -1;
+};
+
+}  // namespace dplane::platform::window
