@@ -21,6 +21,14 @@ bool finite(Real v) {
     return std::isfinite(v);
 }
 
+// A double as a Real; beyond the float range, an infinity of its sign.
+Real to_real(double v) {
+    constexpr Real inf = std::numeric_limits<Real>::infinity();
+    if (v > REAL_MAX) return inf;
+    if (v < -REAL_MAX) return -inf;
+    return static_cast<Real>(v);
+}
+
 // The number of boundary points the table holds, 0 .. MAXPTS.
 int point_count(const BNDTAB_t& b) {
     return std::clamp(b.NPTS1 - 1, 0, MAXPTS);
@@ -307,8 +315,8 @@ bool first_test_point(const BNDTAB_t& b, const SINGINF_t& si, Real& K, Real& T) 
                 // below or above the point, which Kf = K(L) already says.
                 if (std::isfinite(foot)) Kf = foot;
             }
-            K = static_cast<Real>((KL + Kf) * 0.5);
-            T = static_cast<Real>((TL + a * Kf + bb) * 0.5);
+            K = to_real((KL + Kf) * 0.5);
+            T = to_real((TL + a * Kf + bb) * 0.5);
             return true;
         }
         default:
@@ -343,6 +351,8 @@ bool plot_entry(State& s) {
         s.PLOT.STABPT.N = 0;
         s.PLOT.filled = false;
         s.PLOTFL.w(2) = 0;
+    } else {
+        widen_window(s.KTWIN);  // an open window stays as it is
     }
     Real K = 0, T = 0;
     if (!first_test_point(s.BNDTAB, s.SINGINF, K, T)) {

@@ -112,7 +112,8 @@ int8_t stable_side(const SINGINF_t& si, Real Ks, Real Ts, bool stable);
 // The plot's entry. Without a kept view: the window from the boundary,
 // STABPT emptied, the filled flag cleared and PLOTFL word 2 set to 0 (the
 // cursor goes to the middle at the next set-up). With a kept view (PLOTFL
-// word 1 = 1, opened from the table, and word 2 = 1) all of that stays.
+// word 1 = 1, opened from the table, and word 2 = 1) all of that stays,
+// but for a window that could not be scaled, opened as widen_window does.
 // Either way the first test point is tested (a stable one noted in STABPT,
 // unless it is there already) and the stable side written into SINGINF; the
 // tested point's verdict stays in PLOT.stable (without a test point the
