@@ -145,6 +145,8 @@ class PlotScreen {
                     break;
                 case key::F3:
                     if (regplot::scale_box(d_, s_, look_, bar_) == regplot::BoxEnd::Accepted) {
+                        // A span beyond the range of a real cannot be scaled.
+                        widen_window(s_.KTWIN);
                         set_scale(s_.PLOT, s_.KTWIN, rect_);
                         cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
                         draw();
