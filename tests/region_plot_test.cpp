@@ -708,3 +708,38 @@ TEST(RegionPlotRobust, WindowsAndBoundariesThatCannotBeScaled) {
         }
     }
 }
+
+TEST(RegionPlotModes, EveryVideoModeDrawsInItsOwnFrameAndColours) {
+    struct Case {
+        int video;
+        int height, bottom;  // of the screen and the plot rectangle
+        int ink, curve, bar;
+    };
+    const Case cases[] = {
+        {1, 480, 445, GRID, CURVE, HINT_BG},
+        {2, 350, 316, GRID, CURVE, HINT_BG},
+        {3, 200, 169, 1, 1, 0},  // two colours: all in 1 on 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video);
+        State s = kept_view(1, 1);
+        s.VIDEO = c.video;
+        Outcome r = run_plot(s, "F6 Esc");
+        ASSERT_EQ(r.shots.size(), 2u);
+        const Shot& sh = r.shots[1];
+        ASSERT_EQ(sh.px.size(), std::size_t(W * c.height));
+        EXPECT_EQ(sh.at(XR, YT + 1), c.ink);  // K = 0 and T = 0 lie on the other two edges
+        EXPECT_EQ(sh.at(XL, c.bottom), c.curve);
+        EXPECT_EQ(sh.at(XR, YT), c.ink);
+        EXPECT_EQ(sh.at(XR, c.bottom + 1), c.video == 3 ? 0 : BG);
+        EXPECT_EQ(sh.at(639, c.height - 14), c.bar);
+        if (c.video == 3) {
+            EXPECT_EQ(sh.at(639, c.height - 15), 1);  // the bar's top line
+            EXPECT_EQ(*std::max_element(sh.px.begin(), sh.px.end()), 1);
+        }
+        // The point (1, 1) is stable: its fill in the curve colour next to it.
+        const int x = static_cast<int>(sh.plot.x) + 10, y = static_cast<int>(sh.plot.y);
+        EXPECT_EQ(sh.at(x, y) == c.curve || sh.at(x + 1, y) == c.curve, true);
+        EXPECT_EQ(sh.plot.y, std::round(YT + 4.0 / 5 * (c.bottom - YT)));
+    }
+}
