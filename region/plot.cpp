@@ -272,8 +272,10 @@ class PlotScreen {
         status_bar();
     }
 
+    // Centred on the cursor's pixel, the point whose K and T the readouts
+    // show and F6 tests.
     void xor_cross() {
-        d_.put_image(pixel(s_.PLOT.x) - 4, pixel(s_.PLOT.y) - 4, cross_, platform::PutMode::XOR);
+        d_.put_image(pixel(s_.PLOT.x) - 3, pixel(s_.PLOT.y) - 3, cross_, platform::PutMode::XOR);
     }
 
     // The bar in the state's line; the main line with the readouts.

@@ -263,8 +263,8 @@ TEST(RegionPlotFill, TheFillCoversExactlyTheStablePixels) {
     EXPECT_GT(curve_pixels, 500);
     // The cursor's cross at the last point.
     const int cx = static_cast<int>(after.plot.x), cy = static_cast<int>(after.plot.y);
-    for (int y = cy - 4; y <= cy + 2; ++y)
-        for (int x = cx - 4; x <= cx + 2; ++x) near[std::size_t(y * W + x)] = 1;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+        for (int x = cx - 3; x <= cx + 3; ++x) near[std::size_t(y * W + x)] = 1;
 
     const double kmax = 5, tmax = 5;
     int stable = 0, unstable = 0, wrong = 0;
