@@ -1,10 +1,404 @@
-// Until the plot is drawn, its entry keeps only the block word it owns.
+// The region plot's screen: the frame, the boundary, the fills, the cursor,
+// the status bar and the keys. Its arithmetic is plot_core's; the two input
+// boxes are in plot_boxes.cpp.
 #include "region/plot.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "model/colours.hpp"
+#include "model/format.hpp"
+#include "model/ktform.hpp"
+#include "region/plot_core.hpp"
+#include "ui/helpview.hpp"
+#include "ui/kit.hpp"
+#include "ui/video.hpp"
 
 namespace dplane {
 
-void REGPLOT(platform::Display&, State& s, DLGCOL_t&, FixedText<80>&, PlotFrom from, ModeCalls&) {
+namespace regplot {
+
+Look look_of(const State& s) {
+    Look l;
+    l.video = static_cast<int16_t>(std::clamp(s.VIDEO, 1, 3));
+    l.mono = l.video == 3;
+    if (l.mono) return l;  // the defaults are the two-colour mode's
+    const auto c = [&s](int role) { return static_cast<int>(s.COLORS.c(role)); };
+    l.background = c(scol::GRAPH_BG);
+    l.grid = c(scol::GRAPH_GRID);
+    l.curve = c(scol::CURVE_1);
+    l.cross = 12;
+    l.hint_bg = c(scol::HINT_BG);
+    l.hint_text = c(scol::HINT_TEXT);
+    l.hint_head = c(scol::HINT_HEAD);
+    l.input_bg = c(scol::INPUT_BG);
+    l.input_text = c(scol::INPUT_TEXT);
+    l.error_bg = c(scol::ERROR_BG);
+    l.error_text = c(scol::ERROR_TEXT);
+    return l;
+}
+
+void text_at(platform::Display& d, int x, int y, int c, std::string text) {
+    ui::FONTXL(text, static_cast<int>(text.size()));
+    d.set_colour(c);
+    d.move_to(x, y);
+    d.output_graphics_text(text);
+}
+
+}  // namespace regplot
+
+namespace {
+
+using platform::Display;
+using platform::Image;
+using regplot::Look;
+using regplot::text_at;
+
+constexpr int HELP_TOPIC = 8;
+constexpr int SCREEN_W = 640;
+constexpr int STATUS_H = 15;  // the status bar's height above the screen's bottom
+constexpr int KEYPAD_STEP = 5;
+constexpr uint16_t DASHED = 0xF0F0, SOLID = 0xFFFF;
+constexpr const char* FONT = "COURIER h10 w8 f";
+
+// The status bar's two lines: the descriptions first, the key names over them.
+struct StatusLine {
+    int x;
+    std::string_view keys, words;
+};
+constexpr StatusLine MAIN_LINE{
+    60, "F1          F2        K=                T=                  Esc",
+    "  -помощь │   -меню │                 │                   │    -Выход"};
+// The M of "Mеню" is a Latin letter, as the line has always had it.
+constexpr StatusLine MENU_LINE{
+    5, "F2        F3           F4             F5          F6             F7",
+    "  -Mеню │   -Масштаб │   -Выбор К,Т │   -Модел. │   -Устой-сть │   -Оптимизация"};
+
+// The cursor keys; on the keypad with Num Lock they bring their digit and
+// move farther.
+struct Move {
+    int32_t scan;
+    char digit;
+    int dx, dy;
+};
+constexpr std::array<Move, 8> MOVES{{{key::LEFT, '4', -1, 0},
+                                     {key::RIGHT, '6', 1, 0},
+                                     {key::UP, '8', 0, -1},
+                                     {key::DOWN, '2', 0, 1},
+                                     {key::HOME, '7', -1, -1},
+                                     {key::PGUP, '9', 1, -1},
+                                     {key::END, '1', -1, 1},
+                                     {key::PGDN, '3', 1, 1}}};
+
+// A whole-numbered pixel coordinate of the plot state as an int.
+int pixel(Real v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1.0e6f, 1.0e6f)));
+}
+
+// The 7 x 7 diagonal cross of the cursor, put by XOR.
+Image cross_image(int colour) {
+    constexpr int n = 7;
+    Image img;
+    img.width = img.height = n;
+    img.pixels.assign(n * n, 0);
+    for (int i = 0; i < n; ++i) {
+        img.pixels[static_cast<std::size_t>(i * n + i)] = static_cast<uint8_t>(colour);
+        img.pixels[static_cast<std::size_t>(i * n + (n - 1 - i))] = static_cast<uint8_t>(colour);
+    }
+    return img;
+}
+
+// The input boxes' text cursor, a 9 x 2 bar put by XOR in the top colour.
+Image bar_image(int colour) {
+    Image img;
+    img.width = 9;
+    img.height = 2;
+    img.pixels.assign(18, static_cast<uint8_t>(colour));
+    return img;
+}
+
+class PlotScreen {
+  public:
+    PlotScreen(Display& d, State& s, DLGCOL_t& cols, FixedText<80>& name, ModeCalls& modes)
+        : d_(d), s_(s), cols_(cols), name_(name), modes_(modes) {}
+
+    void run() {
+        plot_entry(s_);
+        set_up();
+        draw();
+        for (;;) {
+            int32_t scan = 0, ascii = 0;
+            ui::KEYWAIT(d_, scan, ascii);
+            if (ui::is_alt_x(scan, ascii)) ui::QUIT(d_, 1);
+            if (scan == key::ESC && ascii == asc::ESC) break;
+            if (move_key(scan, ascii)) continue;
+            if (ascii != asc::NONE) continue;
+            switch (scan) {
+                case key::F1:
+                    help();
+                    break;
+                case key::F2:
+                    toggle_status();
+                    break;
+                case key::F3:
+                    if (regplot::scale_box(d_, s_, look_, bar_) == regplot::BoxEnd::Accepted) {
+                        // A span beyond the range of a real cannot be scaled.
+                        widen_window(s_.KTWIN);
+                        set_scale(s_.PLOT, s_.KTWIN, rect_);
+                        cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
+                        draw();
+                    }
+                    break;
+                case key::F4:
+                    if (regplot::kt_box(d_, s_, look_, bar_) == regplot::BoxEnd::Accepted) {
+                        xor_cross();
+                        cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
+                        xor_cross();
+                        if (s_.PLOT.status == 2) readouts();
+                    }
+                    break;
+                case key::F5:
+                    modelling();
+                    break;
+                case key::F6:
+                    stability();
+                    break;
+                // F7 is the optimisation mode's key; until that mode is
+                // built there is nothing for it to open.
+                default:
+                    break;
+            }
+        }
+        d_.set_video_mode(platform::VideoMode::Text);
+    }
+
+  private:
+    // The mode, the font, the scale and the cursor's pixel; every full
+    // redraw begins here.
+    void set_up() {
+        look_ = regplot::look_of(s_);
+        const ui::VideoRow& v = ui::video_row(look_.video);
+        rect_ = PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom};
+        height_ = v.height;
+        d_.set_video_mode(v.graph);
+        d_.set_font(FONT);
+        widen_window(s_.KTWIN);
+        set_scale(s_.PLOT, s_.KTWIN, rect_);
+        if (s_.PLOTFL.w(2) == 0)
+            cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
+        else
+            cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
+        s_.PLOTFL.w(2) = 1;
+        cross_ = cross_image(look_.cross);
+        bar_ = bar_image(d_.max_colour());
+    }
+
+    void whole_screen() { d_.set_viewport(0, 0, SCREEN_W - 1, height_ - 1); }
+
+    // The plot rectangle as the viewport, with K across and T up.
+    void plot_window() {
+        const KTWIN_t& w = s_.KTWIN;
+        d_.set_viewport(rect_.xl, rect_.yt, rect_.xr, rect_.yb);
+        d_.set_window(true, w.Kmin, w.Tmin, w.Kmax, w.Tmax);
+    }
+
+    void draw() {
+        const KTWIN_t& w = s_.KTWIN;
+        const PlotRect& r = rect_;
+        whole_screen();
+        d_.set_fill_mask(platform::SOLID_MASK);
+        d_.set_line_style(SOLID);
+        d_.clear_screen();
+        if (!look_.mono) {
+            d_.set_colour(look_.background);
+            d_.rectangle(true, 0, 0, SCREEN_W - 1, height_ - 1);
+        }
+        const int ink = look_.grid;
+        d_.set_colour(ink);
+        d_.rectangle(false, r.xl, r.yt, r.xr, r.yb);
+
+        // The labels are computed in double: a window as wide as the range
+        // of a real would overflow in single precision.
+        const double kmin = w.Kmin, kmax = w.Kmax, tmin = w.Tmin, tmax = w.Tmax;
+        const auto label = [](double v) { return fmt::F(v, 9, 3); };
+        text_at(d_, 1, 1, ink, label(tmax));
+        text_at(d_, 1, r.yb - 10, ink, label(tmin));
+        text_at(d_, r.xr - 42, r.yb + 4, ink, label(kmax));
+        text_at(d_, r.xl - 41, r.yb + 4, ink, label(kmin));
+        text_at(d_, r.xl + 2, r.yt + 2, ink, "T");
+        text_at(d_, r.xr - 10, r.yb - 12, ink, "K");
+
+        d_.set_line_style(DASHED);
+        for (int i = 1; i <= 3; ++i) {
+            const int y = r.yt + i * (r.yb - r.yt) / 4;
+            d_.set_colour(ink);
+            d_.line(r.xl, y, r.xr, y);
+            text_at(d_, 1, y - 5, ink, label(tmax - (tmax - tmin) * i / 4));
+            const int x = r.xl + i * (r.xr - r.xl) / 4;
+            d_.set_colour(ink);
+            d_.line(x, r.yt, x, r.yb);
+            text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
+        }
+        d_.set_line_style(SOLID);
+
+        const std::vector<SingularLine> lines = singular_lines(s_.CHPOLY, s_.BNDTAB.n, w);
+        plot_window();
+        d_.set_colour(look_.curve);
+        for (const PenStep& p : boundary_steps(s_.BNDTAB, w)) {
+            if (p.move)
+                d_.move_to_w(p.K, p.T);
+            else
+                d_.line_to_w(p.K, p.T);
+        }
+        for (const SingularLine& l : lines) {
+            d_.move_to_w(l.K1, l.T1);
+            d_.line_to_w(l.K2, l.T2);
+        }
+        if (s_.PLOT.filled) {
+            const STABPT_t& st = s_.PLOT.STABPT;
+            d_.set_fill_mask(platform::HALF_MASK);
+            for (int i = 1; i <= std::min(st.N, MAXSTAB); ++i)
+                d_.flood_fill_w(st.K(i), st.T(i), look_.curve);
+            d_.set_fill_mask(platform::SOLID_MASK);
+        }
+
+        whole_screen();
+        xor_cross();
+        s_.PLOT.status = 2;
+        status_bar();
+    }
+
+    // Centred on the cursor's pixel, the point whose K and T the readouts
+    // show and F6 tests.
+    void xor_cross() {
+        d_.put_image(pixel(s_.PLOT.x) - 3, pixel(s_.PLOT.y) - 3, cross_, platform::PutMode::XOR);
+    }
+
+    // The bar in the state's line; the main line with the readouts.
+    void status_bar() {
+        d_.set_viewport(0, height_ - STATUS_H, SCREEN_W - 1, height_);
+        d_.set_fill_mask(platform::SOLID_MASK);
+        if (look_.mono) {
+            d_.set_colour(1);
+            d_.line(0, 0, SCREEN_W - 1, 0);
+        }
+        d_.set_colour(look_.hint_bg);
+        d_.rectangle(true, 0, 1, SCREEN_W - 1, STATUS_H);
+        const StatusLine& l = s_.PLOT.status == 2 ? MAIN_LINE : MENU_LINE;
+        text_at(d_, l.x, 3, look_.hint_text, std::string(l.words));
+        text_at(d_, l.x, 3, look_.hint_head, std::string(l.keys));
+        whole_screen();
+        if (s_.PLOT.status == 2) readouts();
+    }
+
+    void readouts() {
+        d_.set_viewport(260, height_ - STATUS_H, 514, height_);
+        d_.set_fill_mask(platform::SOLID_MASK);
+        d_.set_colour(look_.hint_bg);
+        d_.rectangle(true, 0, 3, 104, 12);
+        d_.rectangle(true, 144, 3, 248, 12);
+        // G13.7 in a 14-character text, as the value's own field.
+        text_at(d_, 1, 3, look_.hint_text, fmt::G(s_.PLOT.K, 13, 7) + " ");
+        text_at(d_, 144, 3, look_.hint_text, fmt::G(s_.PLOT.T, 13, 7) + " ");
+        whole_screen();
+    }
+
+    void toggle_status() {
+        s_.PLOT.status = s_.PLOT.status == 2 ? 1 : 2;
+        status_bar();
+    }
+
+    bool move_key(int32_t scan, int32_t ascii) {
+        for (const Move& m : MOVES) {
+            if (scan != m.scan) continue;
+            int step = 0;
+            if (ascii == asc::NONE)
+                step = 1;
+            else if (ascii == m.digit)
+                step = KEYPAD_STEP;
+            else
+                return false;
+            xor_cross();
+            move_cursor(s_.PLOT, s_.KTWIN, rect_, m.dx * step, m.dy * step);
+            xor_cross();
+            if (s_.PLOT.status == 2) readouts();
+            return true;
+        }
+        return false;
+    }
+
+    void help() {
+        d_.set_video_mode(platform::VideoMode::Text);
+        int32_t topic = HELP_TOPIC;
+        ui::HELPVIEW(d_, s_.COLORS, topic);
+        if (topic == -1) {
+            ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
+            d_.set_text_position(1, 1);
+            d_.output_text(" Отсутствует или испорчен файл dplane.hlp!");
+            d_.set_text_position(2, 1);
+            d_.output_text("         Нажмите любую клавишу...");
+            d_.show_cursor(true);
+            int32_t scan = 0, ascii = 0;
+            ui::KEYWAIT(d_, scan, ascii);
+            ui::quit_on_alt_x(d_, scan, ascii);
+            d_.show_cursor(false);
+        }
+        set_up();
+        draw();
+    }
+
+    void modelling() {
+        d_.set_video_mode(platform::VideoMode::Text);
+        KTCOEF_t& c = s_.KTCOEF;
+        plain_form(c, s_.BNDTAB.n, s_.BNDTAB.m, s_.PLOT.K, s_.PLOT.T, c.P1, c.P2);
+        // The modelling mode works on copies of the orders, so that the
+        // boundary's K,T form keeps its own.
+        int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
+        modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
+                     ModelFrom::Dpartition);
+        set_up();
+        draw();
+    }
+
+    void stability() {
+        PLOTST_t& p = s_.PLOT;
+        p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
+        if (p.stable) note_stable(p.STABPT, p.K, p.T);
+        xor_cross();
+        if (p.stable) {
+            plot_window();
+            d_.set_colour(look_.curve);
+            d_.set_fill_mask(platform::HALF_MASK);
+            d_.flood_fill_w(p.K, p.T, look_.curve);
+            d_.set_fill_mask(platform::SOLID_MASK);
+            whole_screen();
+        }
+        p.filled = true;
+        xor_cross();
+    }
+
+    Display& d_;
+    State& s_;
+    DLGCOL_t& cols_;
+    FixedText<80>& name_;
+    ModeCalls& modes_;
+    Look look_{};
+    PlotRect rect_{};
+    int height_ = 480;
+    // The screen's own images, released when it is left.
+    Image cross_, bar_;
+};
+
+}  // namespace
+
+void REGPLOT(Display& d, State& s, DLGCOL_t& COLS, FixedText<80>& NAME, PlotFrom from,
+             ModeCalls& modes) {
     s.PLOTFL.w(1) = static_cast<int32_t>(from);
+    PlotScreen(d, s, COLS, NAME, modes).run();
 }
 
 }  // namespace dplane

@@ -543,11 +543,12 @@ TEST(TableScreen, HelpAndPlotKeys) {
     EXPECT_EQ(text_at(r.shots[1], 1, 1, 10), "TABLE HELP");
     EXPECT_EQ(platform::frame_text(r.shots[2]), platform::frame_text(r.shots[0]));
 
-    // F2 says where the plot comes from; the table is shown again.
+    // F2 opens the plot, saying where it comes from; after its Esc the
+    // table is shown again.
     s.PLOTFL.w(1) = 0;
-    r = run("F2 Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
+    r = run("F2 Esc Esc", [&](platform::Display& d) { TABLE(d, s, modes); });
     EXPECT_EQ(s.PLOTFL.w(1), 1);
-    EXPECT_EQ(platform::frame_text(r.shots[1]), platform::frame_text(r.shots[0]));
+    EXPECT_EQ(platform::frame_text(r.shots.back()), platform::frame_text(r.shots[0]));
     EXPECT_TRUE(run("Down Alt+X", [&](platform::Display& d) { TABLE(d, s, modes); }).ended);
 }
 
@@ -567,8 +568,8 @@ TEST(DpartMenus, DispatchOfEveryResult) {
         {false, "Esc", DpNext::Title, false},
         {false, "F1 Space", DpNext::InputMenu, false},
         {true, "Esc", DpNext::InputMenu, false},
-        {true, "Left Enter", DpNext::InputMenu, false},  // "Выход"
-        {true, "Enter", DpNext::ResultsMenu, false},     // the plot, for now nothing
+        {true, "Left Enter", DpNext::InputMenu, false},   // "Выход"
+        {true, "Enter Esc", DpNext::ResultsMenu, false},  // the plot, left at once
         {true, "Right Enter Esc", DpNext::ResultsMenu, false},
         {true, "Right Right Enter Esc", DpNext::ResultsMenu, false},  // save cancelled
         {true, "Left Left Left Enter Space", DpNext::ResultsMenu, false},
@@ -588,7 +589,7 @@ TEST(DpartMenus, DispatchOfEveryResult) {
         if (!c.ended) {
             EXPECT_EQ(next, c.next);
         }
-        if (c.results && std::string(c.keys) == "Enter") {
+        if (c.results && std::string(c.keys) == "Enter Esc") {
             EXPECT_EQ(s.PLOTFL.w(1), 0);
         }
     }
@@ -675,7 +676,7 @@ TEST(ModeCalls, TheModesKeepTheBlockWordsTheyOwn) {
     // how it was entered while it runs and gives MODE back as entered.
     State s = one_break();
     app::Modes m;
-    Outcome r = run("", [&](platform::Display& d) {
+    Outcome r = run("Esc Esc", [&](platform::Display& d) {
         s.PLOTFL.w(1) = 7;
         m.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table);
         EXPECT_EQ(s.PLOTFL.w(1), 1);

@@ -1,0 +1,119 @@
+// The region plot at 640 x 480: a full redraw with twenty stable regions
+// filled, and one cursor step (the cross put twice by XOR and the readouts
+// written again). Both run through the screen's own keys, on a driver that
+// hands out keys and shows nothing.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "dpart/modes.hpp"
+#include "model/ktform.hpp"
+#include "model/state.hpp"
+#include "platform/display.hpp"
+#include "region/plot.hpp"
+#include "ui/kit.hpp"
+
+using namespace dplane;
+
+namespace {
+
+class Keys : public platform::Driver {
+  public:
+    explicit Keys(std::vector<KeyEvent> keys) : keys_(std::move(keys)) {}
+    void show(const platform::Frame&) override {}
+    bool poll(KeyEvent& ev) override {
+        if (next_ >= keys_.size()) return false;
+        ev = keys_[next_++];
+        return true;
+    }
+    void wait(int) override {}
+    platform::TimeOfDay now() override { return {12, 0, 0, 0}; }
+    bool input_closed() const override { return next_ >= keys_.size(); }
+
+  private:
+    std::vector<KeyEvent> keys_;
+    std::size_t next_ = 0;
+};
+
+// F5 opens nothing, so that it is a full redraw alone.
+class NoModes : public ModeCalls {
+  public:
+    void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
+    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
+               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
+};
+
+// Q = s + 1, stable everywhere, with a boundary of 21 vertical strokes over
+// the window 0..22 x 0..1 and the 20 strips right of the first stroke found
+// stable: a view kept from an earlier visit from the table.
+State twenty_regions() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    s.VIDEO = 1;
+    s.KTCOEF.F(1) = 1;
+    s.KTCOEF.F(0) = 1;
+    s.BNDTAB.n = 1;
+    char_poly(s.KTCOEF, 1, 0, s.CHPOLY);
+    int i = 0;
+    for (int k = 1; k <= 21; ++k) {
+        const double sign = k % 2 ? 1 : -1;
+        for (Real T : {0.0f, 1.0f}) {
+            ++i;
+            s.BNDTAB.K(i) = static_cast<Real>(k);
+            s.BNDTAB.T(i) = T;
+            s.BNDTAB.JAC(i) = sign;
+        }
+    }
+    s.BNDTAB.NPTS1 = i + 1;
+    s.KTWIN.Kmin = s.KTWIN.Tmin = 0;
+    s.KTWIN.Kmax = 22;
+    s.KTWIN.Tmax = 1;
+    s.PLOTFL.w(2) = 1;
+    s.PLOT.K = 0.5f;
+    s.PLOT.T = 0.5f;
+    for (int k = 1; k <= MAXSTAB; ++k) {
+        s.PLOT.STABPT.K(k) = static_cast<Real>(k) + 0.5f;
+        s.PLOT.STABPT.T(k) = 0.5f;
+    }
+    s.PLOT.STABPT.N = MAXSTAB;
+    s.PLOT.filled = true;
+    return s;
+}
+
+// One visit of the plot with `n` presses of `key`, then Esc: the time per
+// key, the visit's own set-up spread over them.
+void visit(benchmark::State& st, KeyEvent key) {
+    const auto n = static_cast<std::size_t>(st.range(0));
+    std::vector<KeyEvent> keys(n, key);
+    keys.push_back({key::ESC, asc::ESC});
+    State s = twenty_regions();
+    NoModes modes;
+    for (auto _ : st) {
+        Keys drv(keys);
+        platform::Display d(drv);
+        d.register_fonts("*.FON");
+        REGPLOT(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table, modes);
+        benchmark::DoNotOptimize(s.PLOT.x);
+    }
+    st.counters["per_key"] =
+        benchmark::Counter(static_cast<double>(n) * double(st.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+// F5 with nothing behind it: the mode set, the frame, the grid and labels,
+// the boundary, the twenty fills, the cursor and the status bar.
+static void BM_PlotFullRedraw(benchmark::State& st) {
+    visit(st, {key::F5, asc::NONE});
+}
+BENCHMARK(BM_PlotFullRedraw)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// Right: the cross erased and drawn again by XOR, K and T from the pixel,
+// the readouts written again.
+static void BM_PlotCursorStep(benchmark::State& st) {
+    visit(st, {key::RIGHT, asc::NONE});
+}
+BENCHMARK(BM_PlotCursorStep)->Arg(5000)->Unit(benchmark::kMillisecond);
