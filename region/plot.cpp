@@ -360,6 +360,8 @@ class PlotScreen {
         int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
         modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
                      ModelFrom::Dpartition);
+        // Back in the D-partition, whatever the modelling mode made of MODE.
+        s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
         set_up();
         draw();
     }

@@ -252,22 +252,42 @@ std::string_view PictureEncoder::erase_sequence() const {
 
 // Nearest-pixel scaling to the exact size the terminal shows: the few flat
 // colours of the screen stay flat and its letters keep their edges.
-void PictureEncoder::scale(const GraphicsFrame& f) {
+// Only the rows whose source rows changed since the last frame are scaled
+// again: a cursor step or a box touches a few of the picture's rows.
+void PictureEncoder::scale(const GraphicsFrame& f, bool whole) {
     const int w = geom_.width(), h = geom_.height();
-    next_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    const std::size_t sw = static_cast<std::size_t>(f.width);
+    const std::size_t src_size = sw * static_cast<std::size_t>(f.height);
+    const std::size_t size = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    whole = whole || next_.size() != size || src_.size() != src_size;
+    next_.resize(size);
+    rescaled_.assign(static_cast<std::size_t>(h), whole ? 1 : 0);
+    std::vector<uint8_t> src_changed(static_cast<std::size_t>(f.height), whole ? 1 : 0);
+    if (whole) {
+        src_.assign(f.pixels, f.pixels + src_size);
+    } else {
+        for (std::size_t sy = 0; sy < static_cast<std::size_t>(f.height); ++sy) {
+            const uint8_t* from = f.pixels + sy * sw;
+            uint8_t* to = src_.data() + sy * sw;
+            if (std::memcmp(from, to, sw) == 0) continue;
+            std::memcpy(to, from, sw);
+            src_changed[sy] = 1;
+        }
+    }
     std::vector<int> xs(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x) xs[static_cast<std::size_t>(x)] = int(int64_t(x) * f.width / w);
     int last_sy = -1;
     for (int y = 0; y < h; ++y) {
-        uint8_t* dst = next_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         const int sy = int(int64_t(y) * f.height / h);
+        if (!src_changed[static_cast<std::size_t>(sy)]) continue;
+        rescaled_[static_cast<std::size_t>(y)] = 1;
+        uint8_t* dst = next_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         if (sy == last_sy) {
             std::memcpy(dst, dst - w, static_cast<std::size_t>(w));
             continue;
         }
         last_sy = sy;
-        const uint8_t* row =
-            f.pixels + static_cast<std::size_t>(sy) * static_cast<std::size_t>(f.width);
+        const uint8_t* row = f.pixels + static_cast<std::size_t>(sy) * sw;
         for (int x = 0; x < w; ++x)
             dst[x] = static_cast<uint8_t>(row[xs[static_cast<std::size_t>(x)]] & 15);
     }
@@ -277,6 +297,8 @@ void PictureEncoder::changed_cells() {
     const int w = geom_.width(), h = geom_.height(), cols = geom_.place.cols;
     dirty_.assign(static_cast<std::size_t>(geom_.place.rows * cols), 0);
     for (int y = 0; y < h; ++y) {
+        // The rows not scaled again are as the terminal shows them.
+        if (!rescaled_[static_cast<std::size_t>(y)]) continue;
         const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         const uint8_t *a = shown_.data() + at, *b = next_.data() + at;
         if (std::memcmp(a, b, static_cast<std::size_t>(w)) == 0) continue;
@@ -358,7 +380,7 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
 
     const bool whole = !valid_ || !(g == geom_) || frame.rgb != rgb_;
     geom_ = g;
-    scale(frame);
+    scale(frame, whole);
     if (whole) {
         out += erase_sequence();
         out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
@@ -394,7 +416,14 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
             kitty(whole, whole ? std::vector<CellRect>{} : changed_rects(), out);
             break;
     }
-    shown_.swap(next_);
+    // next_ stays the frame as scaled, for the next frame's rows to go into.
+    if (whole || shown_.size() != next_.size()) {
+        shown_ = next_;
+    } else {
+        const std::size_t w = static_cast<std::size_t>(geom_.width());
+        for (std::size_t y = 0; y < rescaled_.size(); ++y)
+            if (rescaled_[y]) std::memcpy(shown_.data() + y * w, next_.data() + y * w, w);
+    }
     valid_ = true;
 }
 

@@ -88,7 +88,7 @@ class PictureEncoder {
         int z = 0;  // later ones above
     };
 
-    void scale(const GraphicsFrame& frame);
+    void scale(const GraphicsFrame& frame, bool whole);
     void changed_cells();
     std::vector<CellRect> changed_rects() const;
     void map_colours();
@@ -107,6 +107,8 @@ class PictureEncoder {
     std::array<uint32_t, 16> rgb_{};
     std::array<int, 16> fg_code_{}, bg_code_{};  // the palette as the terminal takes it
     std::vector<uint8_t> shown_, next_;          // scaled pictures, palette indices
+    std::vector<uint8_t> src_;                   // the last frame's pixels
+    std::vector<uint8_t> rescaled_;              // per row of next_: scaled again this time
     std::vector<uint8_t> dirty_;                 // per cell of the picture
     std::vector<Glyph> glyphs_;                  // symbols: what each cell shows
     std::vector<Overlay> overlays_;              // kitty: laid over the picture, oldest first

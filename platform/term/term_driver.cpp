@@ -204,7 +204,8 @@ class TermDriver final : public Driver {
 
     VideoMode mode_ = VideoMode::Text;
     TextFrame text_;
-    Picture pic_, shown_pic_;
+    Picture pic_;
+    bool pic_sent_ = false;  // the picture encoder has had pic_ as it is
     bool showing_picture_ = false, picture_valid_ = false;
     bool dirty_ = false;
     int64_t last_flush_ = -1000;
@@ -446,16 +447,26 @@ void TermDriver::show(const Frame& frame) {
         const std::size_t n = g.pixels && g.width > 0 && g.height > 0
                                   ? std::size_t(g.width) * std::size_t(g.height)
                                   : 0;
-        const bool same = mode_ == frame.mode && pic_.width == g.width && pic_.height == g.height &&
-                          pic_.rgb == g.rgb && pic_.pixels.size() == n &&
-                          (n == 0 || std::memcmp(pic_.pixels.data(), g.pixels, n) == 0);
-        if (same && !dirty_) return;
-        if (!same) {
+        const bool like = mode_ == frame.mode && pic_.width == g.width && pic_.height == g.height &&
+                          pic_.rgb == g.rgb && pic_.pixels.size() == n;
+        bool same = like;
+        if (like) {
+            // Row by row, taking only the rows that differ: a screen that
+            // polls for keys shows the same picture many times a second.
+            const std::size_t w = std::size_t(g.width);
+            for (std::size_t at = 0; at < n; at += w) {
+                if (std::memcmp(pic_.pixels.data() + at, g.pixels + at, w) == 0) continue;
+                std::memcpy(pic_.pixels.data() + at, g.pixels + at, w);
+                same = false;
+            }
+        } else {
             pic_.width = n ? g.width : 0;
             pic_.height = n ? g.height : 0;
             pic_.rgb = g.rgb;
             pic_.pixels.assign(g.pixels, g.pixels + n);
         }
+        if (same && !dirty_) return;
+        if (!same) pic_sent_ = false;
         mode_ = frame.mode;
     } else {
         return;
@@ -485,7 +496,7 @@ void TermDriver::flush() {
             out += "\x1b[0m\x1b[H\x1b[2J";
             picture_valid_ = false;
         }
-        if (!showing_picture_ || !picture_valid_ || !(pic_ == shown_pic_)) {
+        if (!showing_picture_ || !picture_valid_ || !pic_sent_) {
             // Changes go in place only over the picture the terminal still shows.
             if (!showing_picture_ || !picture_valid_) picture_->invalidate();
             GraphicsFrame g;
@@ -494,7 +505,7 @@ void TermDriver::flush() {
             g.pixels = pic_.pixels.data();
             g.rgb = pic_.rgb;
             picture_->encode(g, screen_.rows(), screen_.cols(), cell_w_, cell_h_, out);
-            shown_pic_ = pic_;
+            pic_sent_ = true;
             showing_picture_ = true;
             picture_valid_ = true;
             screen_.invalidate();

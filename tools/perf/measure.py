@@ -130,6 +130,32 @@ def graphics(program, workdir, mode):
     return first.bytes, median(sizes), median(times)
 
 
+def plot_changes(program, workdir, mode):
+    """A small change of a graphics screen: the region plot's cursor step
+    (Right) and its scale box (F3, closed by Esc), bytes and time to the
+    last byte of each."""
+    env = {"TERM": "xterm-256color", "DPLANE_TERM_GRAPHICS": mode}
+    with term.Terminal(program, workdir, term.XTERM, env) as t:
+        if t.first_screen().bytes == 0:
+            raise NotReached("no first screen")
+        t.press("Space")
+        t.press("F1")
+        expect(t.type(TO_INPUT_MENU), "Режим", "the input-data menu")
+        expect(t.type(INPUT_TO_RESULTS), "построения", "the results menu")
+        plot = t.press("Enter", first_timeout=3.0, quiet=0.5)  # the plot, its first item
+        if plot.bytes < 1000:
+            raise NotReached("the plot did not appear")
+        steps, boxes = [], []
+        for i in range(REPEATS):
+            steps.append(t.press("Right" if i % 2 == 0 else "Left"))
+        for _ in range(REPEATS // 2):
+            boxes.append(t.press("F3"))
+            t.press("Esc")
+    med = lambda xs, f: median([f(a) for a in xs if a.bytes])
+    return (med(steps, lambda a: a.bytes), med(steps, lambda a: a.latency_ms),
+            med(boxes, lambda a: a.bytes), med(boxes, lambda a: a.latency_ms))
+
+
 def snap_ms(program, workdir):
     """The CPU time of one Snap of the title picture: a run with many snaps
     less a run with none, over their number. CPU time, not the clock's, so
@@ -325,7 +351,7 @@ def run_all(table, program, bare, work):
         cell = f"not measured: {why or 'no frame seen'}"
     table.add("start-up in a window under X (to the first frame)", cell, "within 10 ms of a bare SDL window")
 
-    parts, small = [], "not measured: no graphics screen changes in place yet (only the title picture exists; the region plot is not built)"
+    parts = []
     for mode in GRAPHICS:
         g, why_g = attempt(f"graphics, {mode}", graphics, program, work, mode)
         if g:
@@ -335,7 +361,16 @@ def run_all(table, program, bare, work):
             parts.append(f"{mode}: not measured ({why_g})")
     table.add("graphic screen in a terminal, a full picture (the title picture redrawn after a resize)",
               "; ".join(parts), "≤ 5 ms, kitty compressed")
-    table.add("graphic screen in a terminal, a small change (a cursor step, a box)", small, "≤ 1 ms and ≤ 2 KB")
+    changes = []
+    for mode in GRAPHICS:
+        c, why_c = attempt(f"the plot, {mode}", plot_changes, program, work, mode)
+        if c and None not in c:
+            changes.append(f"{mode}: step {c[0]:.0f} B, {ms(c[1])}; box {c[2]:.0f} B, {ms(c[3])}")
+        else:
+            changes.append(f"{mode}: not measured ({why_c or 'no answer'})")
+    small = "; ".join(changes)
+    table.add("graphic screen in a terminal, a small change (the plot's cursor step, its scale box)", small,
+              "≤ 1 ms and ≤ 2 KB")
 
     byte_walks = {"256 colours": (plain, why_plain)}
     for name, env in DEPTHS[1:]:
