@@ -120,8 +120,9 @@ void GRAPH(Display& d, const State& s, int32_t NP, std::span<const Real> X, std:
     draw(d, g, look_of(s, video == 3));
     d.set_visual_page(DRAW_PAGE);
     int32_t scan = 0, ascii = 0;
+    // Any key at all goes back, Alt+X too: the study behind the graph
+    // decides what comes next.
     ui::KEYWAIT(d, scan, ascii);
-    if (ui::is_alt_x(scan, ascii)) ui::QUIT(d, 1);
     d.set_video_mode(platform::VideoMode::Text);
 }
 

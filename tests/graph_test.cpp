@@ -683,7 +683,7 @@ TEST(GraphScreen, BadPointsNeverDrawOutsideTheFrame) {
         }
 }
 
-TEST(GraphScreen, AnyKeyGoesBackAndAltXEndsTheProgram) {
+TEST(GraphScreen, AnyKeyGoesBack) {
     Call call;
     call.x = {0, 1};
     call.y = {0, 1};
@@ -693,7 +693,7 @@ TEST(GraphScreen, AnyKeyGoesBackAndAltXEndsTheProgram) {
     };
     const Case cases[] = {
         {"Esc Space", false, true}, {"\"x\" Esc", false, true}, {"F1 Esc", false, true},
-        {"Enter", false, false},    {"Alt+X Esc", true, true},
+        {"Enter", false, false},    {"Alt+X Esc", false, true},
     };
     for (const Case& c : cases) {
         for (int video = 1; video <= 3; ++video) {
