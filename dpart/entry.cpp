@@ -1,10 +1,7 @@
 // Entry of W(s): the orders screen in both forms, the coefficient editors
 // with their rules and the order-reduction question, load and save of the
 // input data, and the loop of the D-partition road.
-#include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -317,13 +314,6 @@ Real cell_value(const ui::NumState& f) {
     return v;
 }
 
-// The calculator's 64-bit result as a cell value: rounded, and beyond the
-// range of a real the largest one of its sign, as a typed number reads.
-Real calc_real(double v) {
-    constexpr double top = std::numeric_limits<Real>::max();
-    return static_cast<Real>(std::isfinite(v) ? std::clamp(v, -top, top) : v);
-}
-
 // One polynomial's editor.
 EditResult COEFED(Display& d, State& s, const Poly& p) {
     int c = 1, j = 1;
@@ -344,10 +334,7 @@ EditResult COEFED(Display& d, State& s, const Poly& p) {
             if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
             if (is(sc, as, key::ESC, asc::ESC)) return EditResult::Escaped;
             if (is(sc, as, key::F2, asc::NONE)) {
-                Real v0 = cell_value(f);
-                double res = 0;
-                ui::CALC(d, s, res);
-                column(p, c)(p.r - (j - 1)) = res == 0.0 ? v0 : calc_real(res);
+                column(p, c)(p.r - (j - 1)) = ui::calc_cell(d, s, cell_value(f));
                 draw_editor(d, s, p);
                 break;  // the same cell, started afresh
             }

@@ -1,12 +1,10 @@
 // The input-data menu and the results menu of the D-partition road.
 #include <array>
-#include <string>
 #include <string_view>
 
 #include "dpart/flow.hpp"
 #include "dpart/results.hpp"
 #include "dpart/table_screen.hpp"
-#include "model/cp866.hpp"
 #include "ui/kit.hpp"
 #include "ui/menubar.hpp"
 
@@ -15,15 +13,6 @@ namespace dplane {
 namespace {
 
 using platform::Display;
-
-constexpr int16_t ILEN = 16;
-constexpr int16_t MENU_ROW = 3;
-
-std::string pad(std::string_view t, int w) {
-    std::string r(t);
-    for (int n = utf8_length(t); n < w; ++n) r += ' ';
-    return r;
-}
 
 template <std::size_t N>
 struct Menu {
@@ -56,28 +45,7 @@ constexpr Menu<7> RESULTS_MENU{
 // The background, the title line and the bar; returns MENUBAR's result.
 template <std::size_t N>
 int run_menu(Display& d, State& s, const Menu<N>& m) {
-    const DLGCOL_t& mc = s.MAIN.MENUCOL;
-    d.set_background_colour(0);
-    d.clear_screen();
-    d.set_background_colour(mc.c(mcol::SCREEN_BG));
-    d.set_text_colour(mc.c(mcol::PATTERN));
-    ui::SHADE(d, 2, 24, 1, 79);
-    d.set_background_colour(mc.c(mcol::HINT_BG));
-    d.set_text_colour(mc.c(mcol::HINT_TEXT));
-    d.set_text_position(1, 1);
-    d.output_text(m.title);
-
-    std::array<std::string, N> items, help;
-    std::array<int16_t, N> widths{};
-    for (std::size_t i = 0; i < N; ++i) {
-        items[i] = pad(m.items[i], ILEN);
-        widths[i] = static_cast<int16_t>(utf8_length(m.items[i]));
-        help[i] = pad(m.help[i], 79);
-    }
-    int16_t sel = static_cast<int16_t>(N + 2);
-    ui::MENUBAR(d, s.COLORS, sel, static_cast<int16_t>(N), ILEN, items, widths, MENU_ROW, mc, help,
-                1, m.topic);
-    return sel;
+    return ui::menu_screen(d, s.COLORS, s.MAIN.MENUCOL, m.title, m.items, m.help, m.topic);
 }
 
 // The items as MENUBAR numbers them; the number after the last is Esc.

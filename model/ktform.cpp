@@ -1,6 +1,15 @@
 #include "model/ktform.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace dplane {
+
+Real real_of(double v) {
+    constexpr double top = std::numeric_limits<Real>::max();
+    return static_cast<Real>(std::isfinite(v) ? std::clamp(v, -top, top) : v);
+}
 
 void plain_form(const KTCOEF_t& c, int n, int m, Real K, Real T, Coefs& b, Coefs& a) {
     // Each product and sum rounds to float, in the order of the terms.

@@ -16,6 +16,10 @@ constexpr X positive_zero(X v) {
     return v + X(0);
 }
 
+// A 64-bit result as a coefficient: rounded, and beyond the range of a real
+// the largest one of its sign, as a typed number reads. NaN stays NaN.
+Real real_of(double v);
+
 // Plain form at (K, T): b(i) = B(i)K + C(i)T + A(i), i = 0..m, and
 // a(i) = D(i)K + E(i)T + F(i), i = 0..n, in single precision; a zero is +0.
 void plain_form(const KTCOEF_t& c, int n, int m, Real K, Real T, Coefs& b, Coefs& a);

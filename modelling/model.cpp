@@ -1,11 +1,148 @@
-// Until the modelling mode is built, its entry keeps only the block word it
-// owns.
+// The modelling mode: its main menu over a double-precision working copy of
+// the plain W(s).
 #include "modelling/model.hpp"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "model/colours.hpp"
+#include "modelling/closing.hpp"
+#include "modelling/coeffile.hpp"
+#include "modelling/editor.hpp"
+#include "modelling/results_file.hpp"
+#include "ui/calc.hpp"
+#include "ui/menubar.hpp"
 
 namespace dplane {
 
-void MODEL(platform::Display&, State& s, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
-           FixedText<80>&, DLGCOL_t&, ModelFrom from) {
+namespace {
+
+using platform::Display;
+
+constexpr std::string_view TITLE =
+    "               Режим моделирования основных характеристик системы              ";
+constexpr int32_t TOPIC = 3;
+
+// The items as MENUBAR numbers them, then its Esc and F1 results.
+enum Item : int16_t {
+    EDIT = 1,
+    SAVE,
+    LOOP,
+    STEP,
+    FREQ,
+    MIKHAILOV,
+    CALC,
+    ERRORS,
+    LEAVE,
+    ESC,
+    HELP,
+};
+
+int16_t main_menu(Display& d, const State& s, const DLGCOL_t& COLS, bool closed) {
+    const std::array<std::string_view, 9> items{
+        "Ред.коэф. ",  "Сохр.рез. ", closed ? "Разомкнуть " : "Замкнуть ",
+        "Перех.х-ка ", "АФЧХ ",      "Кp.Мих-ва ",
+        "Кальк. ",     "Фe(s) ",     "Выход "};
+    const std::array<std::string_view, 9> help{
+        " Пpоизводится редактирование коэффициентов передаточной функции",
+        " Сохранение на диске коэффициентов передаточной функции",
+        closed ? " Вычисление передаточной функции разомкнутой системы"
+               : " Вычисление передаточной функции замкнутой системы",
+        " Вычисление переходной характеристики (возможно при отсутствии кратных полюсов)",
+        " Вычисление всех частотных характеристик (АФЧХ, АЧХ и ФЧХ или ЛАЧХ и ЛФЧХ)",
+        " Исследование системы на устойчивость по критерию Михайлова",
+        " Вызов калькулятора с большим набором математических функций",
+        " Нахождение коэффициентов ошибок",
+        " Выход из режима моделирования"};
+    return ui::menu_screen(d, s.COLORS, COLS, TITLE, items, help, TOPIC);
+}
+
+// The error-coefficient study draws its file dialog in the colours of the
+// table input windows; the shared copy of the menu colours carries them.
+void dialog_in_table_colours(State& s, const DLGCOL_t& COLS) {
+    s.DLGCOL.c(mcol::BG) = s.COLORS.c(scol::TINPUT_BG);
+    s.DLGCOL.c(mcol::TEXT) = s.COLORS.c(scol::TINPUT_TEXT);
+    s.DLGCOL.c(mcol::PATTERN) = COLS.c(mcol::SHADOW_BG);
+}
+
+void dialog_in_menu_colours(State& s, const DLGCOL_t& COLS) {
+    for (int role : {mcol::BG, mcol::TEXT, mcol::PATTERN}) s.DLGCOL.c(role) = COLS.c(role);
+}
+
+// The main menu and what its items open, until it is left.
+void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGCOL_t& COLS,
+              WorkCopy& w) {
+    for (;;) {
+        // The caller sees the last state, a closed loop included.
+        write_back(w, DEN, NUM);
+        const int16_t sel = main_menu(d, s, COLS, w.closed);
+        if (sel != SAVE && sel != FREQ) {
+            d.set_background_colour(0);
+            d.clear_screen();
+        }
+        switch (sel) {
+            case EDIT:
+                PLAINED(d, s, DEN, NUM, w);
+                break;
+            case SAVE: {
+                // K and T describe the function only as the D-partition
+                // handed it over, before any edit.
+                const std::optional<KtPoint> kt =
+                    s.MODE == static_cast<int32_t>(ModelFrom::Dpartition)
+                        ? std::optional<KtPoint>(KtPoint{K, T})
+                        : std::nullopt;
+                save_results(d, s, COLS, [&] { return coeffile_records(w, kt); });
+                break;
+            }
+            case LOOP:
+                toggle_loop(w);
+                break;
+            case STEP:
+                // The step response is not built yet.
+                break;
+            case FREQ:
+                // The frequency characteristics are not built yet.
+                break;
+            case MIKHAILOV:
+                // The Mikhailov criterion is not built yet.
+                break;
+            case CALC: {
+                double unused = 0;
+                ui::CALC(d, s, unused);
+                break;
+            }
+            case ERRORS:
+                dialog_in_table_colours(s, COLS);
+                // The error-coefficient study is not built yet.
+                dialog_in_menu_colours(s, COLS);
+                break;
+            case LEAVE:
+            case ESC:
+                return;
+            default:  // HELP: the menu again
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+// NAME is the program's output-file name, s.MAIN.FNAME, which the saves keep
+// in step with the open file.
+void MODEL(Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM, Real& K, Real& T,
+           FixedText<80>&, DLGCOL_t& COLS, ModelFrom from) {
+    s.MODE = static_cast<int32_t>(from);
+    s.FILEFL.w(1) = 15;
+    s.FILEFL.w(2) = 15;
+    s.FILEFL.w(3) = 0;
+    WorkCopy w = make_work(DEN, NUM, N, M);
+    // From the title screen the coefficients are typed first; Esc there,
+    // before any Enter, leaves the mode.
+    const bool leave = from == ModelFrom::Title &&
+                       PLAINED(d, s, DEN, NUM, w) == EditorExit::Escaped &&
+                       s.MODE == static_cast<int32_t>(ModelFrom::Title);
+    if (!leave) run_menu(d, s, DEN, NUM, K, T, COLS, w);
     s.MODE = static_cast<int32_t>(from);
 }
 

@@ -200,10 +200,10 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
     };
     const Case cases[] = {
         {"\"2.5\" Right \"-3\" Esc", 2.5f, -3.0f, false},  // Esc keeps what was typed
-        {"\"2.5\" Right \"4\" Left \"6\" Enter", 6.0f, 4.0f, true},
+        {"\"2.5\" Right \"4\" Left \"6\" Enter Esc", 6.0f, 4.0f, true},
         {"\"1E-\" Right \"2\" Esc", 0.01f, 1.0f, false},  // no switch after an exponent sign
-        {"\"1E-2\" Right \"3\" Enter", 0.01f, 3.0f, true},
-        {"Right Right \"5\" Enter", 5.0f, 1.0f, true},
+        {"\"1E-2\" Right \"3\" Enter Esc", 0.01f, 3.0f, true},
+        {"Right Right \"5\" Enter Esc", 5.0f, 1.0f, true},
     };
     for (const Case& c : cases) {
         s.KTCOEF.P1.fill(-9);
@@ -227,7 +227,7 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
     // Back from the modelling mode, which leaves MODE at 2 after its editor,
     // the D-partition goes on in its own mode.
     s.MODE = 2;
-    run("Enter", [&](platform::Display& d) { KTENTRY(d, s, modes); });
+    run("Enter Esc", [&](platform::Display& d) { KTENTRY(d, s, modes); });
     EXPECT_EQ(s.MODE, 0);
 
     // The exponent sign keeps the cursor in K: "2" went on after "1.E-".
@@ -461,8 +461,9 @@ TEST(DpartRoad, FromTheOrdersToAnalysis) {
         "Right Right Right Right Enter Space  Right Right Right Enter Space "
         // Save twice: the name once, then appended.
         "Right Right Enter \"res.txt\" Enter  Right Right Enter "
-        // "Анализ": K = 2, T = 3, Enter; back in the results menu Esc, then Esc to the title.
-        "Right Right Right Right Right Enter \"2\" Right \"3\" Enter Esc Esc";
+        // "Анализ": K = 2, T = 3, Enter, Esc out of the modelling menu; back in the results
+        // menu Esc, then Esc to the title.
+        "Right Right Right Right Right Enter \"2\" Right \"3\" Enter Esc Esc Esc";
     Outcome r =
         run(keys, [&](platform::Display& d) { run_dpartition(d, s, DpNext::Orders, modes); });
     ASSERT_FALSE(r.ended) << "keys ran out at " << r.shots.size();
@@ -676,7 +677,7 @@ TEST(ModeCalls, TheModesKeepTheBlockWordsTheyOwn) {
     // how it was entered while it runs and gives MODE back as entered.
     State s = one_break();
     app::Modes m;
-    Outcome r = run("Esc Esc", [&](platform::Display& d) {
+    Outcome r = run("Esc Esc Esc Esc", [&](platform::Display& d) {
         s.PLOTFL.w(1) = 7;
         m.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table);
         EXPECT_EQ(s.PLOTFL.w(1), 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "model/cp866.hpp"
 #include "ui/helpview.hpp"
@@ -149,6 +150,38 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
         }
         quit_on_alt_x(d, scan, ascii);
     }
+}
+
+int16_t menu_screen(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+                    std::string_view title, std::span<const std::string_view> items,
+                    std::span<const std::string_view> help, int32_t topic) {
+    constexpr int16_t ILEN = 16;
+    constexpr int16_t ROW = 3;
+    auto pad = [](std::string_view t, int w) {
+        std::string r(t);
+        for (int n = utf8_length(t); n < w; ++n) r += ' ';
+        return r;
+    };
+    d.set_background_colour(0);
+    d.clear_screen();
+    menu_colours(d, COLS, mcol::SCREEN_BG, mcol::PATTERN);
+    SHADE(d, 2, 24, 1, 79);
+    menu_colours(d, COLS, mcol::HINT_BG, mcol::HINT_TEXT);
+    d.set_text_position(1, 1);
+    d.output_text(title);
+
+    const std::size_t n = std::min(items.size(), help.size());
+    std::vector<std::string> padded(n), lines(n);
+    std::vector<int16_t> widths(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        padded[i] = pad(items[i], ILEN);
+        widths[i] = static_cast<int16_t>(utf8_length(items[i]));
+        lines[i] = pad(help[i], 79);
+    }
+    const auto count = static_cast<int16_t>(n);
+    int16_t sel = static_cast<int16_t>(count + 2);
+    MENUBAR(d, colors, sel, count, ILEN, padded, widths, ROW, COLS, lines, 1, topic);
+    return sel;
 }
 
 }  // namespace dplane::ui

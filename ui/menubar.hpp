@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "model/state.hpp"
 #include "platform/display.hpp"
@@ -23,6 +24,14 @@ void MENUBAR(platform::Display& d, const COLORS_t& colors, int16_t& SEL, int16_t
              std::span<const std::string> ITEMS, std::span<const int16_t> W, int16_t ROW,
              const DLGCOL_t& COLS, std::span<const std::string> HELP, int16_t SHOWHELP,
              int32_t TOPIC);
+
+// A menu screen of the modes: the screen cleared in colour 0, the background
+// pattern on rows 2..24, the 79-character title at row 1 in the help-line
+// colours, and the bar on row 3 with its help lines (items stored in 16
+// characters, each shown as long as it is given). Returns MENUBAR's result.
+int16_t menu_screen(platform::Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+                    std::string_view title, std::span<const std::string_view> items,
+                    std::span<const std::string_view> help, int32_t topic);
 
 // The first column of the frame for items L characters wide in all.
 int menubar_c0(int L);
