@@ -24,11 +24,6 @@ namespace {
 using platform::Display;
 namespace key = platform::key;
 
-void at(Display& d, int row, int col, std::string_view text) {
-    d.set_text_position(row, col);
-    d.output_text(text);
-}
-
 bool is(int32_t scan, int32_t ascii, int32_t want_scan, int32_t want_ascii) {
     return scan == want_scan && ascii == want_ascii;
 }
@@ -49,7 +44,7 @@ void error_box(Display& d, const State& s, int row, int col,
                const std::array<const char*, 5>& lines) {
     d.show_cursor(false);
     ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-    for (int i = 0; i < 5; ++i) at(d, row + i, col, lines[i]);
+    for (int i = 0; i < 5; ++i) ui::write_at(d, row + i, col, lines[i]);
 }
 
 // ---------------------------------------------------------------- orders
@@ -59,48 +54,48 @@ void orders_static_texts(Display& d, const State& s, bool dpart) {
     d.clear_screen();
     d.show_cursor(true);
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    at(d, 3, 28, "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
+    ui::write_at(d, 3, 28, "ВВОД ПЕРЕДАТОЧНОЙ ФУНКЦИИ");
     ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
     if (dpart) {
-        at(d, 5, 23, "Неизвестные параметры К и Т должны");
-        at(d, 6, 21, "линейно входить в передаточную функцию");
-        at(d, 7, 31, "разомкнутой системы");
+        ui::write_at(d, 5, 23, "Неизвестные параметры К и Т должны");
+        ui::write_at(d, 6, 21, "линейно входить в передаточную функцию");
+        ui::write_at(d, 7, 31, "разомкнутой системы");
     } else {
-        at(d, 5, 24, "Пpоизводится исследование основных");
-        at(d, 6, 21, "хаpактеpистик САУ по передаточной функции");
-        at(d, 7, 31, "разомкнутой системы");
+        ui::write_at(d, 5, 24, "Пpоизводится исследование основных");
+        ui::write_at(d, 6, 21, "хаpактеpистик САУ по передаточной функции");
+        ui::write_at(d, 7, 31, "разомкнутой системы");
     }
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     if (dpart) {
-        at(d, 9, 41, "m");
-        at(d, 10, 21, "(Bo*K + Co*T + Ao)*s +...+(Bm*K + Cm*T + Am)");
-        at(d, 11, 15, "W(s)= ────────────────────────────────────────────");
-        at(d, 12, 41, "n");
-        at(d, 13, 21, "(Do*K + Eo*T + Fo)*s +...+(Dn*K + En*T + Fn)");
+        ui::write_at(d, 9, 41, "m");
+        ui::write_at(d, 10, 21, "(Bo*K + Co*T + Ao)*s +...+(Bm*K + Cm*T + Am)");
+        ui::write_at(d, 11, 15, "W(s)= ────────────────────────────────────────────");
+        ui::write_at(d, 12, 41, "n");
+        ui::write_at(d, 13, 21, "(Do*K + Eo*T + Fo)*s +...+(Dn*K + En*T + Fn)");
     } else {
-        at(d, 9, 23, "          m      m-1           ");
-        at(d, 10, 23, "      b0*S + b1*S   + ... + bm ");
-        at(d, 11, 23, "W(S)=────────────────────────── .");
-        at(d, 12, 23, "          n      n-1           ");
-        at(d, 13, 23, "      a0*S + a1*S   + ... + an ");
+        ui::write_at(d, 9, 23, "          m      m-1           ");
+        ui::write_at(d, 10, 23, "      b0*S + b1*S   + ... + bm ");
+        ui::write_at(d, 11, 23, "W(S)=────────────────────────── .");
+        ui::write_at(d, 12, 23, "          n      n-1           ");
+        ui::write_at(d, 13, 23, "      a0*S + a1*S   + ... + an ");
     }
 }
 
 void orders_prompt(Display& d, const State& s) {
     ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    at(d, 14, 21, fmt::X(44));
-    at(d, 15, 21, fmt::X(44));
-    at(d, 16, 18, "Иcпользуя клавиши пеpемещения куpсоpа задайте ");
-    at(d, 17, 24, "поpядок числителя и знаменателя,");
-    at(d, 18, 24, "соблюдая условие  m<=n<=20  n<>0");
-    at(d, 19, 21, fmt::X(44));
+    ui::write_at(d, 14, 21, fmt::X(44));
+    ui::write_at(d, 15, 21, fmt::X(44));
+    ui::write_at(d, 16, 18, "Иcпользуя клавиши пеpемещения куpсоpа задайте ");
+    ui::write_at(d, 17, 24, "поpядок числителя и знаменателя,");
+    ui::write_at(d, 18, 24, "соблюдая условие  m<=n<=20  n<>0");
+    ui::write_at(d, 19, 21, fmt::X(44));
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    at(d, 20, 15, "m (Поp.числителя)=  0      n(Поp.знаменателя)=  0 ");
+    ui::write_at(d, 20, 15, "m (Поp.числителя)=  0      n(Поp.знаменателя)=  0 ");
     ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
-    at(d, 21, 21, fmt::X(40));
-    at(d, 23, 16, "Для пеpехода к заданию коэффициентов нажмите ENTER");
-    at(d, 24, 29, "Для выхода нажмите  ESC");
-    at(d, 25, 24, "Для ввода W(s) из файла нажмите F1");
+    ui::write_at(d, 21, 21, fmt::X(40));
+    ui::write_at(d, 23, 16, "Для пеpехода к заданию коэффициентов нажмите ENTER");
+    ui::write_at(d, 24, 29, "Для выхода нажмите  ESC");
+    ui::write_at(d, 25, 24, "Для ввода W(s) из файла нажмите F1");
 }
 
 // The box of the first order rule broken, until a key.
@@ -202,7 +197,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
         start_int_field(fld[1], n);
         auto show_active = [&] {
             ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
-            at(d, 20, fld[act].col, fmt::I(act == 0 ? m : n, 3));
+            ui::write_at(d, 20, fld[act].col, fmt::I(act == 0 ? m : n, 3));
         };
         show_active();
         bool check = false;
@@ -223,7 +218,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
                     break;
                 }
                 ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-                at(d, 20, f.col, fmt::I(v, 3));
+                ui::write_at(d, 20, f.col, fmt::I(v, 3));
                 act = 1 - act;
                 start_int_field(fld[act], act == 0 ? m : n);
                 show_active();
@@ -289,13 +284,14 @@ void draw_editor(Display& d, const State& s, const Poly& p) {
     d.clear_screen();
     d.show_cursor(true);
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    at(d, 1, 1, fmt::A(p.title, -1) + fmt::X(80 - utf8_length(p.title)));
-    at(d, 2, 1, fmt::A(p.cond, -1) + fmt::X(80 - utf8_length(p.cond)));
-    at(d, 3, 12, "*K                           *T");
+    ui::write_at(d, 1, 1, fmt::A(p.title, -1) + fmt::X(80 - utf8_length(p.title)));
+    ui::write_at(d, 2, 1, fmt::A(p.cond, -1) + fmt::X(80 - utf8_length(p.cond)));
+    ui::write_at(d, 3, 12, "*K                           *T");
     ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
-    for (int j = 0; j <= p.r; ++j) at(d, j + 4, 1, term_row(p, j));
+    for (int j = 0; j <= p.r; ++j) ui::write_at(d, j + 4, 1, term_row(p, j));
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    at(d, 25, 4, "Для ввода коэффициентов нажмите ENTER, для выхода - ESC, калькулятор - F2");
+    ui::write_at(d, 25, 4,
+                 "Для ввода коэффициентов нажмите ENTER, для выхода - ESC, калькулятор - F2");
 }
 
 void start_cell(ui::NumState& f, ui::NumProps& fp, const Poly& p, int c, int j) {
@@ -321,7 +317,7 @@ EditResult COEFED(Display& d, State& s, const Poly& p) {
     ui::NumProps fp;
     auto show_cell = [&](int bg, int fg) {
         ui::screen_colours(d, s.COLORS, bg, fg);
-        at(d, j + 3, kValueCol[c - 1], fmt::G(column(p, c)(p.r - (j - 1)), 14, 8));
+        ui::write_at(d, j + 3, kValueCol[c - 1], fmt::G(column(p, c)(p.r - (j - 1)), 14, 8));
     };
     draw_editor(d, s, p);
     for (;;) {
@@ -356,14 +352,14 @@ EditResult COEFED(Display& d, State& s, const Poly& p) {
                 if (p.X(p.r) != 0 || p.Y(p.r) != 0 || p.Z(p.r) != 0) return EditResult::Accepted;
                 d.show_cursor(false);
                 ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-                at(d, 3, 3,
-                   " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую "
-                   "клавишу... ");
+                ui::write_at(d, 3, 3,
+                             " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую "
+                             "клавишу... ");
                 wait_any(d);
                 ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-                at(d, 3, 3, fmt::X(77));
+                ui::write_at(d, 3, 3, fmt::X(77));
                 ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-                at(d, 3, 12, "*K                           *T");
+                ui::write_at(d, 3, 12, "*K                           *T");
                 d.show_cursor(true);
                 show_cell(scol::TABLE_BG, scol::TABLE_TEXT);
                 c = 3;
@@ -392,7 +388,7 @@ bool ask_reduction(Display& d, State& s) {
         "│                 Понижать порядок?                   │",
         "│                Да              Нет                  │",
         "└─────────────────────────────────────────────────────┘"};
-    for (int i = 0; i < 7; ++i) at(d, 7 + i, 13, kBox[i]);
+    for (int i = 0; i < 7; ++i) ui::write_at(d, 7 + i, 13, kBox[i]);
     d.set_background_colour(m.c(mcol::SHADOW_BG));
     d.set_text_colour(m.c(mcol::PATTERN));
     ui::SHADE(d, 8, 13, 68, 1);
@@ -401,10 +397,10 @@ bool ask_reduction(Display& d, State& s) {
     for (;;) {
         d.set_background_colour(m.c(yes ? mcol::HI_BG : mcol::BG));
         d.set_text_colour(m.c(yes ? mcol::HI_TEXT : mcol::TEXT));
-        at(d, 12, 29, " Да ");
+        ui::write_at(d, 12, 29, " Да ");
         d.set_background_colour(m.c(yes ? mcol::BG : mcol::HI_BG));
         d.set_text_colour(m.c(yes ? mcol::TEXT : mcol::HI_TEXT));
-        at(d, 12, 45, " Нет ");
+        ui::write_at(d, 12, 45, " Нет ");
         int32_t sc, as;
         ui::KEYWAIT(d, sc, as);
         if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
@@ -433,7 +429,8 @@ DpNext EDITSEQ(Display& d, State& s) {
         if (check_k_and_t(c, n, m) != Rule::Ok) {
             d.show_cursor(false);
             ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-            at(d, 3, 7, " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
+            ui::write_at(d, 3, 7,
+                         " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
             wait_any(d);
             continue;
         }

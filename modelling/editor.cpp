@@ -20,11 +20,6 @@ namespace {
 using platform::Display;
 namespace key = platform::key;
 
-void at(Display& d, int row, int col, std::string_view text) {
-    d.set_text_position(row, col);
-    d.output_text(text);
-}
-
 enum class Column { B, A };
 
 constexpr int LETTER_COL_B = 20, LETTER_COL_A = 50;  // the values start 4 columns further
@@ -61,10 +56,10 @@ class Editor {
     void draw() {
         ui::screen_colours(d_, s_.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
         d_.clear_screen();
-        at(d_, 1, 10, "Пользуясь клавишами перемещения курсора, задайте коэффициенты");
-        at(d_, 2, 13,
-           w_.closed ? "передаточной функции Ф(s) (обязательное условие: a0<>0):"
-                     : "передаточной функции W(s) (обязательное условие: a0<>0):");
+        ui::write_at(d_, 1, 10, "Пользуясь клавишами перемещения курсора, задайте коэффициенты");
+        ui::write_at(d_, 2, 13,
+                     w_.closed ? "передаточной функции Ф(s) (обязательное условие: a0<>0):"
+                               : "передаточной функции W(s) (обязательное условие: a0<>0):");
         for (int i = 0; i <= w_.n; ++i) {
             std::string line = fmt::X(80);
             auto put = [&](int col, char letter, Real v) {
@@ -73,16 +68,16 @@ class Editor {
             };
             if (i <= w_.m) put(LETTER_COL_B, 'b', element(Column::B, i));
             put(LETTER_COL_A, 'a', element(Column::A, i));
-            at(d_, i + 4, 1, line);
+            ui::write_at(d_, i + 4, 1, line);
         }
-        at(d_, editor_prompt_row(w_.n), 4,
-           "Для ввода коэффициентов нажмите Enter, для выхода - Esc, калькулятор - F2");
+        ui::write_at(d_, editor_prompt_row(w_.n), 4,
+                     "Для ввода коэффициентов нажмите Enter, для выхода - Esc, калькулятор - F2");
         d_.show_cursor(true);
     }
 
     void show_cell(int bg, int fg) {
         ui::screen_colours(d_, s_.COLORS, bg, fg);
-        at(d_, i_ + 4, value_col(col_), fmt::G(current(), 14, 8));
+        ui::write_at(d_, i_ + 4, value_col(col_), fmt::G(current(), 14, 8));
     }
 
     void start_field() {
@@ -145,12 +140,12 @@ class Editor {
         s_.MODE = MODE_EDITED;
         if (w_.a(w_.n) != 0) return EditorExit::Accepted;
         ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-        at(d_, 3, 21, A0_ERROR);
+        ui::write_at(d_, 3, 21, A0_ERROR);
         int32_t sc = 0, as = 0;
         ui::KEYWAIT(d_, sc, as);
         ui::quit_on_alt_x(d_, sc, as);
         ui::screen_colours(d_, s_.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-        at(d_, 3, 21, fmt::X(utf8_length(A0_ERROR)));
+        ui::write_at(d_, 3, 21, fmt::X(utf8_length(A0_ERROR)));
         col_ = Column::A;
         i_ = 0;
         return std::nullopt;

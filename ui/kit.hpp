@@ -61,6 +61,12 @@ void FRAME3D(Display& d, int X1, int Y1, int X2, int Y2);
 // The "Работаю..." notice shown before a long computation.
 void WORKBOX(Display& d, const DLGCOL_t& dlg);
 
+// Text at (row, col) of the text window, in the colours set.
+inline void write_at(Display& d, int row, int col, std::string_view text) {
+    d.set_text_position(row, col);
+    d.output_text(text);
+}
+
 // Prepares text for a graphics font. Our fonts follow the text's own
 // character set, so the translation is the identity.
 inline void FONTXL(std::string& TEXT, int N) {
