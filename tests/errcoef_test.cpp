@@ -11,13 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/records.hpp"
+#include "model/state.hpp"
 #include "modelling/closing.hpp"
+#include "modelling/errcoef.hpp"
 #include "modelling/errcoef_core.hpp"
+#include "modelling/model.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
 #include "screen_script.hpp"
+#include "ui/kit.hpp"
 
 using namespace dplane;
+using platform::TextFrame;
 using testing_ui::InTempDir;
 namespace fs = std::filesystem;
 
@@ -256,4 +264,185 @@ TEST(ErrorCoefficientRecords, BothLineLayoutsAgainstFixtures) {
     EXPECT_EQ(utf8_length(big[20]), 74);
     EXPECT_EQ(field(big[44], 28, 10), "c20/(20!)=");
     for (const auto& rec : big) EXPECT_TRUE(shows_no_bad_number(rec)) << rec;
+}
+
+// --------------------------------------------------------------- screens
+
+namespace {
+
+State fresh() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    return s;
+}
+
+struct Outcome {
+    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
+    bool ended = false;
+};
+
+// The modelling mode from the D-partition on W = num/den, keys after it.
+Outcome model(State& s, Coefs den, Coefs num, int n, int m, const std::string& keys) {
+    s.BNDTAB.n = n;
+    s.BNDTAB.m = m;
+    s.KTCOEF.P1 = den;
+    s.KTCOEF.P2 = num;
+    testing_ui::ScriptDriver drv(testing_ui::script_keys(keys));
+    platform::Display d(drv);
+    Outcome r;
+    try {
+        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+              s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
+    } catch (const ui::ProgramEnd&) {
+        r.ended = true;
+    }
+    r.shots = drv.screens;
+    return r;
+}
+
+std::string at(const TextFrame& f, int row, int col, int n) {
+    return testing_ui::cells(f, row, col, n);
+}
+
+int find_shot(const std::vector<TextFrame>& shots, std::size_t from, int row, int col,
+              const std::string& text) {
+    for (std::size_t k = from; k < shots.size(); ++k)
+        if (at(shots[k], row, col, utf8_length(text)) == text) return static_cast<int>(k);
+    return -1;
+}
+
+const std::string TF_TITLE = "Пеpедаточная функция для ошибки Фe(s)";
+const std::string SERIES_TITLE = "Коэффициенты ошибок ";
+const std::string MENU_TITLE = "Режим моделирования основных характеристик системы";
+// From the menu's first item: Left to "Выход", Left to "Фe(s) ", Enter.
+const std::string OPEN_ITEM = "Left Left Enter ";
+
+std::string as_file(const std::vector<std::string>& records) {
+    std::string out;
+    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(ErrorCoefficientScreens, BothScreensOpenAndAfterClosing) {
+    // 1/(s+1) open, then after "Замкнуть": the same Фe and coefficients.
+    State s = fresh();
+    const DLGCOL_t dlg = s.DLGCOL;
+    const Outcome open = model(s, coefs({1, 1}), coefs({1}), 1, 0, OPEN_ITEM + "Enter Esc Esc");
+    EXPECT_FALSE(open.ended);
+    ASSERT_EQ(open.shots.size(), 6u);
+    const TextFrame& tf = open.shots[3];
+    const TextFrame& series = open.shots[4];
+    expect_fixture(platform::frame_text(tf), "screen_tf_n1.txt");
+    expect_fixture(platform::frame_text(series), "screen_series.txt");
+    EXPECT_EQ(at(tf, 1, 24, utf8_length(TF_TITLE)), TF_TITLE);
+    EXPECT_EQ(at(tf, 3, 20, 18), "b0=  1.0000000    ");
+    EXPECT_EQ(at(tf, 3, 50, 18), "a0=  1.0000000    ");
+    EXPECT_EQ(at(tf, 4, 50, 18), "a1=  2.0000000    ");
+    EXPECT_EQ(at(tf, 7, 8, 14), "Для вычисления");
+    EXPECT_EQ(tf.at(1, 24).fg, s.COLORS.c(16));
+    EXPECT_EQ(tf.at(3, 20).fg, s.COLORS.c(15));
+    EXPECT_EQ(tf.at(3, 20).bg, s.COLORS.c(14) % 8);
+    EXPECT_EQ(at(series, 1, 30, 20), SERIES_TITLE);
+    EXPECT_EQ(at(series, 3, 28, 17), "c0=0.50000000    ");
+    EXPECT_EQ(at(series, 5, 28, 22), "c2/(2!)=-.12500000    ");
+    EXPECT_EQ(at(series, 23, 28, 24), "c20/(20!)=-.47683716E-06");
+    EXPECT_EQ(at(series, 25, 13, 55), "Для выхода нажмите Esc, для сохранения результатов - F1");
+    EXPECT_EQ(series.at(25, 13).fg, s.COLORS.c(16));
+    EXPECT_EQ(at(open.shots[5], 1, 16, utf8_length(MENU_TITLE)), MENU_TITLE);
+    EXPECT_EQ(s.DLGCOL, dlg);
+    EXPECT_EQ(s.FILEFL.w(3), 0);
+
+    State c = fresh();
+    const Outcome closed = model(c, coefs({1, 1}), coefs({1}), 1, 0,
+                                 "Right Right Enter " + OPEN_ITEM + "Enter Esc Esc");
+    ASSERT_EQ(closed.shots.size(), 9u);
+    EXPECT_EQ(platform::frame_text(closed.shots[6]), platform::frame_text(tf));
+    EXPECT_EQ(platform::frame_text(closed.shots[7]), platform::frame_text(series));
+}
+
+TEST(ErrorCoefficientScreens, LabelsAndKeyLineForLargeOrders) {
+    struct Case {
+        int n;
+        const char* fixture;
+        int prompt_row;
+    } cases[] = {{12, "screen_tf_n12.txt", 18}, {19, nullptr, 25}, {20, "screen_tf_n20.txt", 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        State s = fresh();
+        Coefs den, num;
+        for (int i = 0; i <= c.n; ++i) den(i) = static_cast<Real>(i + 1);
+        num(0) = 3;
+        const Outcome r = model(s, den, num, c.n, 0, OPEN_ITEM + "Esc Esc");
+        ASSERT_EQ(r.shots.size(), 5u);
+        const TextFrame& f = r.shots[3];
+        if (c.fixture) expect_fixture(platform::frame_text(f), c.fixture);
+        EXPECT_EQ(at(f, 12, 20, 4), "b9= ");
+        EXPECT_EQ(at(f, 13, 20, 4), "b10=");
+        EXPECT_EQ(at(f, 13, 50, 4), "a10=");
+        EXPECT_EQ(at(f, 13, 54, 14), fmt::G(c.n - 9, 14, 8));
+        EXPECT_EQ(at(f, c.n + 3, 50, 18), "a" + fmt::I(c.n, 2) + "=" + fmt::G(4, 14, 8));
+        EXPECT_EQ(at(f, c.prompt_row, 8, 14), "Для вычисления");
+        // Esc there: the menu again.
+        EXPECT_EQ(at(r.shots[4], 1, 16, utf8_length(MENU_TITLE)), MENU_TITLE);
+    }
+}
+
+TEST(ErrorCoefficientScreens, PoleAtZeroShowsAMessageInstead) {
+    // W = 1/(s^2 + s + 1) closed, then its constant term typed as 0 in the
+    // editor (a2, Up from a0): Ф = 1/(s^2 + s).
+    State s = fresh();
+    const Outcome r =
+        model(s, coefs({1, 1, 1}), coefs({1}), 2, 0,
+              "Right Right Enter  Enter Right Up \"0\" Enter " + OPEN_ITEM + "Enter Space Esc");
+    EXPECT_FALSE(r.ended);
+    const int msg = find_shot(r.shots, 0, 8, 2, std::string(ERR_POLE_AT_ZERO));
+    ASSERT_GE(msg, 0);
+    const TextFrame& f = r.shots[static_cast<std::size_t>(msg)];
+    EXPECT_EQ(f.at(8, 2).bg, s.COLORS.c(23) % 8);
+    for (int row = 1; row <= 25; ++row) EXPECT_TRUE(shows_no_bad_number(at(f, row, 1, 80))) << row;
+    EXPECT_EQ(find_shot(r.shots, 0, 1, 30, SERIES_TITLE), -1);
+    EXPECT_EQ(at(r.shots.back(), 1, 16, utf8_length(MENU_TITLE)), MENU_TITLE);
+}
+
+TEST(ErrorCoefficientScreens, F1SavesThenAppendsACancelWritesNothing) {
+    InTempDir dir;
+    State s = fresh();
+    const DLGCOL_t dlg = s.DLGCOL;
+    // K/s with K = 2: a cancelled dialog, a save with the name, a second
+    // save without asking, Esc back to the menu.
+    const Outcome r = model(s, coefs({0, 1}), coefs({2}), 1, 0,
+                            OPEN_ITEM + "Enter F1 Esc F1 \"e.txt\" Enter F1 Esc Esc");
+    EXPECT_FALSE(r.ended);
+    // Keys 3 and 4 are read on the two screens, 5 in the dialog, 7..12 in
+    // it again ("e.txt", Enter), 13 after the save, 14 after the second.
+    ASSERT_EQ(r.shots.size(), 16u);
+    const std::string ask = "Введите имя файла для результатов:";
+    for (std::size_t k : {5u, 7u}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(at(r.shots[k], 15, 24, utf8_length(ask)), ask);
+        // The dialog in the table input-window colours.
+        EXPECT_EQ(r.shots[k].at(15, 24).bg, s.COLORS.c(19) % 8);
+    }
+    // The coefficients again after the cancel and after each save, no dialog
+    // over them.
+    for (std::size_t k : {4u, 6u, 13u, 14u}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(at(r.shots[k], 1, 30, 20), SERIES_TITLE);
+        EXPECT_EQ(at(r.shots[k], 4, 28, 17), "c1=0.50000000    ");
+        EXPECT_EQ(at(r.shots[k], 15, 28, 10), "c12/(12!)=");
+    }
+    EXPECT_EQ(at(r.shots[15], 1, 16, utf8_length(MENU_TITLE)), MENU_TITLE);
+    EXPECT_EQ(s.DLGCOL, dlg);
+
+    const ErrorTf f = error_tf(make_work(coefs({0, 1}), coefs({2}), 1, 0));
+    auto one = errcoef_records(f, error_series(f));
+    expect_fixture(lines_text(one), "records_k_over_s.txt");
+    std::vector<std::string> want = one;
+    want.insert(want.end(), one.begin(), one.end());
+    EXPECT_EQ(InTempDir::read("e.txt"), as_file(want));
+    EXPECT_EQ(s.MAIN.FNAME.trimmed(), "e.txt");
+    s.FILES.out.close();
 }
