@@ -446,3 +446,23 @@ TEST(ErrorCoefficientScreens, F1SavesThenAppendsACancelWritesNothing) {
     EXPECT_EQ(s.MAIN.FNAME.trimmed(), "e.txt");
     s.FILES.out.close();
 }
+
+TEST(ErrorCoefficientScreens, AltXEndsAndOverflowIsNamed) {
+    for (const char* keys : {"Alt+X", "Enter Alt+X"}) {
+        SCOPED_TRACE(keys);
+        State s = fresh();
+        const Outcome r = model(s, coefs({1, 1}), coefs({1}), 1, 0, OPEN_ITEM + keys);
+        EXPECT_TRUE(r.ended);
+    }
+    // W = 1/(largest s + least) in reals: the coefficients grow as powers
+    // of the largest real and leave the range of a double after a few.
+    State s = fresh();
+    const Outcome r =
+        model(s, coefs({std::numeric_limits<Real>::denorm_min(), std::numeric_limits<Real>::max()}),
+              coefs({1}), 1, 0, OPEN_ITEM + "Enter Esc Esc");
+    ASSERT_EQ(r.shots.size(), 6u);
+    for (std::size_t k : {3u, 4u})
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_TRUE(shows_no_bad_number(at(r.shots[k], row, 1, 80))) << k << " " << row;
+    EXPECT_EQ(at(r.shots[4], 23, 28, 24), "c20/(20!)=  переполнение");
+}
