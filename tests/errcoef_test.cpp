@@ -169,7 +169,9 @@ TEST(ErrorSeries, KnownExpansions) {
         for (int k = 0; k < ERR_TERMS; ++k) {
             const double want = c.c(k);
             EXPECT_NEAR(s.c[static_cast<std::size_t>(k)], want, 1e-15 * std::fabs(want)) << k;
-            if (want == 0) EXPECT_FALSE(std::signbit(s.c[static_cast<std::size_t>(k)])) << k;
+            if (want == 0) {
+                EXPECT_FALSE(std::signbit(s.c[static_cast<std::size_t>(k)])) << k;
+            }
         }
     }
 }
@@ -383,7 +385,11 @@ TEST(ErrorCoefficientScreens, LabelsAndKeyLineForLargeOrders) {
         EXPECT_EQ(at(f, 13, 20, 4), "b10=");
         EXPECT_EQ(at(f, 13, 50, 4), "a10=");
         EXPECT_EQ(at(f, 13, 54, 14), fmt::G(c.n - 9, 14, 8));
-        EXPECT_EQ(at(f, c.n + 3, 50, 18), "a" + fmt::I(c.n, 2) + "=" + fmt::G(4, 14, 8));
+        std::string last = "a";  // a constant term of 1 + 3
+        last += fmt::I(c.n, 2);
+        last += "=";
+        last += fmt::G(4, 14, 8);
+        EXPECT_EQ(at(f, c.n + 3, 50, 18), last);
         EXPECT_EQ(at(f, c.prompt_row, 8, 14), "Для вычисления");
         // Esc there: the menu again.
         EXPECT_EQ(at(r.shots[4], 1, 16, utf8_length(MENU_TITLE)), MENU_TITLE);
