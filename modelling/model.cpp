@@ -10,6 +10,7 @@
 #include "modelling/closing.hpp"
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
+#include "modelling/errcoef.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/calc.hpp"
 #include "ui/menubar.hpp"
@@ -114,7 +115,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
             }
             case ERRORS:
                 dialog_in_table_colours(s, COLS);
-                // The error-coefficient study is not built yet.
+                ERRCOEF(d, s, w, COLS);
                 dialog_in_menu_colours(s, COLS);
                 break;
             case LEAVE:

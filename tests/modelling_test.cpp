@@ -367,12 +367,13 @@ TEST(ModellingMenu, ItemsLoopAndEditorAfterEnter) {
     const DLGCOL_t dlg = s.DLGCOL;
     const Outcome r = model(s,
                             // "Замкнуть", the editor (Esc back), "Разомкнуть" and "Замкнуть"
-                            // again, the editor, Enter; Фe(s) and the calculator; Esc.
+                            // again, the editor, Enter; Фe(s) (Esc on its first screen) and
+                            // the calculator; Esc.
                             "Right Right Enter  Enter Esc  Right Right Enter  Right Right Enter "
-                            "Enter \"1\" Enter  Left Left Enter  Left Left Left Enter  Esc",
+                            "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter  Esc",
                             ModelFrom::Dpartition);
     EXPECT_FALSE(r.ended);
-    ASSERT_EQ(r.shots.size(), 22u);
+    ASSERT_EQ(r.shots.size(), 23u);
 
     const TextFrame& menu = r.shots[0];
     expect_fixture(platform::frame_text(menu), "menu_open.txt");
