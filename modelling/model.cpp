@@ -10,6 +10,7 @@
 #include "modelling/closing.hpp"
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
+#include "modelling/mikh.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/calc.hpp"
 #include "ui/menubar.hpp"
@@ -105,7 +106,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                 // The frequency characteristics are not built yet.
                 break;
             case MIKHAILOV:
-                // The Mikhailov criterion is not built yet.
+                mikhailov(d, s, w, COLS);
                 break;
             case CALC: {
                 double unused = 0;

@@ -19,9 +19,17 @@
 #include "model/format.hpp"
 #include "model/state.hpp"
 #include "modelling/closing.hpp"
+#include "modelling/mikh.hpp"
 #include "modelling/mikh_core.hpp"
+#include "modelling/model.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "screen_script.hpp"
+#include "ui/kit.hpp"
 
 using namespace dplane;
+using platform::TextFrame;
+using testing_ui::InTempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -94,6 +102,71 @@ std::string lines_text(const std::vector<std::string>& records) {
     std::string t;
     for (const auto& r : records) t += r + "\n";
     return t;
+}
+
+State fresh() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    return s;
+}
+
+// The script driver, also noting whether each key was read in a graphics
+// mode (the graph waits for its key there).
+class Driver : public testing_ui::ScriptDriver {
+  public:
+    using ScriptDriver::ScriptDriver;
+    const platform::Display* d = nullptr;
+    std::vector<bool> graphics;
+    bool poll(platform::KeyEvent& ev) override {
+        const bool got = ScriptDriver::poll(ev);
+        if (got) graphics.push_back(d != nullptr && d->graphics());
+        return got;
+    }
+};
+
+struct Outcome {
+    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
+    std::vector<bool> graphics;    // key k was read in a graphics mode
+    bool ended = false;            // the program was ended (Alt+X, or keys ran out)
+};
+
+Outcome run(const std::string& keys, const std::function<void(platform::Display&)>& screen) {
+    Driver drv(testing_ui::script_keys(keys));
+    platform::Display d(drv);
+    d.register_fonts("*.FON");
+    drv.d = &d;
+    Outcome r;
+    try {
+        screen(d);
+    } catch (const ui::ProgramEnd&) {
+        r.ended = true;
+    }
+    r.shots = drv.screens;
+    r.graphics = drv.graphics;
+    return r;
+}
+
+// The study opened from the modelling menu on w.
+Outcome study(State& s, const WorkCopy& w, const std::string& keys) {
+    return run(keys, [&](platform::Display& d) { mikhailov(d, s, w, s.MAIN.MENUCOL); });
+}
+
+std::string at(const TextFrame& f, int row, int col, int n) {
+    return testing_ui::cells(f, row, col, n);
+}
+
+const std::string STUDY_TITLE = "Исследование устойчивости системы по критерию Михайлова";
+
+bool is_menu(const TextFrame& f) {
+    return at(f, 1, 13, utf8_length(STUDY_TITLE)) == STUDY_TITLE;
+}
+
+// The records as the file holds them: code page 866, CR LF.
+std::string as_file(const std::vector<std::string>& records) {
+    std::string out;
+    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
+    return out;
 }
 
 }  // namespace
@@ -361,4 +434,182 @@ TEST(MikhRows, RecordsAgainstFixtures) {
                   6 + r.NZ + 1 + 1 + 4 + 3 + 17 + 1 + std::max(0, r.NP - r.NZ));
         expect_fixture(lines_text(rec), c.fixture);
     }
+}
+
+// -------------------------------------------------------------- screens
+
+TEST(MikhScreens, TheQuestionAndItsKeys) {
+    struct Case {
+        const char* what;
+        const char* keys;  // on the question, then Esc from the study's menu
+        double x_root;     // the X root found: tells which C(s) was formed
+        int menu_at;       // the key read on the study's menu
+    } cases[] = {
+        // W = 1/(s(s+1)): closed C = s^2 + s, open C = s^2 + s + 1.
+        {"Enter: closed", "Enter Esc", 0, 1},
+        {"Right: open", "Right Enter Esc", 1, 2},
+        {"Left toggles too", "Left Enter Esc", 1, 2},
+        {"both ways, others ignored", "Right Esc Space \"5\" F1 Left Enter Esc", 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        State s = fresh();
+        const Outcome r = study(s, work({0, 1, 1}, {1}), c.keys);
+        EXPECT_FALSE(r.ended);
+        ASSERT_EQ(static_cast<int>(r.shots.size()), c.menu_at + 1);
+        EXPECT_TRUE(is_menu(r.shots[static_cast<std::size_t>(c.menu_at)]));
+        ASSERT_EQ(s.ROOTS.NP, 1);
+        EXPECT_NEAR(s.ROOTS.PRE(1), c.x_root, 1e-12);
+        EXPECT_EQ(s.ROOTS.NZ, 1);
+    }
+    // The screen, and the choice in the highlight colours.
+    State s = fresh();
+    const Outcome r = study(s, work({0, 1, 1}, {1}), "Right Enter Esc");
+    ASSERT_EQ(r.shots.size(), 3u);
+    expect_fixture(platform::frame_text(r.shots[0]), "question.txt");
+    const int hi = s.COLORS.c(scol::TABLE_HI_BG) % 8, bg = s.COLORS.c(scol::TABLE_BG) % 8;
+    for (int col = 24; col < 35; ++col) EXPECT_EQ(r.shots[0].at(8, col).bg, hi) << col;
+    for (int col = 43; col < 54; ++col) EXPECT_EQ(r.shots[0].at(8, col).bg, bg) << col;
+    EXPECT_EQ(r.shots[1].at(8, 24).bg, bg);
+    EXPECT_EQ(r.shots[1].at(8, 43).bg, hi);
+    EXPECT_EQ(r.shots[1].at(8, 43).fg, s.COLORS.c(scol::TABLE_HI_TEXT));
+    expect_fixture(platform::frame_text(r.shots[2]), "menu.txt");
+    EXPECT_EQ(at(r.shots[2], 25, 1, 49), " Вывод на экран таблицы значений кривой Михайлова");
+}
+
+TEST(MikhScreens, TableRootsAndGraph) {
+    struct Case {
+        WorkCopy w;
+        const char* table;
+        const char* roots;
+        int root_rows;
+    } cases[] = {
+        {work({1, 1, 1}, {}), "table_n2.txt", "roots_n2.txt", 1},
+        {work({1, 5, 10, 10, 5, 1}, {}), "table_n5.txt", "roots_n5.txt", 3},
+        {work({1, 1}, {}), "table_n1.txt", "roots_n1.txt", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        State s = fresh();
+        // The table, the graph, the roots; Esc from the menu.
+        const Outcome r =
+            study(s, c.w, "Enter  Enter Space  Right Enter Space  Right Right Enter Space  Esc");
+        EXPECT_FALSE(r.ended);
+        ASSERT_EQ(r.shots.size(), 11u);
+        expect_fixture(platform::frame_text(r.shots[2]), c.table);
+        EXPECT_EQ(at(r.shots[2], 23, 21, 37), "Для продолжения нажмите любую клавишу");
+        EXPECT_TRUE(r.graphics[5]);  // the graph waits for its key
+        EXPECT_FALSE(r.graphics[6]);
+        EXPECT_TRUE(is_menu(r.shots[6]));
+        const TextFrame& roots = r.shots[9];
+        expect_fixture(platform::frame_text(roots), c.roots);
+        const int last = 5 + c.root_rows;
+        EXPECT_EQ(at(roots, last + 1, 13, 1), "└");
+        EXPECT_EQ(at(roots, last + 2, 21, 37), "Для продолжения нажмите любую клавишу");
+        EXPECT_EQ(roots.at(last + 2, 21).fg, s.COLORS.c(scol::TABLE_HEAD));
+        EXPECT_TRUE(is_menu(r.shots[10]));
+    }
+}
+
+TEST(MikhScreens, TheTopFrequency) {
+    struct Case {
+        const char* what;
+        const char* keys;  // in the dialog
+        double WT;         // the top frequency then
+    } cases[] = {
+        {"a new top", "\"5\" Enter", 5},
+        {"Esc keeps it", "\"5\" Esc", 2},
+        {"an exponent sign waits for its digit", "\"1E-\" Enter \"1\" Enter", 0.1},
+        {"negative", "\"-3\" Enter", -3},
+        {"zero", "\"0\" Enter", 0},
+        {"huge: held within a real", "\"1E99\" Enter", 1e99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        State s = fresh();
+        // s^2 + s + 1: WT = 2; item 4 is three to the left.
+        const Outcome r = study(s, work({1, 1, 1}, {}),
+                                std::string("Enter Left Left Left Enter ") + c.keys + " Esc");
+        EXPECT_FALSE(r.ended);
+        EXPECT_TRUE(is_menu(r.shots.back()));
+        constexpr double RMAX = std::numeric_limits<Real>::max();
+        const auto dw = static_cast<Real>(std::min(c.WT / 100, RMAX));
+        EXPECT_EQ(s.CHARPT.PTARG(2), dw);
+        EXPECT_NEAR(s.CHARPT.PTARG(101), std::min(c.WT, RMAX), 1e-5 * std::abs(c.WT));
+        for (int j = 1; j <= NCHPTS; ++j) {
+            EXPECT_TRUE(std::isfinite(s.CHARPT.PTRE(j)) && std::isfinite(s.CHARPT.PTIM(j))) << j;
+        }
+        ASSERT_EQ(s.ROOTS.NP, 1);  // the roots stay
+        EXPECT_NEAR(s.ROOTS.PRE(1), 1, 1e-12);
+    }
+    // The dialog over the menu, the field in the highlight colours.
+    State s = fresh();
+    const Outcome r = study(s, work({1, 1, 1}, {}), "Enter Left Left Left Enter Esc Esc");
+    ASSERT_EQ(r.shots.size(), 7u);
+    const TextFrame& box = r.shots[5];
+    expect_fixture(platform::frame_text(box), "top_frequency.txt");
+    EXPECT_EQ(at(box, 9, 17, 48), "│ Введите максимальную частоту: " + fmt::G(2.0, 14, 8) + " ║");
+    EXPECT_EQ(box.at(9, 49).bg, s.MAIN.MENUCOL.c(mcol::HI_BG) % 8);
+    EXPECT_EQ(box.at(9, 18).bg, s.MAIN.MENUCOL.c(mcol::BG) % 8);
+    EXPECT_TRUE(box.cursor_on);
+    EXPECT_FALSE(r.shots[6].cursor_on);
+}
+
+TEST(MikhScreens, SavesAppendToTheResultsFile) {
+    InTempDir dir;
+    State s = fresh();
+    const WorkCopy w = work({36, 12, 49, 8, 14, 1, 1}, {});
+    // Cancelled: nothing written.
+    Outcome r = study(s, w, "Enter Left Left Enter Esc Esc");
+    EXPECT_FALSE(r.ended);
+    EXPECT_TRUE(s.MAIN.FNAME.is_blank());
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+    // The name once; a new top frequency; the second save without asking.
+    r = study(s, w,
+              "Enter Left Left Enter \"res.txt\" Enter  Left Left Left Enter \"3\" Enter  "
+              "Left Left Enter  Esc");
+    EXPECT_FALSE(r.ended);
+    EXPECT_TRUE(is_menu(r.shots.back()));
+    EXPECT_EQ(s.MAIN.FNAME.trimmed(), "res.txt");
+    const MikhPoly p = mikh_poly(w, MikhLoop::Closed);
+    ROOTS_t roots;
+    CHARPT_t ch;
+    mikh_curve(p, mikh_roots(p, roots), ch);
+    std::vector<std::string> want = mikh_records(roots, ch);
+    mikh_curve(p, 3, ch);
+    const auto second = mikh_records(roots, ch);
+    want.insert(want.end(), second.begin(), second.end());
+    EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
+    EXPECT_EQ(want, [&] {
+        auto v = mikh_records(roots, ch);
+        v.insert(v.begin(), want.begin(), want.begin() + static_cast<long>(second.size()));
+        return v;
+    }());
+    s.FILES.out.close();
+}
+
+TEST(MikhScreens, FromTheModellingMenu) {
+    State s = fresh();
+    s.BNDTAB.n = 2;
+    s.BNDTAB.m = 0;
+    s.KTCOEF.P1(1) = 1;
+    s.KTCOEF.P1(2) = 1;
+    s.KTCOEF.P2(0) = 1;
+    s.CHARPT.PTARG(0) = 1;
+    // "Кp.Мих-ва", the open loop, back with "Выход", leave the mode.
+    const Outcome r =
+        run("Left Left Left Left Enter  Right Enter  Left Enter  Esc", [&](platform::Display& d) {
+            MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+                  s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
+        });
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 10u);
+    EXPECT_EQ(at(r.shots[5], 4, 15, 15), "В данном пункте");
+    EXPECT_TRUE(is_menu(r.shots[7]));
+    EXPECT_EQ(at(r.shots[9], 1, 16, 20), "Режим моделирования ");
+    // The roots and the curve stay for the other studies.
+    ASSERT_EQ(s.ROOTS.NP, 1);
+    EXPECT_NEAR(s.ROOTS.PRE(1), 1, 1e-12);
+    EXPECT_EQ(s.CHARPT.PTARG(0), 0);
+    EXPECT_NEAR(s.CHARPT.PTARG(101), 2, 1e-5);
 }
