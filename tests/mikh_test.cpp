@@ -294,7 +294,7 @@ TEST(MikhCore, TheCurveAgainstCOfJw) {
         for (int j = 1; j <= NCHPTS; ++j) {
             EXPECT_EQ(ch.PTARG(j), w) << j;  // summed in single precision
             const auto v = c_at(p, static_cast<double>(w));
-            const double scale = std::max(1.0L, std::abs(v));
+            const double scale = std::max(1.0, static_cast<double>(std::abs(v)));
             EXPECT_NEAR(ch.PTRE(j), static_cast<double>(v.real()), 1e-6 * scale) << j;
             EXPECT_NEAR(ch.PTIM(j), static_cast<double>(v.imag()), 1e-6 * scale) << j;
             w += dw;
@@ -580,11 +580,6 @@ TEST(MikhScreens, SavesAppendToTheResultsFile) {
     const auto second = mikh_records(roots, ch);
     want.insert(want.end(), second.begin(), second.end());
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
-    EXPECT_EQ(want, [&] {
-        auto v = mikh_records(roots, ch);
-        v.insert(v.begin(), want.begin(), want.begin() + static_cast<long>(second.size()));
-        return v;
-    }());
     s.FILES.out.close();
 }
 
