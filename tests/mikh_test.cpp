@@ -270,6 +270,70 @@ TEST(MikhCore, RootsOfXAndYInW) {
     }
 }
 
+TEST(MikhCore, RootsOfHighOrdersByTheirSumProductAndResidual) {
+    // The roots in w^2 (the squares of those found) against the coefficients
+    // they must give back: sum = -q(d-1)/q(d), product = (-1)^d q(0)/q(d);
+    // each w a root of its polynomial in long double.
+    auto binomial = [](int n) {
+        WorkCopy w;
+        w.n = n;
+        w.a(0) = 1;
+        for (int k = 1; k <= n; ++k)
+            for (int i = k; i >= 1; --i) w.a(i) += w.a(i - 1);
+        return w;
+    };
+    auto ramp = [](int n) {
+        WorkCopy w;
+        w.n = n;
+        for (int i = 0; i <= n; ++i) w.a(i) = 1 + 0.5 * i + (i % 3 == 0 ? 2.0 : 0.0);
+        return w;
+    };
+    struct Case {
+        const char* what;
+        WorkCopy w;
+    } cases[] = {
+        {"(s+1)^10", binomial(10)}, {"(s+1)^15", binomial(15)}, {"(s+1)^20", binomial(20)},
+        {"ramp n = 9", ramp(9)},    {"ramp n = 20", ramp(20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MikhPoly p = mikh_poly(c.w, MikhLoop::Closed);
+        ROOTS_t r;
+        mikh_roots(p, r);
+        auto check = [](const FArray<double, 0, 10>& q, int count, std::vector<cplx> ws) {
+            const int d = count - 1;
+            ASSERT_EQ(static_cast<int>(ws.size()), d);
+            std::complex<long double> sum = 0, prod = 1;
+            for (const cplx& w : ws) {
+                EXPECT_GE(w.real(), 0) << w;
+                const std::complex<long double> wl(w), u = wl * wl;
+                sum += u;
+                prod *= u;
+                std::complex<long double> v = 0;
+                long double size = 0;
+                for (int k = d; k >= 0; --k) {
+                    v = v * u + static_cast<long double>(q(k));
+                    size = size * std::abs(u) + std::abs(static_cast<long double>(q(k)));
+                }
+                EXPECT_LT(std::abs(v), 1e-9L * size) << w;
+            }
+            const long double want_sum = -static_cast<long double>(q(d - 1)) / q(d);
+            const long double want_prod =
+                (d % 2 == 0 ? 1 : -1) * static_cast<long double>(q(0)) / q(d);
+            EXPECT_NEAR(static_cast<double>(sum.real()), static_cast<double>(want_sum),
+                        1e-8 * std::max(1.0, std::abs(static_cast<double>(want_sum))));
+            EXPECT_NEAR(static_cast<double>(sum.imag()), 0,
+                        1e-8 * std::max(1.0, std::abs(static_cast<double>(want_sum))));
+            EXPECT_NEAR(static_cast<double>(prod.real()), static_cast<double>(want_prod),
+                        1e-7 * std::abs(static_cast<double>(want_prod)));
+        };
+        check(p.xc, p.nx, x_roots(r));
+        std::vector<cplx> y = y_roots(r);
+        y.pop_back();  // w = 0
+        check(p.yc, p.ny, y);
+    }
+}
+
 TEST(MikhCore, TheCurveAgainstCOfJw) {
     struct Case {
         const char* what;
