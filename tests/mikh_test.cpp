@@ -19,6 +19,7 @@
 #include "model/format.hpp"
 #include "model/state.hpp"
 #include "modelling/closing.hpp"
+#include "modelling/graph.hpp"
 #include "modelling/mikh.hpp"
 #include "modelling/mikh_core.hpp"
 #include "modelling/model.hpp"
@@ -118,9 +119,15 @@ class Driver : public testing_ui::ScriptDriver {
     using ScriptDriver::ScriptDriver;
     const platform::Display* d = nullptr;
     std::vector<bool> graphics;
+    std::vector<uint8_t> picture;  // the last page shown in a graphics mode at a key
     bool poll(platform::KeyEvent& ev) override {
         const bool got = ScriptDriver::poll(ev);
-        if (got) graphics.push_back(d != nullptr && d->graphics());
+        if (!got) return got;
+        graphics.push_back(d != nullptr && d->graphics());
+        if (graphics.back()) {
+            const uint8_t* px = d->page_pixels(d->visual_page());
+            picture.assign(px, px + d->width() * d->height());
+        }
         return got;
     }
 };
@@ -128,6 +135,7 @@ class Driver : public testing_ui::ScriptDriver {
 struct Outcome {
     std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
     std::vector<bool> graphics;    // key k was read in a graphics mode
+    std::vector<uint8_t> picture;  // the graph at its key
     bool ended = false;            // the program was ended (Alt+X, or keys ran out)
 };
 
@@ -144,6 +152,7 @@ Outcome run(const std::string& keys, const std::function<void(platform::Display&
     }
     r.shots = drv.screens;
     r.graphics = drv.graphics;
+    r.picture = drv.picture;
     return r;
 }
 
@@ -572,6 +581,32 @@ TEST(MikhScreens, TableRootsAndGraph) {
         EXPECT_EQ(at(roots, last + 2, 21, 37), "Для продолжения нажмите любую клавишу");
         EXPECT_EQ(roots.at(last + 2, 21).fg, s.COLORS.c(scol::TABLE_HEAD));
         EXPECT_TRUE(is_menu(r.shots[10]));
+    }
+}
+
+TEST(MikhScreens, TheGraphIsTheCurvesFirst100Points) {
+    // The study's graph against the graph drawn apart from the same arrays,
+    // in every video mode; point 101, far off, must not be drawn.
+    for (int video : {1, 2, 3}) {
+        SCOPED_TRACE(video);
+        State s = fresh();
+        s.VIDEO = video;
+        const Outcome r = study(s, work({1, 1, 1}, {}), "Enter Right Enter Space Esc");
+        ASSERT_EQ(r.graphics.size(), 5u);
+        ASSERT_TRUE(r.graphics[3]);
+        CHARPT_t ch = s.CHARPT;
+        const Outcome apart = run("Space", [&](platform::Display& d) {
+            GRAPH(d, s, 100, ch.PTRE.v, ch.PTIM.v, {}, GraphLayout::OneCurve, GraphKind::Plane,
+                  "                                Кривая  Михайлова", "X(w)", "  Y(w)", "");
+        });
+        ASSERT_FALSE(apart.picture.empty());
+        EXPECT_TRUE(r.picture == apart.picture);
+        ch.PTRE(101) = 1e6f;
+        const Outcome far = run("Space", [&](platform::Display& d) {
+            GRAPH(d, s, 101, ch.PTRE.v, ch.PTIM.v, {}, GraphLayout::OneCurve, GraphKind::Plane,
+                  "                                Кривая  Михайлова", "X(w)", "  Y(w)", "");
+        });
+        EXPECT_FALSE(r.picture == far.picture);
     }
 }
 
