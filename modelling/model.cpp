@@ -11,6 +11,7 @@
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
 #include "modelling/errcoef.hpp"
+#include "modelling/mikh.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/calc.hpp"
 #include "ui/menubar.hpp"
@@ -106,7 +107,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                 // The frequency characteristics are not built yet.
                 break;
             case MIKHAILOV:
-                // The Mikhailov criterion is not built yet.
+                mikhailov(d, s, w, COLS);
                 break;
             case CALC: {
                 double unused = 0;
