@@ -10,6 +10,7 @@
 #include "modelling/closing.hpp"
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
+#include "modelling/freq.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/calc.hpp"
 #include "ui/menubar.hpp"
@@ -102,7 +103,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                 // The step response is not built yet.
                 break;
             case FREQ:
-                // The frequency characteristics are not built yet.
+                FREQCHAR(d, s, w, COLS);
                 break;
             case MIKHAILOV:
                 // The Mikhailov criterion is not built yet.
