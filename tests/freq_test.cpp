@@ -462,3 +462,232 @@ TEST(FreqTables, SaveRecordsAgainstFixtures) {
         EXPECT_EQ(text, InTempDir::read(p));
     }
 }
+
+// ------------------------------------------------------------- screens
+
+namespace {
+
+using platform::TextFrame;
+
+State fresh() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    return s;
+}
+
+struct Outcome {
+    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
+    bool ended = false;
+};
+
+// The modelling mode entered from the D-partition on W = num/den, straight
+// to its menu; "АФЧХ " is its fifth item.
+Outcome model(State& s, const WorkCopy& w, const std::string& keys) {
+    s.BNDTAB.n = w.n;
+    s.BNDTAB.m = w.m;
+    for (int i = 0; i <= w.n; ++i) s.KTCOEF.P1(i) = static_cast<Real>(w.a(i));
+    for (int i = 0; i <= w.m; ++i) s.KTCOEF.P2(i) = static_cast<Real>(w.b(i));
+    testing_ui::ScriptDriver drv(testing_ui::script_keys(keys));
+    platform::Display d(drv);
+    Outcome r;
+    try {
+        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+              s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
+    } catch (const ui::ProgramEnd&) {
+        r.ended = true;
+    }
+    r.shots = drv.screens;
+    return r;
+}
+
+const std::string TO_FREQ = "Right Right Right Right Enter ";
+
+std::string at(const TextFrame& f, int row, int col, int n) {
+    return testing_ui::cells(f, row, col, n);
+}
+
+// Compares with a fixture's text (UTF-8 lines ended by LF); with
+// DPLANE_REGEN set the fixture is written instead.
+void expect_fixture(const std::string& text, const std::string& name) {
+    const fs::path p = fs::path(DPLANE_TEST_DATA) / "freq" / name;
+    if (std::getenv("DPLANE_REGEN")) {
+        std::ofstream(p, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(text, InTempDir::read(p)) << name;
+}
+
+// The 17 lines of a table as a screen shows them from row 5.
+std::vector<std::string> shown_lines(const TextFrame& f) {
+    std::vector<std::string> out;
+    for (int row = 5; row <= 21; ++row) out.push_back(at(f, row, 1, 79));
+    return out;
+}
+
+// The computation on a state of its own, as the first visit makes it.
+CHARPT_t expected(const WorkCopy& w, Kind fm, const Range* typed = nullptr) {
+    ROOTS_t roots;
+    CHARPT_t ch;
+    const Range r = typed ? *typed : freq::default_range(w, roots, fm);
+    freq::compute(w, r, fm, roots, ch);
+    return ch;
+}
+
+std::string as_file(const std::vector<std::string>& records) {
+    std::string out;
+    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(FreqScreens, TheMenuAndTheTablesOfAFirstOrder) {
+    State s = fresh();
+    const WorkCopy w = work({1, 1}, {1});
+    const Outcome r =
+        model(s, w, TO_FREQ + "Enter  Right Enter Space  Right Right Right Enter Space  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 16u);
+    // The kind menu over the modelling menu.
+    const TextFrame& kind = r.shots[5];
+    EXPECT_EQ(at(kind, 8, 35, 9), "АЧХ ЛАЧХ ");
+    EXPECT_EQ(at(kind, 3, 2, 10), "│Ред.коэф.");
+    EXPECT_EQ(at(kind, 25, 1, 66),
+              " Вычисление обычных амплитудной и фазовой частотных характеристик ");
+    // The study's menu.
+    const TextFrame& menu = r.shots[6];
+    expect_fixture(platform::frame_text(menu), "menu_a.txt");
+    EXPECT_EQ(at(menu, 1, 1, 79),
+              "                Режим вычисления частотных характеристик системы               ");
+    EXPECT_EQ(menu.at(1, 1).bg, s.DLGCOL.c(6) % 8);
+    // The table of A and FI: w = 0 .. 19.8 by 0.6.
+    const TextFrame& table = r.shots[8];
+    expect_fixture(platform::frame_text(table), "table_a.txt");
+    EXPECT_EQ(at(table, 1, 23, 36), "Амплитудно-частотная характеристика ");
+    EXPECT_EQ(table.at(1, 23).fg, s.COLORS.c(16));
+    EXPECT_EQ(table.at(5, 1).fg, s.COLORS.c(15));
+    EXPECT_EQ(table.at(5, 1).bg, s.COLORS.c(14) % 8);
+    EXPECT_EQ(at(table, 23, 21, 37), "Для продолжения нажмите любую клавишу");
+    EXPECT_EQ(at(table, 5, 1, 40), "│   0.000    │   1.000    │   0.000    ║");
+    const CHARPT_t want = expected(w, Kind::Ordinary);
+    EXPECT_EQ(shown_lines(table), freq::table_lines(want, freq::Table::Amplitude));
+    // The table of U and V.
+    const TextFrame& uv = r.shots[13];
+    EXPECT_EQ(at(uv, 1, 24, 33), "Амплитудно-фазовая характеристика");
+    EXPECT_EQ(at(uv, 3, 1, 79), freq::table_head(freq::Table::Nyquist, Kind::Ordinary)[1]);
+    EXPECT_EQ(shown_lines(uv), freq::table_lines(want, freq::Table::Nyquist));
+    // Back in the modelling menu, the characteristics kept.
+    EXPECT_EQ(at(r.shots[15], 1, 16, 20), "Режим моделирования ");
+    EXPECT_EQ(s.CHARPT.PTVAL(1), 1);
+}
+
+TEST(FreqScreens, EscAndF1InTheKindMenuGoBack) {
+    for (const char* k : {"Esc", "F1"}) {
+        SCOPED_TRACE(k);
+        State s = fresh();
+        const Outcome r = model(s, work({1, 1}, {1}), TO_FREQ + k + " Esc");
+        EXPECT_FALSE(r.ended);
+        ASSERT_EQ(r.shots.size(), 7u);
+        EXPECT_EQ(at(r.shots[6], 1, 16, 20), "Режим моделирования ");
+        EXPECT_EQ(s.CHARPT.PTARG(101), 0);  // nothing computed
+    }
+}
+
+TEST(FreqScreens, AfterAGraphInDecadesTablesAndTheSaveShowW) {
+    InTempDir dir;
+    State s = fresh();
+    const WorkCopy w = work({4, 0.5, 1}, {2, 1});
+    // ЛАЧХ; the graph, its key; the table; the save; out.
+    const Outcome r = model(s, w,
+                            TO_FREQ +
+                                "Right Enter  Enter Space  Right Enter Space  "
+                                "Right Right Right Right Enter \"f.txt\" Enter  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    const CHARPT_t want = expected(w, Kind::Logarithmic);
+    const TextFrame& table = r.shots[11];
+    EXPECT_EQ(at(table, 1, 15, 51), "Логарифмическая амплитудно-частотная характеристика");
+    EXPECT_EQ(at(table, 3, 1, 79), freq::table_head(freq::Table::Amplitude, Kind::Logarithmic)[1]);
+    EXPECT_EQ(at(table, 5, 1, 13), "│  0.1000E-01");
+    EXPECT_EQ(shown_lines(table), freq::table_lines(want, freq::Table::Amplitude));
+    EXPECT_EQ(InTempDir::read("f.txt"), as_file(freq::records(want, Kind::Logarithmic)));
+    EXPECT_EQ(s.CHARPT.PTARG(0), 0);
+    s.FILES.out.close();
+
+    // A graph and nothing after it: the arrays keep lg w, flagged.
+    State g = fresh();
+    model(g, w, TO_FREQ + "Right Enter  Enter Space  Esc Esc");
+    EXPECT_NE(g.CHARPT.PTARG(0), 0);
+    EXPECT_FLOAT_EQ(g.CHARPT.PTARG(1), -2);
+    EXPECT_FLOAT_EQ(g.CHARPT.PTARG(101), 3);
+    // A pole at zero puts even FM = 1 on decades, and its graph on lg w.
+    State z = fresh();
+    model(z, work({0, 1, 1}, {1}), TO_FREQ + "Enter  Enter Space  Esc Esc");
+    EXPECT_NE(z.CHARPT.PTARG(0), 0);
+    EXPECT_FLOAT_EQ(z.CHARPT.PTARG(1), -2);
+}
+
+TEST(FreqScreens, TheRangeDialogChecksAndTakesItsValues) {
+    State s = fresh();
+    const WorkCopy w = work({1, 1}, {1});
+    const Outcome r = model(s, w,
+                            TO_FREQ +
+                                "Enter  Right Right Right Right Right Enter "
+                                // w0 = 0: refused; then w0 = 2 over wk = 1: refused.
+                                "\"0\" Enter Space  Down \"1\" Up \"2\" Enter Space "
+                                // wk = 8; w0 = 5E-1 once the exponent has its digit.
+                                "Down \"8\" Up \"5E-\" Enter \"1\" Enter "
+                                // The table over the new range.
+                                "Right Enter Space  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 35u);
+    const TextFrame& box = r.shots[12];  // at the first typed key
+    EXPECT_EQ(at(box, 8, 29, 23), "┌─────────────────────╖");
+    EXPECT_EQ(at(box, 9, 29, 23), "│ w0 = " + fmt::G(0.0f, 14, 8) + " ║");
+    EXPECT_EQ(at(box, 10, 29, 23), "│ wк = " + fmt::G(20.0f, 14, 8) + " ║");
+    EXPECT_EQ(at(box, 11, 29, 23), "╘═════════════════════╝");
+    EXPECT_EQ(box.at(9, 36).bg, s.DLGCOL.c(3) % 8);   // the active field
+    EXPECT_EQ(box.at(10, 36).bg, s.DLGCOL.c(1) % 8);  // the other one
+    EXPECT_EQ(box.at(12, 30).bg, s.DLGCOL.c(9) % 8);  // the shadow
+    EXPECT_TRUE(box.cursor_on);
+    const std::string ERR = "│ Ошибка: w0>=wк или w0<=0. Нажмите любую клавишу. ║";
+    for (std::size_t k : {14u, 20u}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(at(r.shots[k], 14, 15, 52), ERR);
+        EXPECT_EQ(at(r.shots[k], 13, 15, 52), "┌" + repeat("─", 50) + "╖");
+    }
+    // The box's place painted over with the pattern, the dialog still up.
+    EXPECT_EQ(at(r.shots[15], 13, 15, 53), repeat("░", 53));
+    EXPECT_EQ(at(r.shots[15], 16, 15, 53), repeat("░", 53));
+    EXPECT_EQ(at(r.shots[15], 9, 29, 6), "│ w0 =");
+    // The exponent sign holds Enter back: no error box, no computation.
+    EXPECT_EQ(at(r.shots[28], 14, 15, 52), repeat("░", 52));
+    const TextFrame& table = r.shots[32];
+    Range typed;
+    ASSERT_TRUE(freq::typed_range(0.5f, 8, Kind::Ordinary, false, typed));
+    const CHARPT_t want = expected(w, Kind::Ordinary, &typed);
+    EXPECT_EQ(at(table, 5, 1, 13), "│  0.5000    ");
+    EXPECT_EQ(shown_lines(table), freq::table_lines(want, freq::Table::Amplitude));
+
+    // Esc leaves the range as it was.
+    State e = fresh();
+    const Outcome esc =
+        model(e, w,
+              TO_FREQ +
+                  "Enter  Right Right Right Right Right Enter \"3\" Esc  Right Enter "
+                  "Space Esc Esc");
+    EXPECT_EQ(at(esc.shots[esc.shots.size() - 3], 5, 1, 13), "│   0.000    ");
+}
+
+TEST(FreqScreens, RootFinderErrorsStandOnTheMenu) {
+    State s = fresh();
+    const Outcome r = model(s, work({1, 2, 0}, {1, 1, 0}), TO_FREQ + "Enter Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 8u);
+    EXPECT_EQ(at(r.shots[6], 22, 1, 21), "  ОШИБКА В POLRTA=  4");
+    EXPECT_EQ(at(r.shots[6], 23, 1, 21), "  ОШИБКА В POLRTB=  4");
+    // None on a system without errors.
+    State ok = fresh();
+    const Outcome fine = model(ok, work({1, 2, 1}, {1}), TO_FREQ + "Enter Esc Esc");
+    EXPECT_EQ(at(fine.shots[6], 22, 1, 21), repeat("░", 21));
+}
