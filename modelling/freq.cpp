@@ -274,7 +274,7 @@ class Study {
                 continue;
             }
             d_.show_cursor(false);
-            Range typed = range_;
+            freq::Range typed = range_;
             if (freq::typed_range(v[0], v[1], fm_, zp_, typed)) {
                 range_ = typed;
                 ui::WORKBOX(d_, cols_);
@@ -288,15 +288,13 @@ class Study {
         }
     }
 
-    using Range = freq::Range;
-
     Display& d_;
     State& s_;
     const WorkCopy& w_;
     const DLGCOL_t& cols_;
     Kind fm_ = Kind::Ordinary;
     bool zp_ = false;
-    Range range_;
+    freq::Range range_;
     freq::RootErrors errors_;
     freq::Frequencies w_values_{};
 };
