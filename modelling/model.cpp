@@ -11,6 +11,7 @@
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
 #include "modelling/errcoef.hpp"
+#include "modelling/freq.hpp"
 #include "modelling/mikh.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/calc.hpp"
@@ -104,7 +105,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                 // The step response is not built yet.
                 break;
             case FREQ:
-                // The frequency characteristics are not built yet.
+                FREQCHAR(d, s, w, COLS);
                 break;
             case MIKHAILOV:
                 mikhailov(d, s, w, COLS);

@@ -1,0 +1,308 @@
+// The frequency characteristics' screens: the kind menu, the study's menu,
+// the tables, the graphs, the range dialog and the save.
+#include "modelling/freq.hpp"
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/colours.hpp"
+#include "model/cp866.hpp"
+#include "model/format.hpp"
+#include "model/keys.hpp"
+#include "modelling/freq_core.hpp"
+#include "modelling/graph.hpp"
+#include "modelling/results_file.hpp"
+#include "ui/kit.hpp"
+#include "ui/menubar.hpp"
+#include "ui/numkey.hpp"
+
+namespace dplane {
+
+namespace {
+
+using freq::Kind;
+using platform::Display;
+
+constexpr int16_t ILEN = 16;
+constexpr int32_t NO_TOPIC = 0, TOPIC = 5;
+constexpr std::string_view TITLE =
+    "                Режим вычисления частотных характеристик системы               ";
+// The root finder's console lines stand on the menu screen from this row on,
+// until the next computation.
+constexpr int CONSOLE_ROW = 22;
+
+enum Item : int16_t { GRAPH_A = 1, TABLE_A, GRAPH_UV, TABLE_UV, SAVE, RANGE, LEAVE, ESC, HELP };
+
+std::string padded(std::string_view t, int w) {
+    std::string r(t);
+    for (int n = utf8_length(t); n < w; ++n) r += ' ';
+    return r;
+}
+
+// A bar of MENUBAR from its shown items and help lines.
+int16_t bar(Display& d, const State& s, const DLGCOL_t& COLS,
+            std::span<const std::string_view> items, std::span<const std::string_view> help,
+            int16_t row, int32_t topic) {
+    std::vector<std::string> it, hl;
+    std::vector<int16_t> widths;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        it.push_back(padded(items[i], ILEN));
+        widths.push_back(static_cast<int16_t>(utf8_length(items[i])));
+        hl.push_back(padded(help[i], 79));
+    }
+    const auto n = static_cast<int16_t>(items.size());
+    int16_t sel = static_cast<int16_t>(n + 2);
+    ui::MENUBAR(d, s.COLORS, sel, n, ILEN, it, widths, row, COLS, hl, 1, topic);
+    return sel;
+}
+
+class Study {
+  public:
+    Study(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS)
+        : d_(d), s_(s), w_(w), cols_(COLS) {}
+
+    void run() {
+        if (!choose_kind()) return;
+        ui::WORKBOX(d_, cols_);
+        zp_ = freq::zero_pole(w_);
+        range_ = freq::default_range(w_, s_.ROOTS, fm_);
+        compute();
+        for (;;) {
+            const int16_t sel = menu();
+            if (sel != SAVE && sel != RANGE) {
+                d_.set_background_colour(0);
+                d_.clear_screen();
+            }
+            switch (sel) {
+                case GRAPH_A:
+                    graph_amplitude();
+                    break;
+                case TABLE_A:
+                    table(freq::Table::Amplitude);
+                    break;
+                case GRAPH_UV:
+                    graph_nyquist();
+                    break;
+                case TABLE_UV:
+                    table(freq::Table::Nyquist);
+                    break;
+                case SAVE:
+                    save_results(d_, s_, cols_, [this] {
+                        freq::to_frequencies(s_.CHARPT, w_values_);
+                        return freq::records(s_.CHARPT, fm_);
+                    });
+                    break;
+                case RANGE:
+                    range_dialog();
+                    break;
+                case LEAVE:
+                case ESC:
+                    return;
+                default:  // HELP: the menu again
+                    break;
+            }
+        }
+    }
+
+  private:
+    bool log_kind() const { return fm_ == Kind::Logarithmic; }
+
+    // Over the modelling menu, which stays on the screen; F1 has no help here
+    // and goes back like Esc.
+    bool choose_kind() {
+        constexpr std::array<std::string_view, 2> items{"АЧХ ", "ЛАЧХ "};
+        constexpr std::array<std::string_view, 2> help{
+            " Вычисление обычных амплитудной и фазовой частотных характеристик",
+            " Вычисление логарифмических частотных характеристик"};
+        d_.set_background_colour(cols_.c(mcol::SCREEN_BG));
+        const int16_t sel = bar(d_, s_, cols_, items, help, 8, NO_TOPIC);
+        if (sel < 1 || sel > 2) return false;
+        fm_ = static_cast<Kind>(sel);
+        return true;
+    }
+
+    void compute() {
+        errors_ = freq::compute(w_, range_, fm_, s_.ROOTS, s_.CHARPT);
+        w_values_ = freq::frequencies(s_.CHARPT);
+    }
+
+    int16_t menu() {
+        const bool lm = log_kind();
+        const std::array<std::string_view, 7> items{lm ? "Граф.ЛАЧХ " : "Граф.АЧХ ",
+                                                    lm ? "Табл.ЛАЧХ " : "Табл.АЧХ ",
+                                                    "Граф.АФЧХ ",
+                                                    "Табл.АФЧХ ",
+                                                    "Сохр.рез. ",
+                                                    "Изменить частоту",
+                                                    " Выход "};
+        const std::array<std::string_view, 7> help{
+            lm ? " Вывод на экран графиков логарифмических частотных характеристик"
+               : " Вывод на экран графиков амплитудной и фазовой частотных характеристик",
+            lm ? " Вывод на экран таблицы значений логарифмических частотных характеристик"
+               : " Вывод на экран таблицы значений амплитудной и фазовой частотных характеристик",
+            " Вывод на экран графика амплитудно-фазовой частотной характеристики",
+            " Вывод на экран таблицы значений амплитудно-фазовой частотной характеристики",
+            " Сохранение результатов вычисления частотных характеристик на диске",
+            " Изменение диапазона исследуемых частот: w0<w<wк  (w0>0)",
+            " Выход в режим выбора типа исследуемой характеристики"};
+        d_.set_background_colour(0);
+        d_.clear_screen();
+        ui::menu_colours(d_, cols_, mcol::SCREEN_BG, mcol::PATTERN);
+        ui::SHADE(d_, 2, 24, 1, 79);
+        ui::menu_colours(d_, cols_, mcol::HINT_BG, mcol::HINT_TEXT);
+        ui::write_at(d_, 1, 1, TITLE);
+        console_lines();
+        return bar(d_, s_, cols_, items, help, 3, TOPIC);
+    }
+
+    // The root finder's errors of the last computation, where the user sees
+    // them: the menu screen wipes whatever stood on the screen before.
+    void console_lines() {
+        int row = CONSOLE_ROW;
+        ui::menu_colours(d_, cols_, mcol::BG, mcol::TEXT);
+        if (errors_.den != 0) ui::write_at(d_, row++, 1, freq::root_error_line('A', errors_.den));
+        if (errors_.num != 0) ui::write_at(d_, row, 1, freq::root_error_line('B', errors_.num));
+    }
+
+    void table(freq::Table t) {
+        freq::to_frequencies(s_.CHARPT, w_values_);
+        ui::screen_colours(d_, s_.COLORS, scol::TABLE_BG, scol::TABLE_HEAD);
+        d_.clear_screen();
+        if (t == freq::Table::Nyquist)
+            ui::write_at(d_, 1, 24, "Амплитудно-фазовая характеристика");
+        else if (log_kind())
+            ui::write_at(d_, 1, 15, "Логарифмическая амплитудно-частотная характеристика");
+        else
+            ui::write_at(d_, 1, 23, "Амплитудно-частотная характеристика ");
+        ui::screen_text(d_, s_.COLORS, scol::TABLE_TEXT);
+        int row = 2;
+        for (const auto& l : freq::table_head(t, fm_)) ui::write_at(d_, row++, 1, l);
+        for (const auto& l : freq::table_lines(s_.CHARPT, t)) ui::write_at(d_, row++, 1, l);
+        ui::write_at(d_, row, 1, freq::TABLE_BOTTOM);
+        ui::screen_text(d_, s_.COLORS, scol::TABLE_HEAD);
+        ui::write_at(d_, 23, 21, "Для продолжения нажмите любую клавишу");
+        int32_t sc = 0, as = 0;
+        ui::KEYWAIT(d_, sc, as);
+        ui::quit_on_alt_x(d_, sc, as);
+    }
+
+    static std::span<const Real> points(const FArray<Real, 1, NCHPTS>& a) {
+        return {a.at(1), static_cast<std::size_t>(NCHPTS)};
+    }
+
+    // The abscissa is lg w whenever the grid is in decades, a pole at zero's
+    // grid included: w on a linear axis would crowd the low decades into
+    // the frame's first pixels.
+    void graph_amplitude() {
+        const bool decades = range_.log;
+        if (decades) freq::to_decades(s_.CHARPT);
+        const CHARPT_t& c = s_.CHARPT;
+        GRAPH(d_, s_, NCHPTS, {c.PTARG.at(1), static_cast<std::size_t>(NCHPTS)}, points(c.PTVAL),
+              points(c.PTPH), GraphLayout::TwoCurves, GraphKind::Frequency,
+              log_kind() ? "           Логарифмические амплитудно- и фазочастотная характеристики "
+                         : "              Амплитудно-частотная и фазочастотная характеристики ",
+              decades ? "lgw" : "w", log_kind() ? " Lm,db" : "  A(w)", " Fi,гр.");
+    }
+
+    void graph_nyquist() {
+        const CHARPT_t& c = s_.CHARPT;
+        GRAPH(d_, s_, NCHPTS, points(c.PTRE), points(c.PTIM), {}, GraphLayout::OneCurve,
+              GraphKind::Plane, "                    Амплитудно-фазовая характеристика", "U(w)",
+              "  jV(w)", "");
+    }
+
+    // Over the menu screen: w0 and wk, Up and Down between them, Enter to
+    // take them, Esc to leave them as they were.
+    void range_dialog() {
+        const ui::MessageBox box{8,
+                                 29,
+                                 {"┌─────────────────────╖", "│ w0 =                ║",
+                                  "│ wк =                ║", "╘═════════════════════╝"}};
+        const ui::MessageBox error{13,
+                                   15,
+                                   {"┌──────────────────────────────────────────────────╖",
+                                    "│ Ошибка: w0>=wк или w0<=0. Нажмите любую клавишу. ║",
+                                    "╘══════════════════════════════════════════════════╝"}};
+        constexpr int COL = 36;
+        std::array<Real, 2> v{range_.w0, range_.wk};
+        ui::menu_colours(d_, cols_, mcol::BG, mcol::TEXT);
+        ui::draw_box(d_, box);
+        ui::draw_shadow(d_, cols_, box);
+        ui::menu_colours(d_, cols_, mcol::BG, mcol::TEXT);
+        for (int i = 0; i < 2; ++i) ui::write_at(d_, 9 + i, COL, fmt::G(v[i], 14, 8));
+
+        int a = 0;
+        ui::NumState f;
+        ui::NumProps p;
+        p.MAXLEN = 8;
+        p.REAL = 1;
+        p.FONT = 'T';
+        p.COL = COL;
+        auto open = [&] {
+            p.ROW = static_cast<int16_t>(9 + a);
+            f.start(fmt::G(v[static_cast<std::size_t>(a)], 14, 8));
+            ui::menu_colours(d_, cols_, mcol::HI_BG, mcol::HI_TEXT);
+            ui::numkey_show(d_, s_.COLORS, f, p);
+        };
+        open();
+        d_.show_cursor(true);
+        for (;;) {
+            ui::numkey_place_cursor(d_, f, p);
+            int32_t sc = 0, as = 0;
+            ui::KEYWAIT(d_, sc, as);
+            ui::quit_on_alt_x(d_, sc, as);
+            if (sc == key::ESC && as == asc::ESC) {
+                d_.show_cursor(false);
+                return;
+            }
+            ui::menu_colours(d_, cols_, mcol::HI_BG, mcol::HI_TEXT);
+            ui::NUMKEY(d_, s_.COLORS, sc, as, f, p);
+            const bool updown = as == asc::NONE && (sc == key::UP || sc == key::DOWN);
+            const bool enter = sc == key::ENTER && as == asc::ENTER;
+            // An exponent sign just typed waits for its digits.
+            if ((!updown && !enter) || f.sign_pending()) continue;
+            Real& value = v[static_cast<std::size_t>(a)];
+            ui::numkey_real(f, value);  // a text that is no number reads 0
+            if (updown) {
+                ui::menu_colours(d_, cols_, mcol::BG, mcol::TEXT);
+                ui::write_at(d_, p.ROW, COL, fmt::G(value, 14, 8));
+                a = 1 - a;
+                open();
+                continue;
+            }
+            d_.show_cursor(false);
+            freq::Range typed = range_;
+            if (freq::typed_range(v[0], v[1], fm_, zp_, typed)) {
+                range_ = typed;
+                ui::WORKBOX(d_, cols_);
+                compute();
+                return;
+            }
+            const platform::KeyEvent k =
+                ui::show_message(d_, cols_, error, cols_.c(mcol::TEXT), cols_.c(mcol::BG));
+            ui::quit_on_alt_x(d_, k.scan, k.ascii);
+            d_.show_cursor(true);
+        }
+    }
+
+    Display& d_;
+    State& s_;
+    const WorkCopy& w_;
+    const DLGCOL_t& cols_;
+    Kind fm_ = Kind::Ordinary;
+    bool zp_ = false;
+    freq::Range range_;
+    freq::RootErrors errors_;
+    freq::Frequencies w_values_{};
+};
+
+}  // namespace
+
+void FREQCHAR(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
+    Study(d, s, w, COLS).run();
+}
+
+}  // namespace dplane
