@@ -474,3 +474,25 @@ TEST(SettingsFile, FailedSaveKeepsTheOldFile) {
         EXPECT_EQ(read(sub / "DPLANE.DAT"), old);
     }
 }
+
+// Alt+X ends the program from the menu and from every screen of it; the
+// help key without a help file shows the missing-file box, then the menu.
+TEST(SetupcolScreens, AltXAndHelp) {
+    for (const std::string& keys : {std::string("Alt+X"), item(1) + "Down Alt+X", item(3) + "Alt+X",
+                                    item(5) + "Alt+X", item(2) + "Alt+X"}) {
+        InTempDir dir;
+        State s = started(2);
+        EXPECT_TRUE(settings(s, keys + " Esc Esc Esc").ended) << keys;
+    }
+    InTempDir dir;
+    State s = started();
+    Outcome r = settings(s, "F1 Space Esc");
+    ASSERT_GE(r.texts.size(), std::size_t(3));
+    bool box = false;
+    for (int row = 1; row <= 25; ++row)
+        box = box ||
+              cells(r.texts[1], row, 1, 80).find("Отсутствует или испорчен") != std::string::npos;
+    EXPECT_TRUE(box);
+    EXPECT_EQ(cells(r.texts[2], 1, 30, 22), "Режим настройки цветов");
+    EXPECT_FALSE(r.ended);
+}
