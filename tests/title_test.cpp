@@ -260,7 +260,7 @@ TEST(Program, TitleKeys) {
         {"Esc on the graphic title goes on", "Esc Snap Esc", Title},
         {"keys run out on the text title", "Enter", None},
         {"other keys do nothing", "Space ; Enter x KP5 F4 F10 Up \"=\" Snap Alt+X", Title},
-        {"F3 comes back to the title", "Space F3 Snap Esc", Title},
+        {"F3 comes back to the title", "Space F3 Esc Snap Esc", Title},
         {"F1 opens the orders screen", "Space F1 Snap", Other},
         {"F2 opens the orders screen", "Space F2 Snap", Other},
     };

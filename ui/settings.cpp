@@ -9,11 +9,17 @@
 #include <system_error>
 #include <vector>
 
+#include "model/format.hpp"
+#include "model/records.hpp"
+
 namespace dplane::ui {
 
 namespace {
 
 constexpr std::string_view FILE_NAME = "dplane.dat";
+constexpr std::string_view SAVE_NAME = "DPLANE.DAT";
+constexpr int FIRST_LINE_VALUES = 25;
+constexpr int FIELD = 3;
 
 // Far more than 33 values in any spacing; a huge file is not read whole.
 constexpr std::size_t MAX_READ = 64 * 1024;
@@ -30,10 +36,15 @@ bool is_separator(char c) {
 }
 
 // The slot of the k-th value of the file (0-based).
+template <class Menu, class Screen>
+auto& slot_of(Menu& menu, Screen& colors, int k) {
+    if (k < 9) return menu.c(k + 1);
+    if (k < 20) return colors.c(k - 9 + 14);
+    return colors.c(k - 20 + 1);
+}
+
 Colour& slot(State& s, int k) {
-    if (k < 9) return s.MAIN.MENUCOL.c(k + 1);
-    if (k < 20) return s.COLORS.c(k - 9 + 14);
-    return s.COLORS.c(k - 20 + 1);
+    return slot_of(s.MAIN.MENUCOL, s.COLORS, k);
 }
 
 bool parse_colour(std::string_view tok, Colour& out) {
@@ -94,6 +105,27 @@ int read_settings_text(std::string_view text, State& s) {
     }
     s.DLGCOL = s.MAIN.MENUCOL;
     return taken;
+}
+
+std::vector<std::string> settings_records(const DLGCOL_t& menu, const COLORS_t& colors) {
+    std::vector<std::string> out(2);
+    for (int k = 0; k < SETTINGS_VALUES; ++k)
+        out[k < FIRST_LINE_VALUES ? 0 : 1] += fmt::I(slot_of(menu, colors, k), FIELD);
+    return out;
+}
+
+std::filesystem::path settings_save_path(const std::filesystem::path& dir) {
+    if (auto found = find_settings_file(dir)) return *found;
+    return dir / SAVE_NAME;
+}
+
+bool save_settings(const DLGCOL_t& menu, const COLORS_t& colors, const std::filesystem::path& dir) {
+    RecordWriter out;
+    if (!out.open(settings_save_path(dir).string())) return false;
+    for (const std::string& r : settings_records(menu, colors)) out.write(r);
+    const bool ok = out.flush();
+    out.close();
+    return ok;
 }
 
 bool load_settings(State& s, const std::filesystem::path& dir) {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/state.hpp"
 #include "platform/display.hpp"
@@ -28,6 +30,18 @@ int read_settings_text(std::string_view text, State& s);
 // The start-up's step: the defaults, then the settings file of dir if there
 // is one. A file that cannot be read is like no file. True when one was found.
 bool load_settings(State& s, const std::filesystem::path& dir);
+
+// The file's two records for these colours: 25 and 8 values in fields of
+// three characters, in the order the start-up reads them.
+std::vector<std::string> settings_records(const DLGCOL_t& menu, const COLORS_t& colors);
+
+// The name a save writes in dir: the settings file already there, whatever
+// its spelling, so that the start-up reads what was saved; else DPLANE.DAT.
+std::filesystem::path settings_save_path(const std::filesystem::path& dir);
+
+// Writes the settings file of dir whole, or leaves the old one exactly as it
+// was and returns false.
+bool save_settings(const DLGCOL_t& menu, const COLORS_t& colors, const std::filesystem::path& dir);
 
 // The settings screen: the menu colours DLGCOL (changed in place), the
 // screen colours and the video mode VIDEO of the run, which cannot go above
