@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "dpart/flow.hpp"
 #include "model/calc_ops.hpp"
 #include "model/cp866.hpp"
 #include "model/format.hpp"
+#include "modelling/model.hpp"
 #include "screen_script.hpp"
 #include "ui/helpview.hpp"
 #include "ui/kit.hpp"
@@ -408,6 +410,46 @@ TEST(CalculatorScreen, HelpTopicShownThenTheCalculator) {
     ASSERT_EQ(r.shots.size(), 4u);
     EXPECT_EQ(at(r.shots[2], 2, 1, 80), cp866_to_utf8(topic.substr(80, 80)));
     EXPECT_EQ(at(r.shots[3], 7, 12, 14), " 7.           ");
+    EXPECT_FALSE(r.shots[3].cursor_on);
+}
+
+// F2 in both coefficient editors: the result takes the cell; 0 keeps it.
+TEST(CalculatorScreen, CoefficientEditorsTakeTheResultUnlessZero) {
+    InTempDir dir;
+    struct EditorCase {
+        const char* keys;
+        Real cell;
+    } cases[] = {
+        {R"(F2 "2+3=" "q")", 5},
+        {R"("7" F2 "2" F5 "q")", -2},
+        {R"("7" F2 "2+3=" C "q")", 7},
+        {R"("7" F2 "9" "q")", 7},
+    };
+    for (const EditorCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        // The modelling editor on W = 1/(s + 1), from the title screen: b0.
+        State s = fresh();
+        s.BNDTAB.n = 1;
+        s.BNDTAB.m = 0;
+        s.KTCOEF.P1(0) = s.KTCOEF.P1(1) = 1;
+        s.KTCOEF.P2(0) = 1;
+        {
+            testing_ui::ScriptDriver drv(
+                testing_ui::script_keys(std::string(c.keys) + " Enter Esc"));
+            platform::Display d(drv);
+            EXPECT_NO_THROW(MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K,
+                                  s.MAIN.T, s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title));
+        }
+        EXPECT_EQ(s.KTCOEF.P2(0), c.cell);
+        // The D-partition editor, m = n = 1: the cell B1, then the keys run out.
+        State t = fresh();
+        t.BNDTAB.n = 1;
+        t.BNDTAB.m = 1;
+        testing_ui::ScriptDriver drv(testing_ui::script_keys(c.keys));
+        platform::Display d(drv);
+        EXPECT_THROW(EDITSEQ(d, t), ProgramEnd);
+        EXPECT_EQ(t.KTCOEF.B(1), c.cell);
+    }
 }
 
 }  // namespace

@@ -407,6 +407,7 @@ constexpr std::array<std::string_view, 18> PANEL{
 constexpr int PAD_COL = 10, PANEL_COL = 64;
 
 void draw(platform::Display& d, const Calculator& c) {
+    d.show_cursor(false);
     d.set_background_colour(SCREEN_BG);
     d.set_text_colour(SCREEN_TEXT);
     d.clear_screen();
@@ -464,7 +465,6 @@ void CALC(platform::Display& d, State& s, double& X) {
     X = 0;
     Calculator c;
     const bool cursor = d.cursor_shown();
-    d.show_cursor(false);
     draw(d, c);
     for (;;) {
         int32_t scan = 0, ascii = 0;
