@@ -311,8 +311,8 @@ TEST(CoefficientEditor, KeysMoveEditAndConfirm) {
          coefs({6, 1}), coefs({2, 1}), true},
         {"an exponent sign holds the cell", "Right \"1E-\" Right Down \"2\" Right \"3\" Enter Esc",
          0, coefs({1, 0.01f}), coefs({3}), true},
-        {"F2 keeps the value without a result", "\"5\" F2 Enter Esc", 0, coefs({1, 1}), coefs({5}),
-         true},
+        {"F2 keeps the value without a result", "\"5\" F2 \"q\" Enter Esc", 0, coefs({1, 1}),
+         coefs({5}), true},
         {"Esc at once leaves, edits stay in place", "\"5\" Right Esc", 0, coefs({1, 1}), coefs({5}),
          false},
     };
@@ -370,10 +370,10 @@ TEST(ModellingMenu, ItemsLoopAndEditorAfterEnter) {
                             // again, the editor, Enter; Фe(s) (Esc on its first screen) and
                             // the calculator; Esc.
                             "Right Right Enter  Enter Esc  Right Right Enter  Right Right Enter "
-                            "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter  Esc",
+                            "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter \"q\"  Esc",
                             ModelFrom::Dpartition);
     EXPECT_FALSE(r.ended);
-    ASSERT_EQ(r.shots.size(), 23u);
+    ASSERT_EQ(r.shots.size(), 24u);
 
     const TextFrame& menu = r.shots[0];
     expect_fixture(platform::frame_text(menu), "menu_open.txt");
