@@ -11,6 +11,7 @@
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
 #include "modelling/results_file.hpp"
+#include "modelling/step.hpp"
 #include "ui/calc.hpp"
 #include "ui/menubar.hpp"
 
@@ -99,7 +100,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                 toggle_loop(w);
                 break;
             case STEP:
-                // The step response is not built yet.
+                dplane::STEP(d, s, w, COLS);
                 break;
             case FREQ:
                 // The frequency characteristics are not built yet.

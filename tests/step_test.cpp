@@ -15,11 +15,19 @@
 
 #include "model/cp866.hpp"
 #include "model/format.hpp"
+#include "model/records.hpp"
 #include "model/state.hpp"
 #include "modelling/closing.hpp"
+#include "modelling/model.hpp"
 #include "modelling/step_core.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "screen_script.hpp"
+#include "ui/kit.hpp"
 
 using namespace dplane;
+using platform::TextFrame;
+using testing_ui::InTempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -385,4 +393,179 @@ TEST(StepTexts, SavesAgainstFixtures) {
     EXPECT_EQ(table[7].substr(0, 3 + 12), "│" + fmt::G(ch.PTARG(1), 12, 4));
     EXPECT_NE(table[23].find(fmt::G(ch.PTARG(100), 12, 4)), std::string::npos);
     EXPECT_EQ(utf8_length(table[23]), 79);
+}
+
+// -------------------------------------------------------------- screens
+
+namespace {
+
+State fresh() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    return s;
+}
+
+struct Outcome {
+    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
+    bool ended = false;
+};
+
+// The modelling mode from the D-partition on W = num/den, with a key script
+// that opens the study first ("Перех.х-ка " is the fourth item).
+Outcome model(State& s, const std::vector<Real>& den, const std::vector<Real>& num,
+              const std::string& keys) {
+    s.BNDTAB.n = static_cast<int32_t>(den.size()) - 1;
+    s.BNDTAB.m = static_cast<int32_t>(num.size()) - 1;
+    for (std::size_t i = 0; i < den.size(); ++i) s.KTCOEF.P1(static_cast<int>(i)) = den[i];
+    for (std::size_t i = 0; i < num.size(); ++i) s.KTCOEF.P2(static_cast<int>(i)) = num[i];
+    testing_ui::ScriptDriver drv(testing_ui::script_keys("Right Right Right Enter " + keys));
+    platform::Display d(drv);
+    Outcome r;
+    try {
+        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
+              s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
+    } catch (const ui::ProgramEnd&) {
+        r.ended = true;
+    }
+    r.shots = drv.screens;
+    return r;
+}
+
+std::string at(const TextFrame& f, int row, int col, int n) {
+    return testing_ui::cells(f, row, col, n);
+}
+
+std::string as_file(const std::vector<std::string>& records) {
+    std::string out;
+    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
+    return out;
+}
+
+const std::string STUDY_TITLE = "Режим вычисления переходной характеристики системы";
+const std::string MODEL_TITLE = "Режим моделирования основных характеристик системы";
+
+WorkCopy work_of(const State& s) {
+    return make_work(s.KTCOEF.P1, s.KTCOEF.P2, s.BNDTAB.n, s.BNDTAB.m);
+}
+
+}  // namespace
+
+TEST(StepScreens, MenuExpressionTableAndGraph) {
+    State s = fresh();
+    // The expression (N), the graph, the table, then Esc out of the study
+    // and the mode.
+    const Outcome r = model(s, {2, 3, 1}, {2},
+                            "Enter \"n\"  Right Enter Space  Right Right Enter Space  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 15u);
+    const TextFrame& menu = r.shots[4];
+    EXPECT_EQ(at(menu, 1, 1, 79),
+              "               Режим вычисления переходной характеристики системы              ");
+    EXPECT_NE(at(menu, 3, 1, 80).find("Показать h(t)"), std::string::npos);
+    EXPECT_EQ(at(menu, 25, 1, 67),
+              " Вывод на экран аналитического выражения переходной характеристики ");
+    expect_fixture(platform::frame_text(r.shots[5]), "screen_expression.txt");
+    EXPECT_EQ(at(r.shots[5], 5, 2, 27), " Сохранить результаты?(Y/N)");
+    EXPECT_EQ(r.shots[5].at(1, 25).fg, s.COLORS.c(16));
+    EXPECT_EQ(r.shots[5].at(2, 2).fg, s.COLORS.c(15));
+    EXPECT_EQ(at(r.shots[6], 1, 16, utf8_length(STUDY_TITLE)), STUDY_TITLE);
+    expect_fixture(platform::frame_text(r.shots[12]), "screen_table.txt");
+    EXPECT_EQ(at(r.shots[12], 23, 21, 37), "Для продолжения нажмите любую клавишу");
+    EXPECT_EQ(at(r.shots[14], 1, 16, utf8_length(MODEL_TITLE)), MODEL_TITLE);
+    // 2/((s+1)(s+2)) = 1 - 2 exp(-t) + exp(-2t) over 0..4.
+    EXPECT_FLOAT_EQ(s.CHARPT.PTARG(101), 4);
+    EXPECT_NEAR(s.CHARPT.PTVAL(51), 1 - 2 * std::exp(-2.0) + std::exp(-4.0), 1e-7);
+    EXPECT_EQ(s.ROOTS.NP, 2);
+}
+
+TEST(StepScreens, SavesOfTheExpressionAndTheTable) {
+    InTempDir dir;
+    State s = fresh();
+    const DLGCOL_t dlg = s.DLGCOL;
+    const Outcome r =
+        model(s, {0, 1, 1}, {1}, "Enter \"y\" \"res.txt\" Enter  Right Right Right Enter  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 20u);
+    // The name is asked in the table input-window colours, which are given
+    // back afterwards.
+    EXPECT_EQ(at(r.shots[6], 15, 15, 52), "┌────────Введите имя файла для результатов:────────╖");
+    EXPECT_EQ(r.shots[6].at(16, 16).bg, s.COLORS.c(19) % 8);
+    EXPECT_EQ(s.DLGCOL, dlg);
+    ROOTS_t roots;
+    const step::Response resp = step::analyse(work_of(s), roots);
+    CHARPT_t ch;
+    step::values(resp, step::default_grid(resp), ch);
+    std::vector<std::string> want = step::expression_records(resp);
+    const auto table = step::table_records(ch);
+    want.insert(want.end(), table.begin(), table.end());
+    EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
+    expect_fixture(lines_text(step::expression_records(resp)), "expression_zero1.txt");
+    s.FILES.out.close();
+}
+
+TEST(StepScreens, TheIntervalDialog) {
+    State s = fresh();
+    // 1/(s-1): tk = 100 is held to 80 after the warning.
+    Outcome r =
+        model(s, {-1, 1}, {1}, "Right Right Right Right Enter  Down \"100\" Enter Space  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ASSERT_EQ(r.shots.size(), 17u);
+    const TextFrame& box = r.shots[9];
+    EXPECT_EQ(at(box, 8, 29, 23), "┌─────────────────────╖");
+    EXPECT_EQ(at(box, 9, 29, 23), "│ t0 = " + fmt::G(0.0, 14, 8) + " ║");
+    EXPECT_EQ(at(box, 10, 36, 14), fmt::G(4.0, 14, 8));
+    EXPECT_EQ(box.at(9, 36).bg, s.DLGCOL.c(3) % 8);  // the active field
+    EXPECT_EQ(box.at(10, 36).bg, s.DLGCOL.c(1) % 8);
+    EXPECT_EQ(r.shots[10].at(10, 36).bg, s.DLGCOL.c(3) % 8);
+    EXPECT_EQ(r.shots[10].at(9, 36).bg, s.DLGCOL.c(1) % 8);
+    const TextFrame& warn = r.shots[14];
+    EXPECT_EQ(at(warn, 9, 24, 35), "│ Внимание, система неустойчивая! ║");
+    EXPECT_EQ(at(warn, 11, 44, 12), fmt::G(80.0, 12, 6));
+    EXPECT_FLOAT_EQ(s.CHARPT.PTARG(101), 80);
+    EXPECT_NEAR(s.CHARPT.PTVAL(101), std::exp(80.0) - 1, 1e-6 * std::exp(80.0));
+
+    // t0 >= tk: the error box, then editing goes on; Esc keeps the interval.
+    r = model(s, {-1, 1}, {1},
+              "Right Right Right Right Enter  \"5\" Down \"1\" Enter Space Esc Esc Esc");
+    ASSERT_EQ(r.shots.size(), 17u);
+    EXPECT_EQ(at(r.shots[13], 14, 15, 52), "│ Ошибка: t0>=tк или t0<=0. Нажмите любую клавишу. ║");
+    EXPECT_EQ(r.shots[14].at(14, 20).ch, 0xB0);  // the pattern again
+    EXPECT_TRUE(r.shots[14].cursor_on);
+    EXPECT_FLOAT_EQ(s.CHARPT.PTARG(101), 4);
+
+    // Accepted unchanged: the same points again.
+    model(s, {5, 2, 1}, {1}, "Esc Esc");
+    const CHARPT_t first = s.CHARPT;
+    r = model(s, {5, 2, 1}, {1}, "Right Right Right Right Enter  Enter  Esc Esc");
+    EXPECT_FALSE(r.ended);
+    for (int j = 1; j <= NCHPTS; ++j) {
+        EXPECT_FLOAT_EQ(s.CHARPT.PTARG(j), first.PTARG(j)) << j;
+        EXPECT_NEAR(s.CHARPT.PTVAL(j), first.PTVAL(j), 1e-6) << j;
+    }
+}
+
+TEST(StepScreens, StudiesThatCannotBeMade) {
+    struct Case {
+        const char* what;
+        std::vector<Real> den;
+        int row;
+        std::string text;
+    } cases[] = {
+        {"two zero poles", {0, 0, 1}, 1, " У пеpедаточной функции 2 или более нулевых полюса!"},
+        {"repeated poles", {1, 2, 1}, 11, "│ Кратные или слишком близкие полюса!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        State s = fresh();
+        const Outcome r = model(s, c.den, {1}, "Space Esc");
+        EXPECT_FALSE(r.ended);
+        ASSERT_EQ(r.shots.size(), 6u);
+        const int col = c.row == 1 ? 1 : 14;
+        EXPECT_EQ(at(r.shots[4], c.row, col, utf8_length(c.text)), c.text);
+        EXPECT_EQ(at(r.shots[5], 1, 16, utf8_length(MODEL_TITLE)), MODEL_TITLE);
+    }
+    // Alt+X in the study ends the program.
+    State s = fresh();
+    EXPECT_TRUE(model(s, {1, 1}, {1}, "Alt+X").ended);
 }
