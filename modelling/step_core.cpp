@@ -31,6 +31,16 @@ constexpr double LONGEST = 1.0e30;
 // sum c(k) p^k and sum |c(k)| |p|^k (k = 0..deg, powers by repeated
 // multiplication), or the same for the derivative of s times the sum.
 using LComplex = std::complex<long double>;
+// The product without the library's care for infinities, which the finite
+// poles here never need and which costs most of the time.
+LComplex mul(LComplex a, LComplex b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+// |a| by a square root: the library's overflow-safe hypot is slow, and
+// nothing here comes near the range's ends.
+long double mag(LComplex a) {
+    return std::sqrt(a.real() * a.real() + a.imag() * a.imag());
+}
 struct Sum {
     LComplex v;
     long double abs = 0;
@@ -38,10 +48,10 @@ struct Sum {
 Sum poly_at(const double* c, int deg, LComplex p, bool derivative_of_s_times) {
     Sum r{LComplex(c[0]), std::fabs(static_cast<long double>(c[0]))};
     LComplex z(1);
-    const long double ap = std::abs(p);
+    const long double ap = mag(p);
     long double az = 1;
     for (int k = 1; k <= deg; ++k) {
-        z *= p;
+        z = mul(z, p);
         az *= ap;
         const long double f = derivative_of_s_times ? k + 1 : 1;
         r.v += f * static_cast<long double>(c[k]) * z;
@@ -56,22 +66,60 @@ float to_real(double v) {
     return static_cast<Real>(std::clamp(v, -BIG, BIG));
 }
 
+// h at the grid's 101 instants. The exponentials go from one instant to
+// the next by one product each; what is left of the terms' cancellation
+// within their rounding is 0 (h(0) of a strictly proper W).
+void grid_values(const Response& r, const Grid& g, std::array<double, NCHPTS>& h) {
+    std::array<Complex, 20> z{}, q{};
+    std::array<double, 20> az{}, aq{};
+    for (int i = 0; i < r.np; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        z[k] = r.R[k] * std::exp(r.p[k] * static_cast<double>(g.t0));
+        q[k] = std::exp(r.p[k] * g.dt);
+        az[k] = std::abs(z[k]);
+        aq[k] = std::exp(r.p[k].real() * g.dt);
+    }
+    double t = g.t0;
+    for (std::size_t j = 0; j < h.size(); ++j, t += g.dt) {
+        const double lead = r.zero1 ? r.C0.real() + r.R0 * t : r.R0;
+        double S = lead, size = std::fabs(lead);
+        for (int i = 0; i < r.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            S += z[k].real();
+            size += az[k];
+            z[k] *= q[k];
+            az[k] *= aq[k];
+        }
+        h[j] = std::fabs(S) <= UNIT * (r.np + 1) * size ? 0 : S;
+    }
+}
+
 // The estimated error of h over the default grid against the values' size:
 // the rounding in N(p) and in the derivative of s D(s) at each pole, and
 // the pole's own error carried into its exponent.
 bool values_hold_their_digits(const Response& r, const std::array<double, 20>& err_R,
                               const std::array<double, 20>& err_p) {
     const Grid g = default_grid(r);
+    std::array<double, NCHPTS> h{};
+    grid_values(r, g, h);
     double worst = 0, size = 0;
-    for (int j = 0; j <= 100; ++j) {
-        const double t = g.t0 + j * g.dt;
+    std::array<double, 20> decay{}, step{}, aR{};
+    for (int i = 0; i < r.np; ++i) {
+        aR[static_cast<std::size_t>(i)] = std::abs(r.R[static_cast<std::size_t>(i)]);
+        const double sigma = r.p[static_cast<std::size_t>(i)].real();
+        decay[static_cast<std::size_t>(i)] = std::exp(sigma * g.t0);
+        step[static_cast<std::size_t>(i)] = std::exp(sigma * g.dt);
+    }
+    double t = g.t0;
+    for (int j = 0; j < NCHPTS; ++j, t += g.dt) {
         double e = 0;
-        for (int i = 0; i < r.np; ++i)
-            e += (err_R[static_cast<std::size_t>(i)] + std::abs(r.R[static_cast<std::size_t>(i)]) *
-                                                           err_p[static_cast<std::size_t>(i)] * t) *
-                 std::exp(r.p[static_cast<std::size_t>(i)].real() * t);
+        for (int i = 0; i < r.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            e += (err_R[k] + aR[k] * err_p[k] * t) * decay[k];
+            decay[k] *= step[k];
+        }
         worst = std::max(worst, e);
-        size = std::max(size, std::fabs(value(r, t)));
+        size = std::max(size, std::fabs(h[static_cast<std::size_t>(j)]));
     }
     return std::isfinite(worst) && std::isfinite(size) && worst <= VALUE_TOL * size;
 }
@@ -84,8 +132,8 @@ void polish(const double* den, int nd, int np, std::array<LComplex, 20>& pl) {
     auto D_at = [&](LComplex p, LComplex* dD) {
         LComplex D(den[nd]), d(0);
         for (int k = nd - 1; k >= 0; --k) {
-            d = d * p + D;
-            D = D * p + static_cast<long double>(den[k]);
+            d = mul(d, p) + D;
+            D = mul(D, p) + static_cast<long double>(den[k]);
         }
         if (dD) *dD = d;
         return D;
@@ -95,16 +143,17 @@ void polish(const double* den, int nd, int np, std::array<LComplex, 20>& pl) {
         const long double old_imag = p.imag();
         long double gap = std::numeric_limits<long double>::infinity();
         for (int j = 0; j < np; ++j)
-            if (j != i) gap = std::min(gap, std::abs(p - pl[static_cast<std::size_t>(j)]));
+            if (j != i) gap = std::min(gap, mag(p - pl[static_cast<std::size_t>(j)]));
         for (int step = 0; step < 6; ++step) {
             LComplex dD;
             const LComplex D = D_at(p, &dD);
             if (dD == LComplex(0)) break;
             const LComplex dp = D / dD;
             const LComplex q = p - dp;
-            if (!(std::abs(dp) < gap / 10) || !(std::abs(D_at(q, nullptr)) < std::abs(D))) break;
+            if (!(mag(dp) < gap / 10) || !(mag(D_at(q, nullptr)) < mag(D))) break;
             // A real root stays real.
             p = p.imag() == 0 ? LComplex(q.real(), 0) : q;
+            if (mag(dp) <= LUNIT * mag(p)) break;  // nothing left to gain
         }
         // The second slot of a pair is the conjugate of the first.
         if (p.imag() != 0 && i + 1 < np &&
@@ -186,26 +235,25 @@ Response analyse(const WorkCopy& w, ROOTS_t& roots) {
         r.sigma_max = std::max(r.sigma_max, static_cast<float>(r.p[k].real()));
         const Sum N = poly_at(num.data(), m, p, false);
         const Sum Q = poly_at(den.data(), nd, p, true);
-        const long double q = std::abs(Q.v);
+        const long double q = mag(Q.v);
         LComplex R = N.v / Q.v;
-        const long double aR = std::abs(R);
+        const long double aR = mag(R);
         const long double own = LUNIT * (N.abs + aR * Q.abs) / q;
         // Q is p D'(p) at a root of D: the root is off by about the Newton
         // step still left, and moves by the second term under roundings of
         // D's arithmetic; the pole's rounding to double adds its own.
         const Sum D = poly_at(den.data(), nd, p, false);
-        const long double dp =
-            (std::abs(D.v) + LUNIT * D.abs) * std::abs(p) / q + UNIT * std::abs(p);
+        const long double dp = (mag(D.v) + LUNIT * D.abs) * mag(p) / q + UNIT * mag(p);
         // A residue moves with its pole by R times the sum of 1/(p - p(j)).
         long double near = 0;
         for (int j = 0; j < r.np; ++j)
-            if (j != i) near += 1 / std::abs(p - pl[static_cast<std::size_t>(j)]);
+            if (j != i) near += 1 / mag(p - pl[static_cast<std::size_t>(j)]);
         long double eR = own + aR * dp * near + UNIT * aR;
         // A residue within its own rounding is a pole cancelled by a zero.
         if (aR <= own) R = 0;
         if (r.zero1) {
             R /= p;
-            eR /= std::abs(p);
+            eR /= mag(p);
         }
         r.R[k] = Complex(static_cast<double>(R.real()), static_cast<double>(R.imag()));
         err_R[k] = static_cast<double>(std::min(eR, static_cast<long double>(BIG_ERR)));
@@ -263,10 +311,12 @@ double value(const Response& r, double t) {
 }
 
 void values(const Response& r, const Grid& grid, CHARPT_t& ch) {
+    std::array<double, NCHPTS> h{};
+    grid_values(r, grid, h);
     double t = grid.t0;
     for (int j = 1; j <= NCHPTS; ++j) {
         ch.PTARG(j) = to_real(t);
-        ch.PTVAL(j) = to_real(value(r, t));
+        ch.PTVAL(j) = to_real(h[static_cast<std::size_t>(j - 1)]);
         t += grid.dt;
     }
 }
