@@ -70,27 +70,27 @@ float to_real(double v) {
 // the next by one product each; what is left of the terms' cancellation
 // within their rounding is 0 (h(0) of a strictly proper W).
 void grid_values(const Response& r, const Grid& g, std::array<double, NCHPTS>& h) {
-    std::array<Complex, 20> z{}, q{};
-    std::array<double, 20> az{}, aq{};
+    std::array<LComplex, 20> z{}, q{};
+    std::array<long double, 20> az{}, aq{};
     for (int i = 0; i < r.np; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        z[k] = r.R[k] * std::exp(r.p[k] * static_cast<double>(g.t0));
-        q[k] = std::exp(r.p[k] * g.dt);
-        az[k] = std::abs(z[k]);
-        aq[k] = std::exp(r.p[k].real() * g.dt);
+        z[k] = mul(r.lR[k], std::exp(r.lp[k] * static_cast<long double>(g.t0)));
+        q[k] = std::exp(r.lp[k] * static_cast<long double>(g.dt));
+        az[k] = mag(z[k]);
+        aq[k] = std::exp(r.lp[k].real() * static_cast<long double>(g.dt));
     }
     double t = g.t0;
     for (std::size_t j = 0; j < h.size(); ++j, t += g.dt) {
-        const double lead = r.zero1 ? r.C0.real() + r.R0 * t : r.R0;
-        double S = lead, size = std::fabs(lead);
+        const long double lead = r.zero1 ? r.lC0 + r.lR0 * t : r.lR0;
+        long double S = lead, size = std::fabs(lead);
         for (int i = 0; i < r.np; ++i) {
             const auto k = static_cast<std::size_t>(i);
             S += z[k].real();
             size += az[k];
-            z[k] *= q[k];
+            z[k] = mul(z[k], q[k]);
             az[k] *= aq[k];
         }
-        h[j] = std::fabs(S) <= UNIT * (r.np + 1) * size ? 0 : S;
+        h[j] = std::fabs(S) <= LUNIT * (r.np + 1) * size ? 0 : static_cast<double>(S);
     }
 }
 
@@ -243,12 +243,12 @@ Response analyse(const WorkCopy& w, ROOTS_t& roots) {
         // step still left, and moves by the second term under roundings of
         // D's arithmetic; the pole's rounding to double adds its own.
         const Sum D = poly_at(den.data(), nd, p, false);
-        const long double dp = (mag(D.v) + LUNIT * D.abs) * mag(p) / q + UNIT * mag(p);
+        const long double dp = (mag(D.v) + LUNIT * D.abs) * mag(p) / q + LUNIT * mag(p);
         // A residue moves with its pole by R times the sum of 1/(p - p(j)).
         long double near = 0;
         for (int j = 0; j < r.np; ++j)
             if (j != i) near += 1 / mag(p - pl[static_cast<std::size_t>(j)]);
-        long double eR = own + aR * dp * near + UNIT * aR;
+        long double eR = own + aR * dp * near + LUNIT * aR;
         // A residue within its own rounding is a pole cancelled by a zero.
         if (aR <= own) R = 0;
         if (r.zero1) {
@@ -256,15 +256,20 @@ Response analyse(const WorkCopy& w, ROOTS_t& roots) {
             eR /= mag(p);
         }
         r.R[k] = Complex(static_cast<double>(R.real()), static_cast<double>(R.imag()));
+        r.lR[k] = R;
+        r.lp[k] = p;
         err_R[k] = static_cast<double>(std::min(eR, static_cast<long double>(BIG_ERR)));
         err_p[k] = static_cast<double>(std::min(dp, static_cast<long double>(BIG_ERR)));
     }
-    r.R0 = num[0] / den[0];
+    r.lR0 = static_cast<long double>(num[0]) / den[0];
+    r.R0 = static_cast<double>(r.lR0);
     if (r.zero1) {
         // The residue at the double pole s = 0 holds b(m)/a(n) besides the
         // other residues when N is of the degree of D.
-        r.C0 = m == n ? Complex(w.b(m) / w.a(n)) : Complex(0);
-        for (int i = 0; i < r.np; ++i) r.C0 -= r.R[static_cast<std::size_t>(i)];
+        long double c0 = m == n ? static_cast<long double>(w.b(m)) / w.a(n) : 0;
+        for (int i = 0; i < r.np; ++i) c0 -= r.lR[static_cast<std::size_t>(i)].real();
+        r.lC0 = c0;
+        r.C0 = Complex(static_cast<double>(c0));
     }
     bool finite = std::isfinite(r.R0) && std::isfinite(r.C0.real());
     for (int i = 0; i < r.np; ++i) {
@@ -293,21 +298,6 @@ Grid default_grid(const Response& r) {
     if (!std::isfinite(end)) end = 4;  // no pole to go by: a unit time constant
     end = std::min(end, LONGEST);
     return {0.0f, end / 100};
-}
-
-double value(const Response& r, double t) {
-    Complex S = r.zero1 ? r.C0 + r.R0 * t : Complex(r.R0);
-    double size = std::abs(S);
-    for (int i = 0; i < r.np; ++i) {
-        const Complex term =
-            r.R[static_cast<std::size_t>(i)] * std::exp(r.p[static_cast<std::size_t>(i)] * t);
-        S += term;
-        size += std::abs(term);
-    }
-    // What is left of the terms' cancellation within their rounding is 0
-    // (h(0) of a strictly proper W).
-    if (std::fabs(S.real()) <= UNIT * (r.np + 1) * size) return 0;
-    return S.real();
 }
 
 void values(const Response& r, const Grid& grid, CHARPT_t& ch) {

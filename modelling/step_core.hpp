@@ -46,6 +46,10 @@ struct Response {
     std::array<Complex, 20> p{}, R{};
     double R0 = 0;
     Complex C0{};
+    // The same poles, residues and C0 as they were computed, in long double,
+    // for the sums of the values: close poles cancel many digits there.
+    std::array<std::complex<long double>, 20> lp{}, lR{};
+    long double lR0 = 0, lC0 = 0;
     float sigma_max = 0;  // the largest real part, at least 0
 };
 
@@ -63,9 +67,6 @@ struct Grid {
 // slowest decay, or five periods of the slowest oscillation when all poles
 // are complex, and no further than e^80 growth.
 Grid default_grid(const Response& r);
-
-// h(t) at one instant.
-double value(const Response& r, double t);
 
 // The 101 values from grid.t0 into PTARG(1..101) and PTVAL(1..101); values
 // beyond the range of a real are held to the largest of their sign.
