@@ -14,6 +14,7 @@
 #include "modelling/freq.hpp"
 #include "modelling/mikh.hpp"
 #include "modelling/results_file.hpp"
+#include "modelling/step.hpp"
 #include "ui/calc.hpp"
 #include "ui/menubar.hpp"
 
@@ -102,7 +103,7 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                 toggle_loop(w);
                 break;
             case STEP:
-                // The step response is not built yet.
+                dplane::STEP(d, s, w, COLS);
                 break;
             case FREQ:
                 FREQCHAR(d, s, w, COLS);
