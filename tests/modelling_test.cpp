@@ -365,13 +365,14 @@ TEST(ModellingMenu, ItemsLoopAndEditorAfterEnter) {
     s.KTCOEF.P1 = coefs({1, 1});
     s.KTCOEF.P2 = coefs({1});
     const DLGCOL_t dlg = s.DLGCOL;
-    const Outcome r = model(s,
-                            // "Замкнуть", the editor (Esc back), "Разомкнуть" and "Замкнуть"
-                            // again, the editor, Enter; Фe(s) (Esc on its first screen) and
-                            // the calculator; Esc.
-                            "Right Right Enter  Enter Esc  Right Right Enter  Right Right Enter "
-                            "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter \"q\"  Esc",
-                            ModelFrom::Dpartition);
+    const Outcome r =
+        model(s,
+              // "Замкнуть", the editor (Esc back), "Разомкнуть" and "Замкнуть"
+              // again, the editor, Enter; Фe(s) (Esc on its first screen) and
+              // the calculator; Esc.
+              "Right Right Enter  Enter Esc  Right Right Enter  Right Right Enter "
+              "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter \"q\"  Esc",
+              ModelFrom::Dpartition);
     EXPECT_FALSE(r.ended);
     ASSERT_EQ(r.shots.size(), 24u);
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "model/calc_ops.hpp"
 #include "model/ktform.hpp"
 #include "model/state.hpp"
-#include "model/calc_ops.hpp"
 #include "platform/display.hpp"
 #include "ui/numkey.hpp"
 
