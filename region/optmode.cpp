@@ -82,6 +82,13 @@ bool key_is(int32_t scan, int32_t ascii, int32_t s, int32_t a) {
     return scan == s && ascii == a;
 }
 
+// The text window of the table: each row fills one of its lines, and the
+// seventeenth scrolls it.
+void table_row(Display& d, const DLGCOL_t& dlg, std::string_view text) {
+    ui::menu_colours(d, dlg, mcol::BG, mcol::TEXT);
+    d.output_text(opt::table_row(text));
+}
+
 class OptForm {
   public:
     OptForm(Display& d, State& s, Real& K, Real& T, const DLGCOL_t& dlg)
@@ -367,30 +374,10 @@ class OptForm {
         go_to(c.item, c.column);
     }
 
-    // The text window of the table: each row fills one of its lines, and the
-    // seventeenth scrolls it.
-    void row(std::string_view text) {
-        box_colours();
-        d_.output_text(opt::table_row(text));
-    }
+    void row(std::string_view text) { table_row(d_, dlg_, text); }
 
     double estimate(const opt::Vec& X, int32_t& STOP) {
-        const opt::Estimate e = opt::quality_estimate(s_, X[0], X[1]);
-        if (e.root_error != 0) row(opt::root_error_row(e.root_error));
-        row(opt::progress_row(e.count, e.K, e.T, e.I));
-        // Never waits: the rows come in as they are made.
-        KeyEvent ev;
-        if (d_.poll_busy_key(ev)) {
-            if (key_is(ev.scan, ev.ascii, key::ESC, asc::ESC)) {
-                STOP = -1;
-            } else if (key_is(ev.scan, ev.ascii, key::ENTER, asc::ENTER)) {
-                row(" Для продолжения нажмите любую клавишу.");
-                int32_t scan = 0, ascii = 0;
-                ui::KEYWAIT(d_, scan, ascii);
-                ui::quit_on_alt_x(d_, scan, ascii);
-            }
-        }
-        return e.I;
+        return QUALEST(d_, s_, dlg_, X[0], X[1], STOP);
     }
 
     void run_screen(int method) {
@@ -488,6 +475,25 @@ class OptForm {
 };
 
 }  // namespace
+
+double QUALEST(Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2, int32_t& STOP) {
+    const opt::Estimate e = opt::quality_estimate(s, X1, X2);
+    if (e.root_error != 0) table_row(d, dlg, opt::root_error_row(e.root_error));
+    table_row(d, dlg, opt::progress_row(e.count, e.K, e.T, e.I));
+    // Never waits: the rows come in as they are made.
+    KeyEvent ev;
+    if (d.poll_busy_key(ev)) {
+        if (key_is(ev.scan, ev.ascii, key::ESC, asc::ESC)) {
+            STOP = -1;
+        } else if (key_is(ev.scan, ev.ascii, key::ENTER, asc::ENTER)) {
+            table_row(d, dlg, " Для продолжения нажмите любую клавишу.");
+            int32_t scan = 0, ascii = 0;
+            ui::KEYWAIT(d, scan, ascii);
+            ui::quit_on_alt_x(d, scan, ascii);
+        }
+    }
+    return e.I;
+}
 
 void OPTMODE(Display& d, State& s, Real& K, Real& T, const DLGCOL_t& DLGCOL) {
     OptForm(d, s, K, T, DLGCOL).run();

@@ -12,4 +12,10 @@ namespace dplane {
 // into s.KTWIN. Returns on Esc; Alt+X ends the program.
 void OPTMODE(platform::Display& d, State& s, Real& K, Real& T, const DLGCOL_t& DLGCOL);
 
+// The estimate at X = (K / K range, T / T range) with its progress row at
+// the text position (the run screen's table window) and its keys: Esc sets
+// STOP to -1, Enter pauses until a key. Other keys are dropped.
+double QUALEST(platform::Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2,
+               int32_t& STOP);
+
 }  // namespace dplane
