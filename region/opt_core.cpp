@@ -54,8 +54,9 @@ Estimate quality_estimate(State& s, double X1, double X2) {
     Estimate e;
     KTWIN_t& w = s.KTWIN;
     OPTSET_t& o = s.OPTSET;
-    e.K = static_cast<Real>(X1 * w.Krange);
-    e.T = static_cast<Real>(X2 * w.Trange);
+    // Beyond the range of a real, the largest one of its sign.
+    e.K = real_of(X1 * w.Krange);
+    e.T = real_of(X2 * w.Trange);
     o.NEVAL = o.NEVAL < INT32_MAX ? o.NEVAL + 1 : o.NEVAL;
     e.count = o.NEVAL;
 

@@ -54,7 +54,7 @@ std::string root_error_row(int code);
 // fails; the field the user is sent to is that of the last one.
 struct FormValues {
     int32_t kind = 1;  // integrand kind
-    Real tp = 1, est = 0.05;
+    Real tp = 1, est = 0.05f;
     Real Ko = 0, To = 0, Kmin = 0, Kmax = 0, Tmin = 0, Tmax = 0;
     int32_t N = 300;
     double eps = 1.193e-7;
