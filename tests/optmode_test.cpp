@@ -159,6 +159,73 @@ TEST(OptForm, DrawnFromTheCursor) {
     EXPECT_EQ(f.at(7, 21).bg, s.MAIN.MENUCOL.c(1) % 8);
 }
 
+TEST(OptForm, KeysWriteStraightIntoTheirPlaces) {
+    // Ko and To into the cursor, the limits into the window, N and the
+    // choices kept for the next visit, eps set afresh on every entry.
+    State s = textbook_plot();
+    const Outcome r =
+        run(s,
+            "F7 \"1.5\" Right \"2\" Down \"-1\" Down \"7\" Down"  // Ko, To, Tmin, Tmax
+            " Space Down Down Down \"40\" Down \"1E-3\" Down"     // kind, N, eps
+            " Space Esc F7 Esc Esc");
+    EXPECT_FLOAT_EQ(s.PLOT.K, 1.5f);
+    EXPECT_FLOAT_EQ(s.PLOT.T, 2);
+    EXPECT_FLOAT_EQ(s.KTWIN.Tmin, -1);
+    EXPECT_FLOAT_EQ(s.KTWIN.Tmax, 7);
+    EXPECT_EQ(s.OPTFORM.N, 40);
+    EXPECT_EQ(s.OPTFORM.METHOD, OPT_CDESC);
+    EXPECT_EQ(s.OPTSET.KIND, 2);
+    ASSERT_GE(r.shots.size(), 3u);
+    const platform::TextFrame& again = r.shots[r.shots.size() - 2];
+    EXPECT_EQ(testing_ui::cells(again, 15, 58, 5), "   40");
+    EXPECT_EQ(testing_ui::cells(again, 16, 58, 14), "0.11930000E-06");
+    EXPECT_EQ(testing_ui::cells(again, 19, 26, 1), "*");
+    EXPECT_EQ(testing_ui::cells(again, 20, 26, 1), " ");
+    EXPECT_EQ(testing_ui::cells(again, 11, 40, 1), "*");
+    EXPECT_EQ(testing_ui::cells(again, 6, 21, 14), fmt::G(1.5, 14, 8));
+}
+
+TEST(OptForm, HelpFileMissing) {
+    // The tests run where no help file is found.
+    State s = textbook_plot();
+    const Outcome r = run(s, "F7 Down F1 Space Esc Esc");
+    ASSERT_EQ(r.shots.size(), 6u);
+    const platform::TextFrame& m = r.shots[3];
+    EXPECT_EQ(testing_ui::cells(m, 1, 1, 42), " Отсутствует или испорчен файл dplane.hlp!");
+    EXPECT_EQ(testing_ui::cells(m, 2, 1, 31), "       Нажмите любую клавишу...");
+    EXPECT_EQ(m.at(1, 2).bg, s.COLORS.c(14) % 8);
+    EXPECT_EQ(m.at(1, 2).fg, s.COLORS.c(15));
+    EXPECT_EQ(m.at(20, 40).bg, s.COLORS.c(14) % 8);
+    // The form again, with the item it had.
+    const platform::TextFrame& f = r.shots[4];
+    EXPECT_EQ(testing_ui::cells(f, 1, 33, 17), "РЕЖИМ ОПТИМИЗАЦИИ");
+    EXPECT_EQ(f.at(7, 21).bg, s.MAIN.MENUCOL.c(3) % 8);
+}
+
+TEST(OptForm, ItemsWrapAndTheKindMoves) {
+    struct Case {
+        const char* keys;
+        int row, col;  // the highlighted place afterwards
+        int kind;
+    } cases[] = {
+        {"Up", 21, 27, 1},
+        {"Up Down", 6, 21, 1},
+        {"Down Down Down Right Space", 11, 41, 2},
+        {"Down Down Down Right Space Left Space", 11, 19, 1},
+        {"Right Down Down Down Down", 13, 58, 1},
+    };
+    for (const Case& c : cases) {
+        State s = textbook_plot();
+        const Outcome r = run(s, std::string("F7 ") + c.keys + " Esc Esc");
+        ASSERT_GE(r.shots.size(), 3u) << c.keys;
+        const platform::TextFrame& f = r.shots[r.shots.size() - 2];
+        EXPECT_EQ(f.at(c.row, c.col).bg, s.MAIN.MENUCOL.c(3) % 8) << c.keys;
+        EXPECT_EQ(s.OPTSET.KIND, c.kind) << c.keys;
+        EXPECT_EQ(testing_ui::cells(f, 11, 18, 1), c.kind == 1 ? "*" : " ") << c.keys;
+        EXPECT_EQ(testing_ui::cells(f, 11, 40, 1), c.kind == 2 ? "*" : " ") << c.keys;
+    }
+}
+
 TEST(OptForm, ChecksSendTheUserToTheField) {
     struct Case {
         const char* what;
