@@ -807,6 +807,16 @@ bool Display::poll_key(KeyEvent& ev) {
     return got;
 }
 
+bool Display::poll_busy_key(KeyEvent& ev) {
+    show();
+    const bool got = driver_.poll_busy(ev);
+    if (got)
+        reset_wait_loop();
+    else
+        ev = KeyEvent{};
+    return got;
+}
+
 bool Display::wait_key(KeyEvent& ev) {
     for (;;) {
         show();

@@ -201,6 +201,10 @@ class Display {
     // that polls between steps of under a millisecond and draws nothing looks
     // like a wait loop: poll every few steps instead.
     bool poll_key(KeyEvent& ev);
+    // Shows, then takes a key for a computation that checks for one between
+    // its steps (Driver::poll_busy): never waits and never counts as a wait
+    // loop, and the end of the input does not end the program.
+    bool poll_busy_key(KeyEvent& ev);
     // Shows, then sleeps until a key comes (true, the key in ev), the wake
     // time comes or no key can come any more (false, {0, 0}).
     bool wait_key(KeyEvent& ev);

@@ -75,6 +75,12 @@ class Driver {
     // Next key without waiting; false when none is waiting.
     virtual bool poll(KeyEvent& ev) = 0;
 
+    // The key check of a computation between its steps (the Esc of a long
+    // run): never waits. A driver that plays a script hands out only keys
+    // that come before the next idle moment; a snap there belongs to the
+    // wait that follows the computation, not to this check.
+    virtual bool poll_busy(KeyEvent& ev) { return poll(ev); }
+
     // Sleeps in the operating system until timeout_ms has passed (-1: no
     // timeout; 0: only takes in the input already there). Returns early, as
     // soon as a key is waiting, the output was resized, a signal came or the

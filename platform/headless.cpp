@@ -208,6 +208,16 @@ bool HeadlessDriver::poll(KeyEvent& ev) {
     return true;
 }
 
+bool HeadlessDriver::poll_busy(KeyEvent& ev) {
+    ms_ += kTickMs;
+    if (next_ >= script_.size() || script_[next_].kind != ScriptItem::Kind::Key) {
+        ev = KeyEvent{};
+        return false;
+    }
+    ev = script_[next_++].key;
+    return true;
+}
+
 void HeadlessDriver::wait(int timeout_ms) {
     if (next_ < script_.size() || timeout_ms < 0) return;
     ms_ += timeout_ms;

@@ -53,6 +53,9 @@ class HeadlessDriver : public Driver {
     void show(const Frame& frame) override;  // keeps it for snaps
     // Writes the snaps that come before the next key, then hands out the key.
     bool poll(KeyEvent& ev) override;
+    // The next key when the script's next item is one; a snap stays in
+    // place for the next wait.
+    bool poll_busy(KeyEvent& ev) override;
     // Sleeps on the simulated clock only: with a key waiting (a script item
     // left) it returns at once; otherwise the clock moves on by exactly the
     // timeout (-1: the input is closed, so nothing to wait for).

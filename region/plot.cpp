@@ -12,6 +12,7 @@
 #include "model/colours.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "region/optmode.hpp"
 #include "region/plot_core.hpp"
 #include "ui/helpview.hpp"
 #include "ui/kit.hpp"
@@ -167,8 +168,9 @@ class PlotScreen {
                 case key::F6:
                     stability();
                     break;
-                // F7 is the optimisation mode's key; until that mode is
-                // built there is nothing for it to open.
+                case key::F7:
+                    optimisation();
+                    break;
                 default:
                     break;
             }
@@ -362,6 +364,17 @@ class PlotScreen {
                      ModelFrom::Dpartition);
         // Back in the D-partition, whatever the modelling mode made of MODE.
         s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
+        set_up();
+        draw();
+    }
+
+    // The optimisation starts from the cursor and may move it; the window
+    // may come back with the limits typed there.
+    void optimisation() {
+        d_.set_video_mode(platform::VideoMode::Text);
+        cross_ = {};
+        bar_ = {};
+        OPTMODE(d_, s_, s_.PLOT.K, s_.PLOT.T, cols_);
         set_up();
         draw();
     }

@@ -633,13 +633,14 @@ TEST(RegionPlotKeys, ModellingHelpAndTheWayOut) {
         EXPECT_TRUE(r.shots[2].graphics);
         EXPECT_EQ(differing(r.shots[2].px, r.shots[0].px, 0, 0, W - 1, H - 1), 0);
     }
-    // F7 and other keys change nothing; Esc leaves to the text screen, Alt+X
-    // ends the program there too.
+    // Other keys change nothing (F7 opens the optimisation mode, whose own
+    // tests run it from here); Esc leaves to the text screen, Alt+X ends the
+    // program there too.
     {
         State s = kept_view();
-        Outcome r = run_plot(s, "F7 F8 \"x\" Enter Esc");
-        ASSERT_EQ(r.shots.size(), 5u);
-        for (std::size_t k = 1; k < 5; ++k)
+        Outcome r = run_plot(s, "F8 \"x\" Enter Esc");
+        ASSERT_EQ(r.shots.size(), 4u);
+        for (std::size_t k = 1; k < 4; ++k)
             EXPECT_EQ(differing(r.shots[k].px, r.shots[0].px, 0, 0, W - 1, H - 1), 0) << k;
         EXPECT_FALSE(r.ended);
         EXPECT_TRUE(r.text_after);

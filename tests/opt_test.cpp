@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "model/state.hpp"
+#include "region/minimise.hpp"
+#include "region/opt_core.hpp"
+
+using namespace dplane;
+using namespace dplane::opt;
+
+namespace {
+
+// --- the integral ---------------------------------------------------------
+
+TEST(Sqint, ClosedFormIntegrals) {
+    const Complex j{0, 1};
+    struct Case {
+        const char* what;
+        std::vector<Complex> P, R;
+        double integral;
+    } cases[] = {
+        {"e^-3t", {-3.0}, {1.0}, 1.0 / 6},
+        {"2e^-t - e^-2t", {-1.0, -2.0}, {2.0, -1.0}, 4.0 / 2 + 1.0 / 4 - 4.0 / 3},
+        // e^-t cos t as half of two conjugate exponentials.
+        {"e^-t cos t", {-1.0 + j, -1.0 - j}, {0.5, 0.5}, 3.0 / 8},
+        {"e^-t sin t", {-1.0 + j, -1.0 - j}, {-0.5 * j, 0.5 * j}, 1.0 / 8},
+        {"no terms", {}, {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        const Complex s = SQINT(c.P, c.R);
+        EXPECT_NEAR(s.real(), c.integral, 1e-14) << c.what;
+        EXPECT_NEAR(s.imag(), 0.0, 1e-14) << c.what;
+    }
+}
+
+// --- the estimate -----------------------------------------------------
+
+// W = K / (T s + 1) closed by unit feedback: Q = T s + 1 + K, one pole
+// -(1 + K)/T, x(t) = -K/(1 + K) e^(pt). Ranges 1, so X = (K, T).
+State first_order() {
+    State s;
+    s.BNDTAB.n = 1;
+    s.BNDTAB.m = 0;
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.F(0) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.KTWIN = {10, -10, 10, -10, 1, 1};
+    s.OPTSET.KIND = 1;
+    s.OPTSET.STFLAG = 0;
+    s.OPTSET.TP = 3;
+    s.OPTSET.EST1 = 0.95f;
+    return s;
+}
+
+double first_order_integral(double K, double T) {
+    const double a = K / (1 + K);
+    return a * a * T / (2 * (1 + K));
+}
+
+TEST(QualityEstimate, StablePointsMatchTheClosedForm) {
+    struct Case {
+        const char* what;
+        double K, T;
+        int kind, stflag;
+        float est1;
+        double I;
+    } cases[] = {
+        {"plain", 1, 1, 1, 0, 0.95f, 1.0 / 16},
+        {"plain, other point", 3, 0.5, 1, 0, 0.95f, first_order_integral(3, 0.5)},
+        // (T x')^2 with T = tп/3 = 1: R^2 p^2 / (-2p) = 1/4.
+        {"with derivative", 1, 1, 2, 0, 0.95f, 1.0 / 16 + 0.25},
+        // Static error 1/2 exactly allowed: no extra term.
+        {"static error met", 1, 1, 1, 1, 0.5f, 1.0 / 16},
+        {"static error exceeded", 1, 1, 1, 1, 0.625f, 1.0 / 16 + 0.125 * (1e5 * 0.125 + 2 * 0.25)},
+        // On the limit counts as inside.
+        {"on the limits", 10, 10, 1, 0, 0.95f, first_order_integral(10, 10)},
+    };
+    for (const Case& c : cases) {
+        State s = first_order();
+        s.OPTSET.KIND = c.kind;
+        s.OPTSET.STFLAG = c.stflag;
+        s.OPTSET.EST1 = c.est1;
+        const Estimate e = quality_estimate(s, c.K, c.T);
+        EXPECT_NEAR(e.I, c.I, 1e-9 * std::max(1.0, std::fabs(c.I))) << c.what;
+        EXPECT_EQ(s.OPTSET.NEVAL, 1) << c.what;
+        EXPECT_EQ(e.count, 1) << c.what;
+    }
+}
+
+TEST(QualityEstimate, SecondOrderThroughTheRootFinder) {
+    // 2 / (s^2 + 3s + 2): x = -2e^-t + e^-2t.
+    State s;
+    s.BNDTAB.n = 2;
+    s.BNDTAB.m = 0;
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.F(1) = 3;
+    s.KTCOEF.F(2) = 1;
+    s.KTWIN = {10, -10, 10, -10, 1, 1};
+    s.OPTSET.KIND = 1;
+    const Estimate e = quality_estimate(s, 2, 1);
+    EXPECT_NEAR(e.I, 2 + 0.25 - 4.0 / 3, 1e-9);
+    EXPECT_EQ(e.root_error, 0);
+    EXPECT_FLOAT_EQ(e.K, 2);
+    EXPECT_FLOAT_EQ(e.T, 1);
+}
+
+TEST(QualityEstimate, UnstablePenaltyBySideOfEachLineKind) {
+    // K = 1, T = -1: pole 2, r = 2; first formula 1e8 + 200, second 1e8 + 50.
+    const double first = UNSTABLE + 200, second = UNSTABLE + 50;
+    struct Case {
+        int8_t kind;
+        Real a, b;
+        int8_t side;
+        double I;
+    } cases[] = {
+        {0, 0, 0, 0, first},
+        {0, 0, 0, 1, first},
+        {1, 0, 0, 0, second},  // T = 0: stable side T > 0, the point is below
+        {1, 0, 0, 1, first},
+        {1, 0, -2, 0, first},
+        {1, 0, -2, 1, second},
+        {1, 0, -1, 0, second},
+        {1, 0, -1, 1, second},  // on the line
+        {2, 0, 0, 0, second},   // K = 0: stable side K < 0
+        {2, 0, 0, 1, first},
+        {2, 0, 2, 0, first},
+        {2, 0, 2, 1, second},
+        {2, 0, 1, 0, second},
+        {2, 0, 1, 1, second},  // on the line
+        // T = aK + b with either slope: the point against a*K + b.
+        {3, 1, 0, 0, second},
+        {3, 1, 0, 1, first},
+        {3, -1, -3, 0, first},
+        {3, -1, -3, 1, second},
+        {3, -2, 1, 0, second},
+        {3, -2, 1, 1, second},
+    };
+    for (const Case& c : cases) {
+        State s = first_order();
+        s.SINGINF = {c.a, c.b, c.kind, c.side};
+        EXPECT_NEAR(quality_estimate(s, 1, -1).I, c.I, 1e-6)
+            << "kind " << int(c.kind) << " a " << c.a << " b " << c.b << " side " << int(c.side);
+    }
+}
+
+TEST(QualityEstimate, OutsideTheLimitsAndPointsWithoutAnEstimate) {
+    struct Case {
+        const char* what;
+        KTWIN_t w;
+        double K, T;
+        double I;
+    } cases[] = {
+        {"K above", {0.5, 0, 2, 0.5, 1, 1}, 1, 1, OUTSIDE + 50},
+        {"K below, T above", {5, 2, 0.75, 0, 1, 1}, 1, 1, OUTSIDE + 100 + 25},
+        {"T below", {5, 0, 5, 1.5, 1, 1}, 1, 1, OUTSIDE + 50},
+        // Unstable and outside: the instability wins.
+        {"unstable outside", {5, 2, 5, 0, 1, 1}, 1, -1, UNSTABLE + 200},
+        // r = 0 exactly (pole at -0): stable, but the integral diverges.
+        {"pole at 0", {10, -10, 10, -10, 1, 1}, -1, 1, UNSTABLE},
+        // T = 0 sends the pole to infinity.
+        {"leading coefficient 0", {10, -10, 10, -10, 1, 1}, 1, 0, UNSTABLE},
+        {"NaN point", {10, -10, 10, -10, 1, 1}, NAN, 1, UNSTABLE},
+        {"infinite point", {10, -10, 10, -10, 1, 1}, 1, INFINITY, UNSTABLE},
+    };
+    for (const Case& c : cases) {
+        State s = first_order();
+        s.KTWIN = c.w;
+        const Estimate e = quality_estimate(s, c.K, c.T);
+        EXPECT_NEAR(e.I, c.I, 1e-6) << c.what;
+        EXPECT_TRUE(std::isfinite(e.I)) << c.what;
+    }
+}
+
+TEST(QualityEstimate, ScaledPointAndCounter) {
+    State s = first_order();
+    s.KTWIN.Krange = 4;
+    s.KTWIN.Trange = 0.5;
+    s.OPTSET.NEVAL = 0;
+    quality_estimate(s, 0.25, 2);
+    const Estimate e = quality_estimate(s, 0.25, 2);
+    EXPECT_FLOAT_EQ(e.K, 1);
+    EXPECT_FLOAT_EQ(e.T, 1);
+    EXPECT_EQ(e.count, 2);
+    EXPECT_NEAR(e.I, 1.0 / 16, 1e-12);
+}
+
+TEST(QualityEstimate, Rows) {
+    const std::string row = progress_row(12, 1.5, -0.25, 1e8 + 50);
+    EXPECT_EQ(row, "   12 │  1.5000000     │ -.25000000     │ 0.10000005E+09");
+    EXPECT_EQ(root_error_row(3), "  ОШИБКА В POLRT=  3                                    ");
+    EXPECT_EQ(table_row(std::string(60, 'x')), std::string(56, 'x'));
+}
+
+// --- the form's checks ------------------------------------------------
+
+TEST(FormChecks, FirstMessageLastField) {
+    const FormValues ok{1, 1, 0.05f, 0.5f, 0.5f, 0, 1, 0, 1, 300, 1.193e-7};
+    struct Case {
+        const char* what;
+        FormValues v;
+        FormFault fault;
+        int item, column;
+    };
+    auto with = [&ok](auto change) {
+        FormValues v = ok;
+        change(v);
+        return v;
+    };
+    const Case cases[] = {
+        {"fine", ok, FormFault::None, 1, 1},
+        {"tп 0, kind 2", with([](FormValues& v) { v.kind = 2, v.tp = 0; }), FormFault::Tp, 6, 1},
+        {"tп 0, kind 1", with([](FormValues& v) { v.tp = 0; }), FormFault::None, 1, 1},
+        {"Ест 0", with([](FormValues& v) { v.est = 0; }), FormFault::Est, 5, 1},
+        {"Ест 1", with([](FormValues& v) { v.est = 1; }), FormFault::None, 1, 1},
+        {"Ест above 1", with([](FormValues& v) { v.est = 1.5f; }), FormFault::Est, 5, 1},
+        {"To above", with([](FormValues& v) { v.To = 2; }), FormFault::Start, 1, 2},
+        {"Ko below", with([](FormValues& v) { v.Ko = -1; }), FormFault::Start, 1, 1},
+        {"both outside", with([](FormValues& v) { v.Ko = -1, v.To = 2; }), FormFault::Start, 1, 1},
+        {"start on a limit", with([](FormValues& v) { v.Ko = 1, v.To = 0; }), FormFault::None, 1,
+         1},
+        // An empty T range also puts To outside; the limits' message, their field.
+        {"Tmin = Tmax", with([](FormValues& v) { v.Tmin = v.Tmax = 1; }), FormFault::Limits, 2, 2},
+        {"Kmin > Kmax", with([](FormValues& v) { v.Kmin = 2; }), FormFault::Limits, 2, 1},
+        {"N 0", with([](FormValues& v) { v.N = 0; }), FormFault::Budget, 7, 1},
+        {"eps at the limit", with([](FormValues& v) { v.eps = 1.192e-7; }), FormFault::Eps, 8, 1},
+        {"eps NaN", with([](FormValues& v) { v.eps = NAN; }), FormFault::Eps, 8, 1},
+        {"Ест and eps", with([](FormValues& v) { v.est = 0, v.eps = 0; }), FormFault::Est, 8, 1},
+    };
+    for (const Case& c : cases) {
+        const FormCheck r = check_form(c.v);
+        EXPECT_EQ(r.fault, c.fault) << c.what;
+        if (c.fault != FormFault::None) {
+            EXPECT_EQ(r.item, c.item) << c.what;
+            EXPECT_EQ(r.column, c.column) << c.what;
+            EXPECT_EQ(fault_message(c.fault).size() > 0, true);
+        }
+    }
+}
+
+// --- the methods ------------------------------------------------------
+
+// An objective that records every point it is asked for.
+struct Recorder {
+    std::vector<Vec> points;
+    std::function<double(const Vec&)> f;
+    int stop_at = -1;  // the call (0-based) at which the user presses Esc
+    Objective objective() {
+        return [this](const Vec& X, int32_t& stop) {
+            if (static_cast<int>(points.size()) == stop_at) stop = -1;
+            points.push_back(X);
+            return f(X);
+        };
+    }
+};
+
+double bowl(const Vec& X) {
+    return (X[0] - 0.3) * (X[0] - 0.3) + 2 * (X[1] + 0.2) * (X[1] + 0.2);
+}
+
+TEST(Cdesc, EndsAndBudget) {
+    struct Case {
+        const char* what;
+        std::function<double(const Vec&)> f;
+        double eps;
+        int32_t N;
+        EndCode code;
+        std::size_t evaluations;  // 0: not checked
+        Vec X;
+    } cases[] = {
+        // Steps of 1 from 0 all worse: one cycle of 2 trials per axis.
+        {"eps above 1: one cycle", bowl, 2.0, 300, EndCode::Normal, 5, {0, 0}},
+        {"equal values rejected",
+         [](const Vec&) { return 1.0; },
+         2.0,
+         300,
+         EndCode::Normal,
+         5,
+         {0, 0}},
+        {"budget: N + 1 evaluations",
+         [](const Vec&) { return 1.0; },
+         1e-6,
+         3,
+         EndCode::Budget,
+         4,
+         {0, 0}},
+        {"budget on a slope",
+         [](const Vec& X) { return -X[0]; },
+         1e-6,
+         10,
+         EndCode::Budget,
+         11,
+         {10, 0}},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        r.f = c.f;
+        Vec X{0, 0};
+        double F = 0;
+        EXPECT_EQ(CDESC(X, F, c.eps, r.objective(), c.N), c.code) << c.what;
+        if (c.evaluations) {
+            EXPECT_EQ(r.points.size(), c.evaluations) << c.what;
+        }
+        EXPECT_EQ(X, c.X) << c.what;
+        EXPECT_EQ(F, c.f(X)) << c.what;
+    }
+}
+
+TEST(Cdesc, FindsTheMinimumAndStops) {
+    Recorder r;
+    r.f = bowl;
+    Vec X{0, 0};
+    double F = 0;
+    EXPECT_EQ(CDESC(X, F, 1e-6, r.objective(), 10000), EndCode::Normal);
+    EXPECT_NEAR(X[0], 0.3, 1e-5);
+    EXPECT_NEAR(X[1], -0.2, 1e-5);
+
+    Recorder s;
+    s.f = bowl;
+    s.stop_at = 7;
+    X = {0, 0};
+    EXPECT_EQ(CDESC(X, F, 1e-6, s.objective(), 10000), EndCode::Stopped);
+    EXPECT_EQ(s.points.size(), 8u);
+    EXPECT_EQ(F, bowl(X));
+}
+
+TEST(Polyhed, InvalidArgumentsEndAtOnce) {
+    struct Case {
+        const char* what;
+        double eps;
+        int nvert;
+        int32_t N, IER;
+    } cases[] = {
+        {"eps below the float limit", 1.1e-7, 3, 300, 0},
+        {"vertex count", 1e-6, 2, 300, 0},
+        {"no budget", 1e-6, 3, 0, 0},
+        {"IER set", 1e-6, 3, 300, 2},
+    };
+    for (const Case& c : cases) {
+        Recorder r;
+        r.f = bowl;
+        Vec X{0.5, 0.5};
+        double F = 7;
+        int32_t ier = c.IER;
+        EXPECT_EQ(POLYHED(X, F, c.eps, c.nvert, 0.1, r.objective(), c.N, ier), EndCode::Stopped)
+            << c.what;
+        EXPECT_EQ(ier, 1) << c.what;
+        EXPECT_TRUE(r.points.empty()) << c.what;
+        EXPECT_EQ(X, (Vec{0.5, 0.5})) << c.what;
+    }
+    // The float limit itself is accepted.
+    Recorder r;
+    r.f = bowl;
+    Vec X{0, 0};
+    double F = 0;
+    int32_t ier = 0;
+    POLYHED(X, F, static_cast<double>(1.192e-7f), 3, 0.1, r.objective(), 20, ier);
+    EXPECT_FALSE(r.points.empty());
+}
+
+TEST(Polyhed, StepLengthPhase) {
+    // Linear along axis 1 and rising: the triple moves down by h until a
+    // position reaches -5, the step for that axis. Falling, it moves up; its
+    // first two points stand at positions 1 and 2 though they were taken at
+    // h and 2h, so the shifted triple (2, 2.1, 2.2) holds the values of 0.2h,
+    // 2.1 and 2.2 and finds a parabola with its vertex at 2.1556.
+    struct Case {
+        const char* what;
+        double slope;
+        double step;
+    } cases[] = {{"rising", 1, -5}, {"falling", -1, 0.776 / 0.36}};
+    for (const Case& c : cases) {
+        Recorder r;
+        r.f = [&c](const Vec& X) { return c.slope * X[0] + (X[1] - 0.5) * (X[1] - 0.5); };
+        r.stop_at = 1000;
+        Vec X{0, 0};
+        double F = 0;
+        int32_t ier = 0;
+        POLYHED(X, F, 1e-6, 3, 0.1, r.objective(), 5000, ier);
+        // The start polyhedron's vertex 2 is X moved by the step along axis 1.
+        bool found = false;
+        for (const Vec& p : r.points)
+            if (std::fabs(p[0] - c.step) < 1e-9 && p[1] == 0) found = true;
+        EXPECT_TRUE(found) << c.what;
+    }
+
+    // The budget is first looked at after the axis's three values.
+    for (int32_t N : {1, 3, 5}) {
+        Recorder r;
+        r.f = bowl;
+        Vec X{0.25, 0.75};
+        double F = 0;
+        int32_t ier = 0;
+        EXPECT_EQ(POLYHED(X, F, 1e-6, 3, 0.1, r.objective(), N, ier), EndCode::Budget) << N;
+        EXPECT_EQ(ier, 2);
+        EXPECT_EQ(X, (Vec{0.25, 0.75}));
+        EXPECT_EQ(r.points.size(), N < 3 ? 3u : 6u);
+    }
+}
+
+TEST(Polyhed, FindsTheMinimum) {
+    Recorder r;
+    r.f = bowl;
+    Vec X{0, 0};
+    double F = 0;
+    int32_t ier = 0;
+    EXPECT_EQ(POLYHED(X, F, 2e-7, 3, 0.1, r.objective(), 2000, ier), EndCode::Normal);
+    EXPECT_NEAR(X[0], 0.3, 1e-3);
+    EXPECT_NEAR(X[1], -0.2, 1e-3);
+    EXPECT_EQ(F, bowl(X));
+    EXPECT_EQ(ier, 0);
+}
+
+TEST(Polyhed, StallRuleTakesAnotherVertexOnTheFifthScan) {
+    // Values by call: the phase gives a parabola with its vertex at 1 on both
+    // axes; the start polyhedron 1, 2, 10; then every iteration reflects
+    // (5), contracts (10.5, worse), shrinks and finds 1, 2, 10 again, so
+    // vertex 3 is the worst scan after scan.
+    Recorder r;
+    int call = 0;
+    r.f = [&call](const Vec&) {
+        const int i = call++;
+        if (i < 6) return i % 3 == 1 ? -1.0 : 0.0;
+        if (i < 9) return std::array<double, 3>{1, 2, 10}[static_cast<std::size_t>(i - 6)];
+        return std::array<double, 5>{5, 10.5, 1, 2, 10}[static_cast<std::size_t>((i - 9) % 5)];
+    };
+    r.stop_at = 35;
+    Vec X{0, 0};
+    double F = 0;
+    int32_t ier = 0;
+    EXPECT_EQ(POLYHED(X, F, 1e-6, 3, 0.1, r.objective(), 1000, ier), EndCode::Stopped);
+    ASSERT_EQ(r.points.size(), 36u);
+    // The start polyhedron uses the steps found.
+    EXPECT_EQ(r.points[7], (Vec{1, 0}));
+    EXPECT_EQ(r.points[8], (Vec{0, 1}));
+    // Scans 1 to 5 reflect vertex 3 through the other two ...
+    const Vec& v2 = r.points[27];
+    const Vec& v3 = r.points[28];
+    EXPECT_EQ(r.points[29], (Vec{v2[0] - v3[0], v2[1] - v3[1]}));
+    // ... the sixth (the fifth in a row with the same worst) vertex 1.
+    const Vec& w2 = r.points[32];
+    const Vec& w3 = r.points[33];
+    EXPECT_EQ(r.points[34], (Vec{w2[0] + w3[0], w2[1] + w3[1]}));
+}
+
+const Seeder fixed_seed = [] { return uint16_t{77}; };
+
+TEST(Rsearch, FewerThan30EvaluationsOnlyProbe) {
+    Recorder r;
+    r.f = bowl;
+    Vec X{0.5, 0.5};
+    double F = bowl(X);
+    EXPECT_EQ(RSEARCH(X, {0, 0}, {1, 1}, 29 / 30, {}, r.objective(), F, fixed_seed),
+              EndCode::Normal);
+    EXPECT_EQ(r.points.size(), 3u);
+    EXPECT_EQ(X, (Vec{0.5, 0.5}));
+    EXPECT_EQ(r.points[1], (Vec{0.501, 0.5}));
+    EXPECT_EQ(r.points[2], (Vec{0.5, 0.501}));
+}
+
+TEST(Rsearch, StaysInBoundsAndIsReproducible) {
+    // The minimum lies outside the box: the search runs into its edges.
+    const Vec LO{-1, 0}, HI{1, 0.5};
+    auto far = [](const Vec& X) { return (X[0] - 5) * (X[0] - 5) + (X[1] + 3) * (X[1] + 3); };
+    std::vector<Vec> ends;
+    for (int run = 0; run < 2; ++run) {
+        Recorder r;
+        r.f = far;
+        Vec X{0, 0.25};
+        double F = far(X);
+        EXPECT_EQ(RSEARCH(X, LO, HI, 10, {}, r.objective(), F, fixed_seed), EndCode::Normal);
+        for (std::size_t k = 1 + X.size(); k < r.points.size(); ++k)
+            for (std::size_t i = 0; i < 2; ++i) {
+                EXPECT_GE(r.points[k][i], LO[i]);
+                EXPECT_LE(r.points[k][i], HI[i]);
+            }
+        EXPECT_LT(F, far({0, 0.25}));
+        EXPECT_EQ(F, far(X));
+        ends.push_back(X);
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+}
+
+TEST(Rsearch, StopKeepsTheBestPoint) {
+    Recorder r;
+    r.f = bowl;
+    r.stop_at = 40;
+    Vec X{0.9, 0.9};
+    double F = bowl(X);
+    EXPECT_EQ(RSEARCH(X, {0, 0}, {1, 1}, 10, {}, r.objective(), F, fixed_seed), EndCode::Stopped);
+    EXPECT_EQ(r.points.size(), 41u);
+    EXPECT_EQ(F, bowl(X));
+}
+
+TEST(EndMessage, Rows) {
+    EXPECT_TRUE(end_message(EndCode::Normal).empty());
+    EXPECT_EQ(end_message(EndCode::Budget),
+              " Сходимость не достигнута пpи заданном кол-ве итеpаций. ");
+    EXPECT_EQ(table_row(end_message(EndCode::Stopped)), end_message(EndCode::Stopped));
+}
+
+}  // namespace
