@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "numeric/poly.hpp"
 
@@ -125,6 +126,8 @@ void bounding_window(const BNDTAB_t& b, KTWIN_t& w) {
 }
 
 void widen_window(KTWIN_t& w) {
+    if (w.Kmax < w.Kmin) std::swap(w.Kmax, w.Kmin);
+    if (w.Tmax < w.Tmin) std::swap(w.Tmax, w.Tmin);
     widen_axis(w.Kmax, w.Kmin);
     widen_axis(w.Tmax, w.Tmin);
 }

@@ -30,8 +30,9 @@ void bounding_window(const BNDTAB_t& b, KTWIN_t& w);
 // float limit is held there and the other end moved instead; ends too far
 // apart for their difference to be a float close in about their centre to
 // just under the float range; one non-finite end counts as a zero width at
-// the other, two as -1..1. Windows that are already open are left as they
-// are.
+// the other, two as -1..1. Ends the wrong way round (limits typed so on the
+// optimisation form, which does not check them when left with Esc) are
+// swapped first. Windows that are already open are left as they are.
 void widen_window(KTWIN_t& w);
 
 // K and T per pixel: dK = (Kmax - Kmin) / (xr - xl), dT = (Tmax - Tmin) /

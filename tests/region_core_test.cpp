@@ -133,6 +133,13 @@ TEST(RegionCore, WidenLeavesAnOpenWindowAndOpensABadOne) {
     EXPECT_FLOAT_EQ(bad.Kmax, 4.04f);
     EXPECT_EQ(bad.Tmin, -1);
     EXPECT_EQ(bad.Tmax, 1);
+
+    KTWIN_t reversed = window(7, -3, 2, 1);  // Kmin, Kmax, Tmin, Tmax as typed
+    widen_window(reversed);
+    EXPECT_EQ(reversed.Kmin, -3);
+    EXPECT_EQ(reversed.Kmax, 7);
+    EXPECT_EQ(reversed.Tmin, 1);
+    EXPECT_EQ(reversed.Tmax, 2);
 }
 
 TEST(RegionCore, MiddleAndNearestPixel) {
