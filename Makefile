@@ -55,6 +55,7 @@ strict: test-deps
 # The README's pictures in doc/pictures/, made by the program's own headless
 # snaps.
 pictures: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
+	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
 	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
 	sh tools/make-pictures.sh '$(abspath $(BUILD))/app/dplane'
