@@ -49,3 +49,13 @@ strict: test-deps
 	      -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
 	cmake --build build-strict -j $(JOBS)
 	ctest --test-dir build-strict --output-on-failure -j $(JOBS) -LE 'x11|tmux|timing'
+
+.PHONY: pictures
+
+# The README's pictures in doc/pictures/, made by the program's own headless
+# snaps.
+pictures: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
+	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
+	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
+	sh tools/make-pictures.sh '$(abspath $(BUILD))/app/dplane'

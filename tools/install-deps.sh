@@ -6,7 +6,7 @@ set -eu
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
       libsdl2-dev libncurses-dev fonts-dejavu-core console-setup-linux"
 TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xdotool tmux
-           libvterm-dev clang-format python3"
+           libvterm-dev clang-format python3 man-db groff-base"
 
 want="$PKGS"
 [ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
