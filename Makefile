@@ -35,6 +35,16 @@ test-deps:
 clean:
 	rm -rf build build-*
 
+.PHONY: package
+
+# The Debian package (dplane_VERSION_ARCH.deb in $(BUILD)), made by CPack
+# from a Release build without the tests.
+package: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DDPLANE_SANITIZE=OFF \
+	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
+	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
+
 .PHONY: check-format strict
 
 # Every tracked C++ file must be as clang-format (the repo's .clang-format)

@@ -120,11 +120,15 @@ TEST(HelpFile, RecordsAreReadByNumber) {
     EXPECT_FALSE(read_help_record(1, rec));
 }
 
-TEST(HelpFile, LookedUpHereThenBesideTheProgram) {
+TEST(HelpFile, LookedUpHereThenInTheDataFolderThenBesideTheProgram) {
     const auto places = help_file_places();
-    ASSERT_EQ(places.size(), 2u);
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    ASSERT_EQ(places.size(), 4u);
     EXPECT_EQ(places[0], fs::path("dplane.hlp"));
-    EXPECT_EQ(places[1], fs::read_symlink("/proc/self/exe").parent_path() / "dplane.hlp");
+    EXPECT_EQ(places[1], fs::path(DPLANE_DATA_DIR) / "dplane.hlp");
+    EXPECT_TRUE(places[1].is_absolute()) << places[1];
+    EXPECT_EQ(places[2], (bin / DPLANE_BIN_TO_DATA / "dplane.hlp").lexically_normal());
+    EXPECT_EQ(places[3], bin / "dplane.hlp");
 }
 
 class HelpViewScreen : public ::testing::Test {

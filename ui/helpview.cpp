@@ -11,9 +11,20 @@ namespace fs = std::filesystem;
 
 std::vector<fs::path> help_file_places() {
     std::vector<fs::path> places{fs::path(HELP_FILE)};
+#ifdef DPLANE_DATA_DIR
+    places.push_back(fs::path(DPLANE_DATA_DIR) / HELP_FILE);
+#endif
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && exe.has_parent_path()) places.push_back(exe.parent_path() / HELP_FILE);
+    if (ec || !exe.has_parent_path()) return places;
+    const fs::path bin = exe.parent_path();
+#ifdef DPLANE_BIN_TO_DATA
+    // An install moved to another prefix (a package, cmake --install
+    // --prefix) keeps its data at the same place relative to the program.
+    const fs::path moved = (bin / DPLANE_BIN_TO_DATA / HELP_FILE).lexically_normal();
+    if (moved != places.back()) places.push_back(moved);
+#endif
+    places.push_back(bin / HELP_FILE);
     return places;
 }
 

@@ -14,8 +14,10 @@ namespace dplane::ui {
 inline constexpr int HELP_RECORD = 1920;
 inline constexpr const char* HELP_FILE = "dplane.hlp";
 
-// Where the help file is looked for, in order: the current folder, then the
-// folder of the running program (where the build and the install put it).
+// Where the help file is looked for, in order: the current folder, the
+// installed data folder (share/dplane under the install prefix), the same
+// folder found from the running program (an install moved elsewhere), then
+// the folder of the running program (where the build puts it).
 std::vector<std::filesystem::path> help_file_places();
 
 // Record `topic` (1-based) of the first help file that can be opened; false
