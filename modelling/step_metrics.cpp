@@ -91,6 +91,10 @@ Metrics metrics(const Response& r) {
     const double need = static_cast<double>(fastest) * T / 6.2831853 * SAMPLES_PER_PERIOD;
     const int N = static_cast<int>(std::clamp(need, double{MIN_SAMPLES}, double{MAX_SAMPLES}));
     const double dt = T / N;
+    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound))) {
+        m.status = MetricsStatus::OutOfRange;
+        return m;
+    }
 
     double peak_y = 1, peak_t = 0, low_y = 0;
     bool rise10 = false, rise90 = false;
@@ -144,6 +148,9 @@ Metrics metrics(const Response& r) {
     m.rise_time = t90 - t10;
     m.settle2 = s2;
     m.settle5 = s5;
+    for (double v :
+         {m.overshoot, m.undershoot, m.peak_time, m.peak_value, m.rise_time, m.settle2, m.settle5})
+        if (!std::isfinite(v)) m.status = MetricsStatus::OutOfRange;
     return m;
 }
 
@@ -166,6 +173,10 @@ std::vector<std::string> metrics_lines(const Metrics& m) {
             out.push_back(" Установившееся значение h(inf) = 0:");
             out.push_back(" перерегулирование и времена в долях");
             out.push_back(" установившегося значения не определены.");
+            return out;
+        case MetricsStatus::OutOfRange:
+            out.push_back(" Показатели не вычислены: h(t) выходит за");
+            out.push_back(" пределы представления чисел.");
             return out;
         case MetricsStatus::Ok:
             break;

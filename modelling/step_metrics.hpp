@@ -14,6 +14,7 @@ enum class MetricsStatus {
     Unstable,    // a pole in the right half-plane or on the axis: no final value
     Integrator,  // a pole at zero: h grows without end
     ZeroFinal,   // the final value is 0: the relative figures have no scale
+    OutOfRange,  // the response is too slow or too large for the figures to be found
 };
 
 struct Metrics {
