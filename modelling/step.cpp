@@ -12,6 +12,7 @@
 #include "modelling/graph.hpp"
 #include "modelling/results_file.hpp"
 #include "modelling/step_core.hpp"
+#include "modelling/step_metrics.hpp"
 #include "ui/kit.hpp"
 #include "ui/menubar.hpp"
 #include "ui/numkey.hpp"
@@ -26,6 +27,11 @@ constexpr std::string_view MENU_TITLE =
     "               Режим вычисления переходной характеристики системы              ";
 constexpr int32_t TOPIC = 4;
 constexpr int32_t SCAN_Y = 21;  // the Y key, capital or small
+constexpr int32_t SCAN_S = 31;  // the S key: Save from the metrics box
+
+bool is_f8(int32_t sc, int32_t as) {
+    return sc == key::F8 && as == asc::NONE;
+}
 
 enum Item : int16_t { SHOW = 1, GRAPH_ITEM, TABLE, SAVE, INTERVAL, LEAVE, ESC, HELP };
 
@@ -101,6 +107,33 @@ bool poles_usable(Display& d, const State& s, const DLGCOL_t& COLS, const step::
     return true;
 }
 
+// The metrics box over the current screen, in the table input window
+// colours; S saves its lines to the results file. The caller draws its
+// screen again afterwards.
+void metrics_box(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) {
+    const step::Metrics m = step::metrics(r);
+    std::vector<std::string> body = step::metrics_lines(m);
+    body.emplace_back("");
+    body.emplace_back(" S - сохранить в файл результатов, другая клавиша - выход");
+    const ui::MessageBox box{5, 9, ui::box_lines(62, body)};
+    ui::screen_colours(d, s.COLORS, scol::TINPUT_BG, scol::TINPUT_TEXT);
+    ui::draw_box(d, box);
+    ui::draw_shadow(d, COLS, box);
+    int32_t sc = 0, as = 0;
+    ui::KEYWAIT(d, sc, as);
+    ui::quit_on_alt_x(d, sc, as);
+    if (sc != SCAN_S || (as != 'S' && as != 's')) return;
+    s.DLGCOL.c(mcol::BG) = s.COLORS.c(scol::TINPUT_BG);
+    s.DLGCOL.c(mcol::TEXT) = s.COLORS.c(scol::TINPUT_TEXT);
+    s.DLGCOL.c(mcol::PATTERN) = COLS.c(mcol::SHADOW_BG);
+    save_results(d, s, COLS, [&] {
+        std::vector<std::string> out{""};
+        for (auto& l : step::metrics_lines(m)) out.push_back(std::move(l));
+        return out;
+    });
+    for (int role : {mcol::BG, mcol::TEXT, mcol::PATTERN}) s.DLGCOL.c(role) = COLS.c(role);
+}
+
 // The file dialog of the expression's save is drawn in the table input
 // window colours, as for the error coefficients.
 void save_expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) {
@@ -112,39 +145,50 @@ void save_expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Res
 }
 
 void expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) {
-    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    d.clear_screen();
-    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    ui::write_at(d, 1, 25, step::TITLE);
-    ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
     const auto lines = step::expression_lines(r);
-    int row = 2;
-    for (const auto& l : lines) ui::write_at(d, row++, 2, l + fmt::X(79 - utf8_length(l)));
-    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    ui::write_at(d, row, 2, " Сохранить результаты?(Y/N)");
     int32_t sc = 0, as = 0;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
+    int row = 2;
+    for (;;) {
+        ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
+        d.clear_screen();
+        ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
+        ui::write_at(d, 1, 25, step::TITLE);
+        ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
+        row = 2;
+        for (const auto& l : lines) ui::write_at(d, row++, 2, l + fmt::X(79 - utf8_length(l)));
+        ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
+        ui::write_at(d, row, 2, " Сохранить результаты?(Y/N)");
+        ui::KEYWAIT(d, sc, as);
+        ui::quit_on_alt_x(d, sc, as);
+        if (!is_f8(sc, as)) break;
+        metrics_box(d, s, COLS, r);
+    }
     const bool yes = sc == SCAN_Y && (as == 'Y' || as == 'y');
     ui::write_at(d, row, 30, yes ? " Y" : " N");
     if (yes) save_expression(d, s, COLS, r);
 }
 
-void table(Display& d, const State& s) {
-    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    d.clear_screen();
-    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    ui::write_at(d, 1, 32, "Переходная функция");
-    ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
-    ui::write_at(d, 2, 1, step::TOP);
-    ui::write_at(d, 3, 1, step::HEAD);
-    ui::write_at(d, 4, 1, step::MID);
-    int row = 5;
-    for (const auto& l : step::table_lines(s.CHARPT)) ui::write_at(d, row++, 1, l);
-    ui::write_at(d, 22, 1, step::BOTTOM);
-    ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-    ui::write_at(d, 23, 21, "Для продолжения нажмите любую клавишу");
-    wait_key(d);
+void table(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) {
+    for (;;) {
+        ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
+        d.clear_screen();
+        ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
+        ui::write_at(d, 1, 32, "Переходная функция");
+        ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
+        ui::write_at(d, 2, 1, step::TOP);
+        ui::write_at(d, 3, 1, step::HEAD);
+        ui::write_at(d, 4, 1, step::MID);
+        int row = 5;
+        for (const auto& l : step::table_lines(s.CHARPT)) ui::write_at(d, row++, 1, l);
+        ui::write_at(d, 22, 1, step::BOTTOM);
+        ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
+        ui::write_at(d, 23, 21, "Для продолжения нажмите любую клавишу");
+        int32_t sc = 0, as = 0;
+        ui::KEYWAIT(d, sc, as);
+        ui::quit_on_alt_x(d, sc, as);
+        if (!is_f8(sc, as)) return;
+        metrics_box(d, s, COLS, r);
+    }
 }
 
 void show_graph(Display& d, const State& s) {
@@ -285,7 +329,7 @@ void STEP(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
                 show_graph(d, s);
                 break;
             case TABLE:
-                table(d, s);
+                table(d, s, COLS, r);
                 break;
             case SAVE:
                 save_results(d, s, COLS, [&] { return step::table_records(s.CHARPT); });

@@ -20,6 +20,7 @@
 #include "modelling/closing.hpp"
 #include "modelling/model.hpp"
 #include "modelling/step_core.hpp"
+#include "modelling/step_metrics.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -568,4 +569,28 @@ TEST(StepScreens, StudiesThatCannotBeMade) {
     // Alt+X in the study ends the program.
     State s = fresh();
     EXPECT_TRUE(model(s, {1, 1}, {1}, "Alt+X").ended);
+}
+
+TEST(StepScreens, MetricsBoxOnF8AndItsSave) {
+    InTempDir dir;
+    State s = fresh();
+    const DLGCOL_t dlg = s.DLGCOL;
+    // The table, F8 and S with a file name, the table again, F8 and a key
+    // that closes the box; then the expression with F8 and N.
+    const Outcome r = model(s, {2, 3, 1}, {2},
+                            "Right Right Enter F8 \"s\" \"res.txt\" Enter F8 Space Space "
+                            "Enter F8 Space \"n\" Esc Esc");
+    EXPECT_FALSE(r.ended);
+    ROOTS_t roots;
+    const step::Response resp = step::analyse(work_of(s), roots);
+    const auto lines = step::metrics_lines(step::metrics(resp));
+    bool box_seen = false;
+    for (const TextFrame& f : r.shots)
+        box_seen = box_seen || at(f, 6, 10, 45).find(lines.front().substr(1, 40)) == 1;
+    EXPECT_TRUE(box_seen);
+    std::vector<std::string> want{""};
+    want.insert(want.end(), lines.begin(), lines.end());
+    EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
+    EXPECT_EQ(s.DLGCOL, dlg);
+    s.FILES.out.close();
 }
