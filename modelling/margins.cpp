@@ -148,7 +148,7 @@ std::vector<std::string> box_lines(const Margins& m, bool closed) {
     std::vector<std::string> l;
     if (closed) {
         l.push_back("Запасы устойчивости вычисляются для разомкнутой системы.");
-        l.push_back("Разомкните систему в меню режима анализа.");
+        l.push_back("Разомкните систему в меню режима моделирования.");
         return l;
     }
     l.push_back("Запасы устойчивости разомкнутой системы");
@@ -156,7 +156,7 @@ std::vector<std::string> box_lines(const Margins& m, bool closed) {
     for (std::size_t i = 0; i < m.gain.size() && i < MAX_SHOWN; ++i) {
         const auto& g = m.gain[i];
         l.push_back("  w=" + fmt::G(g.w, 12, 5) + "  K=" + fmt::G(g.factor, 12, 5) + " (" +
-                    fmt::G(g.db, 11, 4) + " дБ)");
+                    fmt::F(g.db, 8, 2) + " дБ)");
     }
     if (m.gain.size() > MAX_SHOWN)
         l.push_back("  ещё пересечений: " +
@@ -164,7 +164,7 @@ std::vector<std::string> box_lines(const Margins& m, bool closed) {
     l.push_back("По фазе:" + std::string(m.phase.empty() ? " нет" : ""));
     for (std::size_t i = 0; i < m.phase.size() && i < MAX_SHOWN; ++i) {
         const auto& p = m.phase[i];
-        l.push_back("  w=" + fmt::G(p.w, 12, 5) + "  fi=" + fmt::G(p.degrees, 11, 4) +
+        l.push_back("  w=" + fmt::G(p.w, 12, 5) + "  fi=" + fmt::F(p.degrees, 8, 2) +
                     " гр.  tau=" + fmt::G(p.delay, 11, 4));
     }
     if (m.phase.size() > MAX_SHOWN)
