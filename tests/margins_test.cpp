@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -119,3 +120,22 @@ TEST(Margins, BoxSaysWhatIsMissing) {
 }
 
 }  // namespace
+
+// Coefficients no arithmetic can square give no crossovers, never a NaN.
+TEST(Margins, BadCoefficientsGiveNoCrossovers) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::vector<double>> dens{{0, 2, 3, inf}, {nan, 1}, {1e300, 1e300, 1}};
+    for (const auto& den : dens) {
+        WorkCopy w = work({1, 1}, {1});
+        for (std::size_t i = 0; i < den.size(); ++i) w.a(static_cast<int>(i)) = den[i];
+        w.n = static_cast<int>(den.size()) - 1;
+        const margins::Margins m = margins::compute(w);
+        for (const auto& g : m.gain) EXPECT_TRUE(std::isfinite(g.factor));
+        for (const auto& p : m.phase) EXPECT_TRUE(std::isfinite(p.delay));
+        for (const auto& s : margins::box_lines(m, false)) {
+            EXPECT_EQ(s.find("nan"), std::string::npos) << s;
+            EXPECT_EQ(s.find("inf"), std::string::npos) << s;
+        }
+    }
+}
