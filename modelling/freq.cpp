@@ -2,6 +2,7 @@
 // the tables, the graphs, the range dialog and the save.
 #include "modelling/freq.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 #include "model/keys.hpp"
 #include "modelling/freq_core.hpp"
 #include "modelling/graph.hpp"
+#include "modelling/margins.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/kit.hpp"
 #include "ui/menubar.hpp"
@@ -34,7 +36,21 @@ constexpr std::string_view TITLE =
 // until the next computation.
 constexpr int CONSOLE_ROW = 22;
 
-enum Item : int16_t { GRAPH_A = 1, TABLE_A, GRAPH_UV, TABLE_UV, SAVE, RANGE, LEAVE, ESC, HELP };
+enum Item : int16_t {
+    GRAPH_A = 1,
+    TABLE_A,
+    GRAPH_UV,
+    TABLE_UV,
+    SAVE,
+    RANGE,
+    LEAVE,
+    ESC,
+    HELP,
+    MARGINS
+};
+
+// Said on every help line that has room for it.
+constexpr std::string_view F8_HINT = "  F8 - запасы";
 
 std::string padded(std::string_view t, int w) {
     std::string r(t);
@@ -45,17 +61,19 @@ std::string padded(std::string_view t, int w) {
 // A bar of MENUBAR from its shown items and help lines.
 int16_t bar(Display& d, const State& s, const DLGCOL_t& COLS,
             std::span<const std::string_view> items, std::span<const std::string_view> help,
-            int16_t row, int32_t topic) {
+            int16_t row, int32_t topic, int32_t extra = 0) {
     std::vector<std::string> it, hl;
     std::vector<int16_t> widths;
     for (std::size_t i = 0; i < items.size(); ++i) {
         it.push_back(padded(items[i], ILEN));
         widths.push_back(static_cast<int16_t>(utf8_length(items[i])));
-        hl.push_back(padded(help[i], 79));
+        std::string h(help[i]);
+        if (extra != 0 && utf8_length(h) + utf8_length(F8_HINT) <= 79) h += F8_HINT;
+        hl.push_back(padded(h, 79));
     }
     const auto n = static_cast<int16_t>(items.size());
     int16_t sel = static_cast<int16_t>(n + 2);
-    ui::MENUBAR(d, s.COLORS, sel, n, ILEN, it, widths, row, COLS, hl, 1, topic);
+    ui::MENUBAR(d, s.COLORS, sel, n, ILEN, it, widths, row, COLS, hl, 1, topic, extra);
     return sel;
 }
 
@@ -72,7 +90,7 @@ class Study {
         compute();
         for (;;) {
             const int16_t sel = menu();
-            if (sel != SAVE && sel != RANGE) {
+            if (sel != SAVE && sel != RANGE && sel != MARGINS) {
                 d_.set_background_colour(0);
                 d_.clear_screen();
             }
@@ -97,6 +115,9 @@ class Study {
                     break;
                 case RANGE:
                     range_dialog();
+                    break;
+                case MARGINS:
+                    margins_box();
                     break;
                 case LEAVE:
                 case ESC:
@@ -155,7 +176,31 @@ class Study {
         ui::menu_colours(d_, cols_, mcol::HINT_BG, mcol::HINT_TEXT);
         ui::write_at(d_, 1, 1, TITLE);
         console_lines();
-        return bar(d_, s_, cols_, items, help, 3, TOPIC);
+        return bar(d_, s_, cols_, items, help, 3, TOPIC, key::F8);
+    }
+
+    // Over the menu screen, for the open loop as entered; any key goes back.
+    void margins_box() {
+        const auto text = margins::box_lines(margins::compute(w_), w_.closed);
+        std::size_t width = 0;
+        for (const auto& l : text)
+            width = std::max(width, static_cast<std::size_t>(utf8_length(l)));
+        const std::string_view hint = "Для продолжения нажмите любую клавишу";
+        width = std::max(width, static_cast<std::size_t>(utf8_length(hint)));
+        std::string bar_line;
+        for (std::size_t i = 0; i < width + 2; ++i) bar_line += "─";
+        std::string low_line;
+        for (std::size_t i = 0; i < width + 2; ++i) low_line += "═";
+        std::vector<std::string> lines{"┌" + bar_line + "╖"};
+        for (const auto& l : text)
+            lines.push_back("│ " + padded(l, static_cast<int>(width)) + " ║");
+        lines.push_back("│ " + padded(hint, static_cast<int>(width)) + " ║");
+        lines.push_back("╘" + low_line + "╝");
+        const int col = std::max(1, (80 - static_cast<int>(width) - 4) / 2 + 1);
+        const ui::MessageBox box{6, col, lines};
+        const platform::KeyEvent k =
+            ui::show_message(d_, cols_, box, cols_.c(mcol::TEXT), cols_.c(mcol::BG));
+        ui::quit_on_alt_x(d_, k.scan, k.ascii);
     }
 
     // The root finder's errors of the last computation, where the user sees

@@ -691,3 +691,31 @@ TEST(FreqScreens, RootFinderErrorsStandOnTheMenu) {
     const Outcome fine = model(ok, work({1, 2, 1}, {1}), TO_FREQ + "Enter Esc Esc");
     EXPECT_EQ(at(fine.shots[6], 22, 1, 21), repeat("░", 21));
 }
+
+// F8 opens the margins box over the menu, for the open loop only.
+TEST(FreqScreens, F8ShowsTheMarginsOfTheOpenLoop) {
+    auto shows = [](const Outcome& r, const std::string& text) {
+        for (const auto& f : r.shots)
+            for (int row = 1; row <= 25; ++row)
+                if (at(f, row, 1, 80).find(text) != std::string::npos) return true;
+        return false;
+    };
+    const WorkCopy w = work({0, 2, 3, 1}, {2});
+    {
+        State s = fresh();
+        const Outcome r = model(s, w, TO_FREQ + "Enter F8 Space Esc Esc");
+        EXPECT_FALSE(r.ended);
+        ASSERT_GE(r.shots.size(), 8u);
+        EXPECT_NE(at(r.shots[7], 7, 1, 80).find("Запасы устойчивости разомкнутой системы"),
+                  std::string::npos);
+        EXPECT_TRUE(shows(r, "K=" + fmt::G(3, 12, 5)));
+        EXPECT_TRUE(shows(r, fmt::G(std::sqrt(2.0), 12, 5)));
+    }
+    {
+        State s = fresh();
+        const Outcome r = model(s, w, "Right Right Enter " + TO_FREQ + "Enter F8 Space Esc Esc");
+        EXPECT_FALSE(r.ended);
+        EXPECT_TRUE(shows(r, "для разомкнутой системы"));
+        EXPECT_FALSE(shows(r, "K=" + fmt::G(3, 12, 5)));
+    }
+}

@@ -58,7 +58,7 @@ void help_error_box(Display& d, const DLGCOL_t& COLS) {
 void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_t ILEN,
              std::span<const std::string> ITEMS, std::span<const int16_t> W, int16_t ROW,
              const DLGCOL_t& COLS, std::span<const std::string> HELP, int16_t SHOWHELP,
-             int32_t TOPIC) {
+             int32_t TOPIC, int32_t EXTRA) {
     // The lists hold N entries; a shorter one is a caller's slip, and the
     // bar then has as many items as every list can give.
     const int n = std::min<int>({N, static_cast<int>(ITEMS.size()), static_cast<int>(W.size()),
@@ -146,6 +146,10 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
             if (T != 0) HELPVIEW(d, colors, T);
             SEL = static_cast<int16_t>(N + 2);
             if (T == -1) help_error_box(d, COLS);
+            return;
+        }
+        if (EXTRA != 0 && scan == EXTRA && ascii == asc::NONE) {
+            SEL = static_cast<int16_t>(N + 3);
             return;
         }
         quit_on_alt_x(d, scan, ascii);

@@ -19,11 +19,13 @@ inline constexpr const char* MENU_TOO_LONG = "Ошибка: длина меню 
 // of which W(i) are shown; HELP the 79-character help lines (shown when
 // SHOWHELP >= 1); TOPIC the help record for F1 (0: none). `colors` gives
 // the help viewer its table colours. Items wider than 78 in all: the console
-// line and a return with SEL untouched. Alt+X ends the program.
+// line and a return with SEL untouched. Alt+X ends the program. EXTRA, a
+// scan code of a function key (0: none), returns SEL = N+3 for a screen's
+// own readout.
 void MENUBAR(platform::Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_t ILEN,
              std::span<const std::string> ITEMS, std::span<const int16_t> W, int16_t ROW,
              const DLGCOL_t& COLS, std::span<const std::string> HELP, int16_t SHOWHELP,
-             int32_t TOPIC);
+             int32_t TOPIC, int32_t EXTRA = 0);
 
 // A menu screen of the modes: the screen cleared in colour 0, the background
 // pattern on rows 2..24, the 79-character title at row 1 in the help-line
