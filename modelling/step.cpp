@@ -33,7 +33,7 @@ bool is_f8(int32_t sc, int32_t as) {
     return sc == key::F8 && as == asc::NONE;
 }
 
-enum Item : int16_t { SHOW = 1, GRAPH_ITEM, TABLE, SAVE, INTERVAL, LEAVE, ESC, HELP };
+enum Item : int16_t { SHOW = 1, GRAPH_ITEM, TABLE, SAVE, INTERVAL, LEAVE, ESC, HELP, METRICS };
 
 int16_t study_menu(Display& d, const State& s, const DLGCOL_t& COLS) {
     const std::array<std::string_view, 6> items{"Показать h(t) ", "График h(t) ", "Таблица h(t) ",
@@ -45,7 +45,7 @@ int16_t study_menu(Display& d, const State& s, const DLGCOL_t& COLS) {
         " Сохранение результатов вычисления переходной характеристики на диске",
         " Изменение интервала вычисления переходной характеристистики: t0<t<tк",
         " Выход в режим выбора типа исследуемой характеристики"};
-    return ui::menu_screen(d, s.COLORS, COLS, MENU_TITLE, items, help, TOPIC);
+    return ui::menu_screen(d, s.COLORS, COLS, MENU_TITLE, items, help, TOPIC, key::F8);
 }
 
 void wait_key(Display& d) {
@@ -317,13 +317,16 @@ void STEP(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
     step::values(r, grid, s.CHARPT);
     for (;;) {
         const int16_t sel = study_menu(d, s, COLS);
-        if (sel != SAVE && sel != INTERVAL) {
+        if (sel != SAVE && sel != INTERVAL && sel != METRICS) {
             d.set_background_colour(0);
             d.clear_screen();
         }
         switch (sel) {
             case SHOW:
                 expression(d, s, COLS, r);
+                break;
+            case METRICS:  // F8: the box over the menu
+                metrics_box(d, s, COLS, r);
                 break;
             case GRAPH_ITEM:
                 show_graph(d, s);

@@ -593,4 +593,14 @@ TEST(StepScreens, MetricsBoxOnF8AndItsSave) {
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
     EXPECT_EQ(s.DLGCOL, dlg);
     s.FILES.out.close();
+
+    // F8 on the study's menu: the box over the menu, any key, the menu again.
+    State m = fresh();
+    const Outcome on_menu = model(m, {2, 3, 1}, {2}, "F8 Space Esc Esc");
+    EXPECT_FALSE(on_menu.ended);
+    ASSERT_GE(on_menu.shots.size(), 3u);
+    bool menu_box = false;
+    for (const TextFrame& f : on_menu.shots)
+        menu_box = menu_box || at(f, 6, 10, 45).find(lines.front().substr(1, 40)) == 1;
+    EXPECT_TRUE(menu_box);
 }

@@ -158,7 +158,7 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
 
 int16_t menu_screen(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
                     std::string_view title, std::span<const std::string_view> items,
-                    std::span<const std::string_view> help, int32_t topic) {
+                    std::span<const std::string_view> help, int32_t topic, int32_t extra) {
     constexpr int16_t ILEN = 16;
     constexpr int16_t ROW = 3;
     auto pad = [](std::string_view t, int w) {
@@ -184,7 +184,7 @@ int16_t menu_screen(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
     }
     const auto count = static_cast<int16_t>(n);
     int16_t sel = static_cast<int16_t>(count + 2);
-    MENUBAR(d, colors, sel, count, ILEN, padded, widths, ROW, COLS, lines, 1, topic);
+    MENUBAR(d, colors, sel, count, ILEN, padded, widths, ROW, COLS, lines, 1, topic, extra);
     return sel;
 }
 

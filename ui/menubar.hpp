@@ -30,10 +30,11 @@ void MENUBAR(platform::Display& d, const COLORS_t& colors, int16_t& SEL, int16_t
 // A menu screen of the modes: the screen cleared in colour 0, the background
 // pattern on rows 2..24, the 79-character title at row 1 in the help-line
 // colours, and the bar on row 3 with its help lines (items stored in 16
-// characters, each shown as long as it is given). Returns MENUBAR's result.
+// characters, each shown as long as it is given). Returns MENUBAR's result;
+// EXTRA as there.
 int16_t menu_screen(platform::Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
                     std::string_view title, std::span<const std::string_view> items,
-                    std::span<const std::string_view> help, int32_t topic);
+                    std::span<const std::string_view> help, int32_t topic, int32_t extra = 0);
 
 // The first column of the frame for items L characters wide in all.
 int menubar_c0(int L);
