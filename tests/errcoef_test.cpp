@@ -19,6 +19,7 @@
 #include "modelling/errcoef.hpp"
 #include "modelling/errcoef_core.hpp"
 #include "modelling/model.hpp"
+#include "modelling_script.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -91,26 +92,15 @@ ExactSeries exact_series(const std::vector<long long>& en, const std::vector<lon
     return r;
 }
 
-fs::path fixture_path(const std::string& name) {
-    return fs::path(DPLANE_TEST_DATA) / "errcoef" / name;
-}
+using testing_modelling::as_file;
+using testing_modelling::at;
+using testing_modelling::find_shot;
+using testing_modelling::fresh;
+using testing_modelling::lines_text;
+using testing_modelling::Outcome;
 
-// Compares with a fixture's text (UTF-8 lines ended by LF). With
-// DPLANE_REGEN set in the environment the fixture is written instead.
 void expect_fixture(const std::string& text, const std::string& name) {
-    const fs::path p = fixture_path(name);
-    if (std::getenv("DPLANE_REGEN")) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return;
-    }
-    EXPECT_EQ(text, InTempDir::read(p)) << name;
-}
-
-std::string lines_text(const std::vector<std::string>& records) {
-    std::string t;
-    for (const auto& r : records) t += r + "\n";
-    return t;
+    testing_modelling::expect_fixture("errcoef", text, name);
 }
 
 bool shows_no_bad_number(const std::string& t) {
@@ -272,46 +262,13 @@ TEST(ErrorCoefficientRecords, BothLineLayoutsAgainstFixtures) {
 
 namespace {
 
-State fresh() {
-    State s;
-    init_start_values(s);
-    set_default_colours(s);
-    return s;
-}
-
-struct Outcome {
-    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
-    bool ended = false;
-};
-
 // The modelling mode from the D-partition on W = num/den, keys after it.
 Outcome model(State& s, Coefs den, Coefs num, int n, int m, const std::string& keys) {
     s.BNDTAB.n = n;
     s.BNDTAB.m = m;
     s.KTCOEF.P1 = den;
     s.KTCOEF.P2 = num;
-    testing_ui::ScriptDriver drv(testing_ui::script_keys(keys));
-    platform::Display d(drv);
-    Outcome r;
-    try {
-        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-              s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
-    } catch (const ui::ProgramEnd&) {
-        r.ended = true;
-    }
-    r.shots = drv.screens;
-    return r;
-}
-
-std::string at(const TextFrame& f, int row, int col, int n) {
-    return testing_ui::cells(f, row, col, n);
-}
-
-int find_shot(const std::vector<TextFrame>& shots, std::size_t from, int row, int col,
-              const std::string& text) {
-    for (std::size_t k = from; k < shots.size(); ++k)
-        if (at(shots[k], row, col, utf8_length(text)) == text) return static_cast<int>(k);
-    return -1;
+    return testing_modelling::run_model(s, keys);
 }
 
 const std::string TF_TITLE = "Пеpедаточная функция для ошибки Фe(s)";
@@ -319,12 +276,6 @@ const std::string SERIES_TITLE = "Коэффициенты ошибок ";
 const std::string MENU_TITLE = "Режим моделирования основных характеристик системы";
 // From the menu's first item: Left to "Выход", Left to "Фe(s) ", Enter.
 const std::string OPEN_ITEM = "Left Left Enter ";
-
-std::string as_file(const std::vector<std::string>& records) {
-    std::string out;
-    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
-    return out;
-}
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "modelling/closing.hpp"
 #include "modelling/freq_core.hpp"
 #include "modelling/model.hpp"
+#include "modelling_script.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -468,18 +469,10 @@ TEST(FreqTables, SaveRecordsAgainstFixtures) {
 namespace {
 
 using platform::TextFrame;
-
-State fresh() {
-    State s;
-    init_start_values(s);
-    set_default_colours(s);
-    return s;
-}
-
-struct Outcome {
-    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
-    bool ended = false;
-};
+using testing_modelling::as_file;
+using testing_modelling::at;
+using testing_modelling::fresh;
+using testing_modelling::Outcome;
 
 // The modelling mode entered from the D-partition on W = num/den, straight
 // to its menu; "АФЧХ " is its fifth item.
@@ -488,34 +481,13 @@ Outcome model(State& s, const WorkCopy& w, const std::string& keys) {
     s.BNDTAB.m = w.m;
     for (int i = 0; i <= w.n; ++i) s.KTCOEF.P1(i) = static_cast<Real>(w.a(i));
     for (int i = 0; i <= w.m; ++i) s.KTCOEF.P2(i) = static_cast<Real>(w.b(i));
-    testing_ui::ScriptDriver drv(testing_ui::script_keys(keys));
-    platform::Display d(drv);
-    Outcome r;
-    try {
-        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-              s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
-    } catch (const ui::ProgramEnd&) {
-        r.ended = true;
-    }
-    r.shots = drv.screens;
-    return r;
+    return testing_modelling::run_model(s, keys);
 }
 
 const std::string TO_FREQ = "Right Right Right Right Enter ";
 
-std::string at(const TextFrame& f, int row, int col, int n) {
-    return testing_ui::cells(f, row, col, n);
-}
-
-// Compares with a fixture's text (UTF-8 lines ended by LF); with
-// DPLANE_REGEN set the fixture is written instead.
 void expect_fixture(const std::string& text, const std::string& name) {
-    const fs::path p = fs::path(DPLANE_TEST_DATA) / "freq" / name;
-    if (std::getenv("DPLANE_REGEN")) {
-        std::ofstream(p, std::ios::binary) << text;
-        return;
-    }
-    EXPECT_EQ(text, InTempDir::read(p)) << name;
+    testing_modelling::expect_fixture("freq", text, name);
 }
 
 // The 17 lines of a table as a screen shows them from row 5.
@@ -532,12 +504,6 @@ CHARPT_t expected(const WorkCopy& w, Kind fm, const Range* typed = nullptr) {
     const Range r = typed ? *typed : freq::default_range(w, roots, fm);
     freq::compute(w, r, fm, roots, ch);
     return ch;
-}
-
-std::string as_file(const std::vector<std::string>& records) {
-    std::string out;
-    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
-    return out;
 }
 
 }  // namespace

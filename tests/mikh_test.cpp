@@ -23,6 +23,7 @@
 #include "modelling/mikh.hpp"
 #include "modelling/mikh_core.hpp"
 #include "modelling/model.hpp"
+#include "modelling_script.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -79,37 +80,13 @@ std::complex<long double> c_at(const MikhPoly& p, double w) {
     return v;
 }
 
-fs::path fixture_path(const std::string& name) {
-    return fs::path(DPLANE_TEST_DATA) / "mikh" / name;
-}
+using testing_modelling::as_file;
+using testing_modelling::at;
+using testing_modelling::fresh;
+using testing_modelling::lines_text;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Compares with a fixture (UTF-8 lines ended by LF); DPLANE_REGEN writes it.
 void expect_fixture(const std::string& text, const std::string& name) {
-    const fs::path p = fixture_path(name);
-    if (std::getenv("DPLANE_REGEN")) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return;
-    }
-    EXPECT_EQ(text, read_file(p)) << name;
-}
-
-std::string lines_text(const std::vector<std::string>& records) {
-    std::string t;
-    for (const auto& r : records) t += r + "\n";
-    return t;
-}
-
-State fresh() {
-    State s;
-    init_start_values(s);
-    set_default_colours(s);
-    return s;
+    testing_modelling::expect_fixture("mikh", text, name);
 }
 
 // The script driver, also noting whether each key was read in a graphics
@@ -161,21 +138,10 @@ Outcome study(State& s, const WorkCopy& w, const std::string& keys) {
     return run(keys, [&](platform::Display& d) { mikhailov(d, s, w, s.MAIN.MENUCOL); });
 }
 
-std::string at(const TextFrame& f, int row, int col, int n) {
-    return testing_ui::cells(f, row, col, n);
-}
-
 const std::string STUDY_TITLE = "Исследование устойчивости системы по критерию Михайлова";
 
 bool is_menu(const TextFrame& f) {
     return at(f, 1, 13, utf8_length(STUDY_TITLE)) == STUDY_TITLE;
-}
-
-// The records as the file holds them: code page 866, CR LF.
-std::string as_file(const std::vector<std::string>& records) {
-    std::string out;
-    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
-    return out;
 }
 
 }  // namespace

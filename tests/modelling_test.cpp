@@ -25,6 +25,7 @@
 #include "modelling/coeffile.hpp"
 #include "modelling/editor.hpp"
 #include "modelling/model.hpp"
+#include "modelling_script.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -37,12 +38,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-State fresh() {
-    State s;
-    init_start_values(s);
-    set_default_colours(s);
-    return s;
-}
+using testing_modelling::as_file;
+using testing_modelling::at;
+using testing_modelling::find_shot;
+using testing_modelling::fresh;
+using testing_modelling::lines_text;
+using testing_modelling::Outcome;
 
 Coefs coefs(std::initializer_list<Real> by_power) {
     Coefs c;
@@ -51,75 +52,21 @@ Coefs coefs(std::initializer_list<Real> by_power) {
     return c;
 }
 
-struct Outcome {
-    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
-    bool ended = false;            // the program was ended (Alt+X, or keys ran out)
-};
-
-Outcome run(const std::string& keys, const std::function<void(platform::Display&)>& screen) {
-    testing_ui::ScriptDriver drv(testing_ui::script_keys(keys));
-    platform::Display d(drv);
-    Outcome r;
-    try {
-        screen(d);
-    } catch (const ui::ProgramEnd&) {
-        r.ended = true;
-    }
-    r.shots = drv.screens;
-    return r;
-}
-
 // The modelling mode as the callers open it, on s's plain-form arrays
 // (denominator P1, numerator P2).
 Outcome model(State& s, const std::string& keys, ModelFrom from) {
-    return run(keys, [&](platform::Display& d) {
-        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-              s.MAIN.FNAME, s.MAIN.MENUCOL, from);
-    });
+    return testing_modelling::run_model(s, keys, from);
 }
 
-std::string at(const TextFrame& f, int row, int col, int n) {
-    return testing_ui::cells(f, row, col, n);
+Outcome run(const std::string& keys, const std::function<void(platform::Display&)>& screen) {
+    return testing_modelling::run_script(keys, screen);
 }
 
-// The first shot from `from` on with the text at (row, col); -1 for none.
-int find_shot(const std::vector<TextFrame>& shots, std::size_t from, int row, int col,
-              const std::string& text) {
-    for (std::size_t k = from; k < shots.size(); ++k)
-        if (at(shots[k], row, col, utf8_length(text)) == text) return static_cast<int>(k);
-    return -1;
+void expect_fixture(const std::string& text, const std::string& name) {
+    testing_modelling::expect_fixture("modelling", text, name);
 }
 
 const std::string MENU_TITLE = "Режим моделирования основных характеристик системы";
-
-// The records as the file holds them: code page 866, CR LF.
-std::string as_file(const std::vector<std::string>& records) {
-    std::string out;
-    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
-    return out;
-}
-
-fs::path fixture_path(const std::string& name) {
-    return fs::path(DPLANE_TEST_DATA) / "modelling" / name;
-}
-
-// Compares with a fixture's text (UTF-8 lines ended by LF). With
-// DPLANE_REGEN set in the environment the fixture is written instead.
-void expect_fixture(const std::string& text, const std::string& name) {
-    const fs::path p = fixture_path(name);
-    if (std::getenv("DPLANE_REGEN")) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return;
-    }
-    EXPECT_EQ(text, InTempDir::read(p)) << name;
-}
-
-std::string lines_text(const std::vector<std::string>& records) {
-    std::string t;
-    for (const auto& r : records) t += r + "\n";
-    return t;
-}
 
 }  // namespace
 

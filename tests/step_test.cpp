@@ -21,6 +21,7 @@
 #include "modelling/model.hpp"
 #include "modelling/step_core.hpp"
 #include "modelling/step_metrics.hpp"
+#include "modelling_script.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -146,30 +147,14 @@ Studied study(const WorkCopy& w) {
     return s;
 }
 
-fs::path fixture_path(const std::string& name) {
-    return fs::path(DPLANE_TEST_DATA) / "step" / name;
-}
+using testing_modelling::as_file;
+using testing_modelling::at;
+using testing_modelling::fresh;
+using testing_modelling::lines_text;
+using testing_modelling::Outcome;
 
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Compares with a fixture (UTF-8 lines ended by LF); DPLANE_REGEN writes it.
 void expect_fixture(const std::string& text, const std::string& name) {
-    const fs::path p = fixture_path(name);
-    if (std::getenv("DPLANE_REGEN")) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-        return;
-    }
-    EXPECT_EQ(text, read_text(p)) << name;
-}
-
-std::string lines_text(const std::vector<std::string>& records) {
-    std::string t;
-    for (const auto& r : records) t += r + "\n";
-    return t;
+    testing_modelling::expect_fixture("step", text, name);
 }
 
 }  // namespace
@@ -400,18 +385,6 @@ TEST(StepTexts, SavesAgainstFixtures) {
 
 namespace {
 
-State fresh() {
-    State s;
-    init_start_values(s);
-    set_default_colours(s);
-    return s;
-}
-
-struct Outcome {
-    std::vector<TextFrame> shots;  // shots[k]: the screen when key k was read
-    bool ended = false;
-};
-
 // The modelling mode from the D-partition on W = num/den, with a key script
 // that opens the study first ("Перех.х-ка " is the fourth item).
 Outcome model(State& s, const std::vector<Real>& den, const std::vector<Real>& num,
@@ -420,27 +393,7 @@ Outcome model(State& s, const std::vector<Real>& den, const std::vector<Real>& n
     s.BNDTAB.m = static_cast<int32_t>(num.size()) - 1;
     for (std::size_t i = 0; i < den.size(); ++i) s.KTCOEF.P1(static_cast<int>(i)) = den[i];
     for (std::size_t i = 0; i < num.size(); ++i) s.KTCOEF.P2(static_cast<int>(i)) = num[i];
-    testing_ui::ScriptDriver drv(testing_ui::script_keys("Right Right Right Enter " + keys));
-    platform::Display d(drv);
-    Outcome r;
-    try {
-        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-              s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
-    } catch (const ui::ProgramEnd&) {
-        r.ended = true;
-    }
-    r.shots = drv.screens;
-    return r;
-}
-
-std::string at(const TextFrame& f, int row, int col, int n) {
-    return testing_ui::cells(f, row, col, n);
-}
-
-std::string as_file(const std::vector<std::string>& records) {
-    std::string out;
-    for (const auto& r : records) out += utf8_to_cp866(r) + "\r\n";
-    return out;
+    return testing_modelling::run_model(s, "Right Right Right Enter " + keys);
 }
 
 const std::string STUDY_TITLE = "Режим вычисления переходной характеристики системы";
