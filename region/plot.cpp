@@ -84,9 +84,9 @@ constexpr StatusLine MENU_LINE{
 constexpr StatusLine MENU_LINE_2{5, "F8              F9", "  -Метки D(k) │   -Частота w"};
 // The main line while the cursor stands on a point of the walk: the same K
 // and T readouts, the other texts closer together and the frequency last.
-constexpr StatusLine FREQ_LINE{
-    4, "F1        F2      Esc        K=                T=               w=",
-    "  -помощь│  -меню│   -Выход│                 │                   "};
+constexpr StatusLine FREQ_LINE{4,
+                               "F1        F2      Esc        K=                T=               w=",
+                               "  -помощь│  -меню│   -Выход│                 │                   "};
 constexpr int FREQ_X = 532;  // the frequency readout, 13 characters
 
 // The cursor keys; on the keypad with Num Lock they bring their digit and
@@ -501,8 +501,11 @@ class PlotScreen {
         // The modelling mode works on copies of the orders, so that the
         // boundary's K,T form keeps its own.
         int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
+        const Real K = s_.PLOT.K, T = s_.PLOT.T;
         modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
                      ModelFrom::Dpartition);
+        // A cursor moved there no longer stands on the point of the walk.
+        if (s_.PLOT.K != K || s_.PLOT.T != T) pick_.reset();
         // Back in the D-partition, whatever the modelling mode made of MODE.
         s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
         set_up();

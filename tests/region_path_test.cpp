@@ -637,3 +637,70 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
     ASSERT_EQ(sh.size(), 1u);
     EXPECT_NE(sh[0].at(XR - 5, static_cast<int>(sh[0].plot.y)), s.COLORS.c(scol::CURVE_2));
 }
+
+// F9 on boundaries and lines that no plot could scale: the cursor stays
+// finite inside the rectangle and the readout never shows a NaN or "inf".
+TEST(FrequencyKey, BoundariesAndLinesThatCannotBeScaled) {
+    const Real inf = std::numeric_limits<Real>::infinity();
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<Real> K, W;  // the boundary (T = K backwards), empty: the textbook's
+        Real qk0, qt0, q00;      // row 0 of CHPOLY
+        const char* window;      // typed into the scale box, or ""
+    };
+    const Case cases[] = {
+        {"non-finite and huge points",
+         {1, nan, inf, -inf, 3e38f, -3e38f, 2},
+         {1, 2, 3, 4, 5, 6, nan},
+         1,
+         0,
+         0,
+         ""},
+        {"infinite frequencies", {1, 2, 3}, {inf, inf, inf}, 1, 0, 0, ""},
+        {"a line of huge coefficients", {}, {}, 3e38f, -3e38f, 3e38f, ""},
+        {"a line of tiny coefficients", {}, {}, 1e-38f, 1e-38f, 0, ""},
+        {"a window wider than a real",
+         {},
+         {},
+         1,
+         1,
+         0,
+         "\"-3E38\" Down \"-3E38\" Down \"3E38\" Down \"3E38\" Enter"},
+        {"a window 1E-30 wide",
+         {},
+         {},
+         1,
+         0,
+         0,
+         "\"0\" Down \"0\" Down \"1E-30\" Down \"1E-30\" Enter"},
+    };
+    for (const ModeRow& m : MODES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(m.video));
+            State s = textbook_plot(m.video);
+            if (!c.K.empty()) {
+                const int n = static_cast<int>(c.K.size());
+                for (int i = 1; i <= n; ++i) {
+                    s.BNDTAB.K(i) = c.K[std::size_t(i - 1)];
+                    s.BNDTAB.T(i) = c.K[std::size_t(n - i)];
+                    s.BNDTAB.W(i) = c.W[std::size_t(i - 1)];
+                }
+                s.BNDTAB.NPTS1 = n + 1;
+                bounding_window(s.BNDTAB, s.KTWIN);
+            }
+            s.CHPOLY.QK(0) = c.qk0;
+            s.CHPOLY.QT(0) = c.qt0;
+            s.CHPOLY.Q0(0) = c.q00;
+            const std::string keys =
+                std::string(*c.window ? "F3 " : "") + c.window + " F9 F9 F9 F9 F2 F9 Left F9 Esc";
+            const std::vector<Shot> sh = run_plot(s, keys);
+            ASSERT_FALSE(sh.empty());
+            for (const Shot& at : sh) {
+                EXPECT_TRUE(std::isfinite(at.plot.K) && std::isfinite(at.plot.T));
+                EXPECT_TRUE(at.plot.x >= XL && at.plot.x <= XR && at.plot.y >= YT &&
+                            at.plot.y <= m.bottom);
+            }
+        }
+    }
+}
