@@ -87,7 +87,7 @@ constexpr StatusLine MENU_LINE_2{5, "F8              F9", "  -Метки D(k) �
 constexpr StatusLine FREQ_LINE{4,
                                "F1        F2      Esc        K=                T=               w=",
                                "  -помощь│  -меню│   -Выход│                 │                   "};
-constexpr int FREQ_X = 532;  // the frequency readout, 13 characters
+constexpr int FREQ_X = 532, FREQ_W = 13 * 8;  // the frequency readout, 13 characters
 
 // The cursor keys; on the keypad with Num Lock they bring their digit and
 // move farther.
@@ -409,7 +409,7 @@ class PlotScreen {
         if (pick_) {
             d_.set_viewport(FREQ_X, height_ - STATUS_H, SCREEN_W - 1, height_);
             d_.set_colour(look_.hint_bg);
-            d_.rectangle(true, 0, 3, 13 * 8, 12);
+            d_.rectangle(true, 0, 3, FREQ_W, 12);
             text_at(d_, 0, 3, look_.hint_text, frequency_text(pick_->w));
         }
         whole_screen();
