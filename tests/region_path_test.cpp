@@ -698,8 +698,8 @@ TEST(FrequencyKey, BoundariesAndLinesThatCannotBeScaled) {
             ASSERT_FALSE(sh.empty());
             for (const Shot& at : sh) {
                 EXPECT_TRUE(std::isfinite(at.plot.K) && std::isfinite(at.plot.T));
-                EXPECT_TRUE(at.plot.x >= XL && at.plot.x <= XR && at.plot.y >= YT &&
-                            at.plot.y <= m.bottom);
+                const double x = at.plot.x, y = at.plot.y;
+                EXPECT_TRUE(x >= XL && x <= XR && y >= YT && y <= m.bottom);
             }
         }
     }
