@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -701,6 +702,35 @@ TEST(FrequencyKey, BoundariesAndLinesThatCannotBeScaled) {
                 const double x = at.plot.x, y = at.plot.y;
                 EXPECT_TRUE(x >= XL && x <= XR && y >= YT && y <= m.bottom);
             }
+        }
+    }
+}
+
+// Across the break frequency on the screen: the cursor typed at the last
+// point below w = 1, F9 there and on to the first point above it, each
+// readout the table's W.
+TEST(FrequencyKey, StepsAcrossTheBreakFrequency) {
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        State s = one_break();
+        s.VIDEO = m.video;
+        const BNDTAB_t& b = s.BNDTAB;
+        char k[32], t[32];
+        std::snprintf(k, sizeof k, "%.9g", double(b.K(50)));
+        std::snprintf(t, sizeof t, "%.9g", double(b.T(50)));
+        const std::vector<Shot> sh =
+            run_plot(s, std::string("F4 \"") + k + "\" Down \"" + t + "\" Enter F9 F9 F9 Esc",
+                     PlotFrom::ResultsMenu);
+        ASSERT_GE(sh.size(), 4u);
+        const std::size_t at = sh.size() - 3;  // the screen after the first F9
+        for (int i : {50, 51, 52}) {
+            SCOPED_TRACE(i);
+            const Shot& shot = sh[at + std::size_t(i - 50)];
+            EXPECT_EQ(shot.plot.K, b.K(i));
+            EXPECT_EQ(shot.plot.T, b.T(i));
+            EXPECT_EQ(differing(shot.px, freq_bar(s, m.height, b.K(i), b.T(i), b.W(i)),
+                                m.height - 15, m.height - 1),
+                      0);
         }
     }
 }
