@@ -22,6 +22,7 @@
 #include "region/labels_core.hpp"
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
+#include "region/plot_labels.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -244,6 +245,55 @@ std::vector<std::vector<uint8_t>> run_plot(State& s, const std::string& keys) {
     NoModes modes;
     EXPECT_NO_THROW(REGPLOT(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table, modes));
     return std::move(cam.shots);
+}
+
+// The labels the screen shows for a state, with the font the plot uses.
+struct Shown {
+    LabelLayout layout;
+    std::vector<RegionLabel> labels;
+};
+Shown shown_labels(const State& s, const PlotRect& r) {
+    platform::HeadlessDriver drv;
+    platform::Display d(drv);
+    d.register_fonts("*.FON");
+    d.set_video_mode(platform::VideoMode::VGA);
+    d.set_font("COURIER h10 w8 f");
+    Shown sh;
+    sh.layout = regplot::label_layout(r, d.graphics_text_width("0"));
+    sh.labels = region_labels(s, sh.layout);
+    return sh;
+}
+
+// `base` with the labels drawn on it as they must look: each box in the
+// background colour, its text in the grid colour inset by the margin.
+std::vector<uint8_t> with_labels(const std::vector<uint8_t>& base, int height, const Shown& sh,
+                                 int box, int ink) {
+    platform::HeadlessDriver drv;
+    platform::Display d(drv);
+    d.register_fonts("*.FON");
+    d.set_video_mode(height == 480 ? platform::VideoMode::VGA : platform::VideoMode::CGA2);
+    d.set_font("COURIER h10 w8 f");
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < W; ++x) {
+            d.set_colour(base[at(x, y, W)]);
+            d.set_pixel(x, y);
+        }
+    for (const RegionLabel& l : sh.labels) {
+        d.set_colour(box);
+        d.rectangle(true, l.box.x1, l.box.y1, l.box.x2, l.box.y2);
+        d.set_colour(ink);
+        d.move_to(l.box.x1 + sh.layout.margin, l.box.y1 + sh.layout.margin);
+        d.output_graphics_text(l.text);
+    }
+    const uint8_t* p = d.page_pixels(0);
+    return {p, p + W * height};
+}
+
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
 }
 
 }  // namespace
@@ -485,4 +535,102 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
         EXPECT_EQ(labels.size(), c.labels);
         check_layout(s, l, labels);
     }
+}
+
+// --- the screen ----------------------------------------------------------
+
+TEST(RegionLabelScreen, F8DrawsTheLabelsAndTakesThemOffAgain) {
+    struct Case {
+        const char* what;
+        std::function<State()> make;
+        int height, box, ink;
+    };
+    const Case cases[] = {
+        {"640 x 480", [] { return textbook(-2, 5, -1, 5); }, 480, BG, GRID},
+        {"two colours",
+         [] {
+             State s = textbook(-2, 5, -1, 5);
+             s.VIDEO = 3;
+             return s;
+         },
+         200, 0, 1},
+        {"a singular line", [] { return split(0, 6, 0, 6); }, 480, BG, GRID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        State s = c.make();
+        // F8 on, the cursor moved both ways, the status line switched, a
+        // redraw (F5 opens nothing here), F8 off.
+        const auto sh = run_plot(s, "F8 Left Right F2 F2 F5 F8 F8");
+        ASSERT_EQ(sh.size(), 9u);
+        const PlotRect r{76, 608, 5, c.height == 480 ? 445 : 169};
+        const Shown labels = shown_labels(s, r);
+        ASSERT_GE(labels.labels.size(), 3u);
+        EXPECT_EQ(differing(sh[1], with_labels(sh[0], c.height, labels, c.box, c.ink)), 0);
+        for (std::size_t k : {3u, 5u, 6u}) EXPECT_EQ(differing(sh[k], sh[1]), 0) << k;
+        EXPECT_EQ(differing(sh[7], sh[0]), 0);  // off: the plot as it was
+        EXPECT_EQ(differing(sh[8], sh[1]), 0);  // on again, from the view's labels
+        if (c.height == 200) {
+            EXPECT_EQ(*std::max_element(sh[1].begin(), sh[1].end()), 1);
+        }
+    }
+}
+
+TEST(RegionLabelScreen, FillsAndNewWindowsKeepThemReadable) {
+    for (int video : {1, 3}) {
+        SCOPED_TRACE(video);
+        // F6 in a stable region with the labels on: the hatching goes round
+        // the boxes as if they had been drawn after it; taken off again, the
+        // labels leave the plot as F6 alone makes it.
+        State a = textbook(-2, 5, -1, 5), b = textbook(-2, 5, -1, 5), c = textbook(-2, 5, -1, 5);
+        a.VIDEO = b.VIDEO = c.VIDEO = video;
+        const std::string to_stable = "F4 \"1\" Down \"1\" Enter ";
+        const auto on_first = run_plot(a, to_stable + "F8 F6 F8");
+        const auto fill_first = run_plot(b, to_stable + "F6 F8");
+        const auto no_labels = run_plot(c, to_stable + "F6");
+        ASSERT_EQ(on_first.size(), fill_first.size() + 1);
+        const std::size_t f6 = on_first.size() - 2;  // the screen after F6
+        EXPECT_GT(differing(on_first[f6], on_first[f6 - 1]), 1000);
+        EXPECT_EQ(differing(on_first[f6], fill_first.back()), 0);
+        EXPECT_EQ(differing(on_first.back(), no_labels.back()), 0);
+    }
+    // In two colours a label's letters are of the curve's colour: F6 with
+    // the cursor on one still fills the region.
+    State probe = textbook(-2, 5, -1, 5);
+    probe.VIDEO = 3;
+    const PlotRect cga{76, 608, 5, 169};
+    const auto labelled = run_plot(probe, "F8");
+    const Shown lab = shown_labels(probe, cga);
+    const auto stable = std::find_if(lab.labels.begin(), lab.labels.end(),
+                                     [](const RegionLabel& l) { return l.roots == 0; });
+    ASSERT_NE(stable, lab.labels.end());
+    int gx = -1, gy = -1;
+    for (int y = stable->box.y1; y <= stable->box.y2 && gx < 0; ++y)
+        for (int x = stable->box.x1; x <= stable->box.x2 && gx < 0; ++x)
+            if (labelled.back()[at(x, y, W)] == 1) gx = x, gy = y;
+    ASSERT_GE(gx, 0);
+    const double K = -2 + (gx - cga.xl) * 7.0 / (cga.xr - cga.xl);
+    const double T = 5 - (gy - cga.yt) * 6.0 / (cga.yb - cga.yt);
+    char move[80];
+    std::snprintf(move, sizeof move, "F4 \"%.6f\" Down \"%.6f\" Enter ", K, T);
+    State a = textbook(-2, 5, -1, 5), b = textbook(-2, 5, -1, 5);
+    a.VIDEO = b.VIDEO = 3;
+    const auto on_letter = run_plot(a, std::string("F8 ") + move + "F6");
+    const auto fill_first = run_plot(b, std::string(move) + "F6 F8");
+    EXPECT_EQ(a.PLOT.x, gx);
+    EXPECT_EQ(a.PLOT.y, gy);
+    EXPECT_EQ(differing(on_letter.back(), fill_first.back()), 0);
+
+    // A new window from the scale box: the labels of that window.
+    State s = textbook(0, 5, 0, 5);
+    const auto sh = run_plot(s, "F8 F3 \"-2\" Down \"-1\" Enter");
+    const PlotRect r = VGA_RECT;
+    const Shown now = shown_labels(s, r);
+    EXPECT_EQ(now.labels.size(), 5u);
+    State plain = textbook(0, 5, 0, 5);
+    plain.KTWIN = s.KTWIN;
+    plain.PLOT.K = s.PLOT.K;
+    plain.PLOT.T = s.PLOT.T;
+    const auto without = run_plot(plain, "");
+    EXPECT_EQ(differing(sh.back(), with_labels(without.back(), 480, now, BG, GRID)), 0);
 }
