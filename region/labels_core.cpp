@@ -167,61 +167,71 @@ class AreaSums {
     std::vector<int> sum_;
 };
 
-// The 3-4 chamfer distance of every pixel to the nearest blocked one (or to
-// beyond the edge, which the outline already blocks).
+// The 3-4 chamfer distance of every pixel to the nearest blocked one. The
+// outline is blocked, so that no pixel looks beyond the edge.
 std::vector<int> chamfer(const std::vector<uint8_t>& blocked, int w, int h) {
     constexpr int FAR = std::numeric_limits<int>::max() / 4;
     std::vector<int> d(blocked.size());
     for (std::size_t i = 0; i < d.size(); ++i) d[i] = blocked[i] ? 0 : FAR;
-    auto at = [&](int x, int y) -> int& {
-        return d[static_cast<std::size_t>(y) * std::size_t(w) + static_cast<std::size_t>(x)];
-    };
-    auto get = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : at(x, y); };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int& v = at(x, y);
-            if (v == 0) continue;
-            v = std::min({v, get(x - 1, y) + 3, get(x - 1, y - 1) + 4, get(x, y - 1) + 3,
-                          get(x + 1, y - 1) + 4});
-        }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = w - 1; x >= 0; --x) {
-            int& v = at(x, y);
-            if (v == 0) continue;
-            v = std::min({v, get(x + 1, y) + 3, get(x + 1, y + 1) + 4, get(x, y + 1) + 3,
-                          get(x - 1, y + 1) + 4});
-        }
+    // A blocked pixel's 0 is the least of its sums, so it needs no test;
+    // the row already done is taken first, apart from the pixel just done.
+    const auto W = static_cast<std::size_t>(w);
+    for (std::size_t y = 1; y + 1 < std::size_t(h); ++y) {
+        int* row = d.data() + y * W;
+        const int* above = row - W;
+        for (std::size_t x = 1; x + 1 < W; ++x)
+            row[x] = std::min(row[x], std::min({above[x - 1] + 4, above[x] + 3, above[x + 1] + 4}));
+        for (std::size_t x = 1; x + 1 < W; ++x) row[x] = std::min(row[x], row[x - 1] + 3);
+    }
+    for (std::size_t y = std::size_t(h) - 2; y >= 1; --y) {
+        int* row = d.data() + y * W;
+        const int* below = row + W;
+        for (std::size_t x = 1; x + 1 < W; ++x)
+            row[x] = std::min(row[x], std::min({below[x - 1] + 4, below[x] + 3, below[x + 1] + 4}));
+        for (std::size_t x = W - 2; x >= 1; --x) row[x] = std::min(row[x], row[x + 1] + 3);
+    }
     return d;
 }
 
 // The 4-connected regions of open pixels, numbered from 0 in the order of
-// their first pixel; walls get -1.
+// their first pixel; walls get -1. Two passes: the left and upper
+// neighbours joined in a union-find, then every pixel given its root's
+// number.
 std::vector<int> regions(const std::vector<uint8_t>& wall, int w, int& count) {
-    std::vector<int> id(wall.size(), -1);
-    std::vector<std::size_t> todo;
-    count = 0;
     const auto W = static_cast<std::size_t>(w), N = wall.size();
-    for (std::size_t start = 0; start < N; ++start) {
-        if (wall[start] || id[start] >= 0) continue;
-        id[start] = count;
-        todo.push_back(start);
-        while (!todo.empty()) {
-            const std::size_t i = todo.back();
-            todo.pop_back();
-            const std::size_t x = i % W;
-            auto visit = [&](std::size_t j) {
-                if (!wall[j] && id[j] < 0) {
-                    id[j] = count;
-                    todo.push_back(j);
-                }
-            };
-            if (x > 0) visit(i - 1);
-            if (x + 1 < W) visit(i + 1);
-            if (i >= W) visit(i - W);
-            if (i + W < N) visit(i + W);
+    std::vector<int> id(N, -1);
+    std::vector<int> parent;
+    auto root = [&parent](int a) {
+        while (parent[std::size_t(a)] != a) {
+            parent[std::size_t(a)] = parent[std::size_t(parent[std::size_t(a)])];
+            a = parent[std::size_t(a)];
         }
-        ++count;
+        return a;
+    };
+    for (std::size_t i = 0; i < N; ++i) {
+        if (wall[i]) continue;
+        const int left = i % W > 0 ? id[i - 1] : -1, up = i >= W ? id[i - W] : -1;
+        if (left < 0 && up < 0) {
+            id[i] = static_cast<int>(parent.size());
+            parent.push_back(id[i]);
+        } else if (left < 0 || up < 0) {
+            id[i] = std::max(left, up);
+        } else {
+            const int a = root(left), b = root(up);
+            parent[std::size_t(std::max(a, b))] = std::min(a, b);
+            id[i] = std::min(a, b);
+        }
     }
+    // Roots in the order of their first pixel, which is the lowest label.
+    std::vector<int> number(parent.size(), -1);
+    count = 0;
+    for (std::size_t k = 0; k < parent.size(); ++k) {
+        const int r = root(static_cast<int>(k));
+        if (number[std::size_t(r)] < 0) number[std::size_t(r)] = count++;
+        number[k] = number[std::size_t(r)];
+    }
+    for (std::size_t i = 0; i < N; ++i)
+        if (id[i] >= 0) id[i] = number[std::size_t(id[i])];
     return id;
 }
 
