@@ -10,6 +10,7 @@
 #include "model/format.hpp"
 #include "model/ktform.hpp"
 #include "numeric/poly.hpp"
+#include "numeric/raster.hpp"
 
 namespace dplane {
 
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int MAX_SIDE = 4096;
 constexpr int MAXN = 20;
-// Line ends beyond this many pixels are clipped before they are stepped
-// along, as the display does; so are the pixels either path puts down.
-constexpr double NEAR = 65536;
-
 // The plot's walls as the display would draw them with a solid pen onto the
 // plot rectangle as viewport and clip, K across and T up.
 class WallRaster {
@@ -62,68 +59,14 @@ class WallRaster {
                 static_cast<std::size_t>(x - r_.xl)] = 1;
     }
 
-    // Screen pixels; `first`: the start pixel is drawn too.
-    void bresenham(int x1, int y1, int x2, int y2, bool first) {
-        const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-        const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-        int err = dx + dy;
-        int x = x1, y = y1;
-        bool draw = first;
-        for (;;) {
-            if (draw) plot(x, y);
-            draw = true;
-            if (x == x2 && y == y2) break;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
-            }
-        }
-    }
-
-    // Viewport pixels; far ends are clipped against the rectangle grown by a
-    // pixel, in wide arithmetic.
+    // Viewport pixels, drawn as the display draws them.
     void segment(double x1, double y1, double x2, double y2, bool first) {
-        if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-            return;
-        x1 = std::round(x1) + r_.xl;
-        x2 = std::round(x2) + r_.xl;
-        y1 = std::round(y1) + r_.yt;
-        y2 = std::round(y2) + r_.yt;
-        auto near = [](double v) { return v > -NEAR && v < NEAR; };
-        if (near(x1) && near(y1) && near(x2) && near(y2)) {
-            bresenham(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                      static_cast<int>(y2), first);
-            return;
-        }
-        using LD = long double;
-        const LD dx = LD(x2) - LD(x1), dy = LD(y2) - LD(y1);
-        LD t0 = 0, t1 = 1;
-        auto edge = [&](LD p, LD q) {
-            if (p == 0) return q >= 0;
-            const LD t = q / p;
-            if (p < 0) {
-                if (t > t1) return false;
-                t0 = std::max(t0, t);
-            } else {
-                if (t < t0) return false;
-                t1 = std::min(t1, t);
-            }
-            return true;
-        };
-        const LD xmin = r_.xl - 1, xmax = r_.xr + 1, ymin = r_.yt - 1, ymax = r_.yb + 1;
-        if (!edge(-dx, LD(x1) - xmin) || !edge(dx, xmax - LD(x1)) || !edge(-dy, LD(y1) - ymin) ||
-            !edge(dy, ymax - LD(y1)))
-            return;
-        const int cx1 = static_cast<int>(std::lround(x1 + dx * t0));
-        const int cy1 = static_cast<int>(std::lround(y1 + dy * t0));
-        const int cx2 = static_cast<int>(std::lround(x1 + dx * t1));
-        const int cy2 = static_cast<int>(std::lround(y1 + dy * t1));
-        bresenham(cx1, cy1, cx2, cy2, first || t0 > 0);
+        const auto seg = raster::pixel_segment(std::round(x1) + r_.xl, std::round(y1) + r_.yt,
+                                               std::round(x2) + r_.xl, std::round(y2) + r_.yt,
+                                               {r_.xl, r_.yt, r_.xr, r_.yb});
+        if (!seg) return;
+        raster::step_line(seg->x1, seg->y1, seg->x2, seg->y2, first || seg->cut,
+                          [this](int x, int y) { plot(x, y); });
     }
 
     PlotRect r_;
