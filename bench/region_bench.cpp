@@ -1,16 +1,19 @@
 // The region plot at 640 x 480: a full redraw with twenty stable regions
-// filled, and one cursor step (the cross put twice by XOR and the readouts
-// written again). Both run through the screen's own keys, on a driver that
-// hands out keys and shows nothing.
+// filled, one cursor step (the cross put twice by XOR and the readouts
+// written again), and the labelling of the regions of a full plot, alone and
+// in a redraw with the labels on. The screen runs through its own keys, on a
+// driver that hands out keys and shows nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <vector>
 
+#include "dpart/boundary.hpp"
 #include "dpart/modes.hpp"
 #include "model/ktform.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
+#include "region/labels_core.hpp"
 #include "region/plot.hpp"
 #include "ui/kit.hpp"
 
@@ -82,13 +85,44 @@ State twenty_regions() {
     return s;
 }
 
-// One visit of the plot with `n` presses of `key`, then Esc: the time per
-// key, the visit's own set-up spread over them.
-void visit(benchmark::State& st, KeyEvent key) {
+// W(s) = K / (s (Ts + 1)(s + 1)) as the D-partition computes it: a boundary
+// of 51 points, the singular lines K = 0 and T = 0 on the edge of its
+// window, five regions of one, none and two roots; opened from the results
+// menu, the window the boundary's own.
+State textbook() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    s.VIDEO = 1;
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.E(3) = 1;
+    s.KTCOEF.E(2) = 1;
+    s.KTCOEF.F(2) = 1;
+    s.KTCOEF.F(1) = 1;
+    s.BNDTAB.n = 3;
+    s.BNDTAB.m = 0;
+    compute_boundary(s);
+    // Made dense where the boundary bends, 1000 points in all, and seen
+    // with the singular lines inside.
+    compute_range(s, 1, 0.3f, 3.0f, 999);
+    s.BNDTAB.NPTS1 = 1001;
+    s.KTWIN.Kmin = -2;
+    s.KTWIN.Kmax = 5;
+    s.KTWIN.Tmin = -1;
+    s.KTWIN.Tmax = 5;
+    s.PLOTFL.w(2) = 1;
+    return s;
+}
+
+// One visit of the plot with `n` presses of `key` (after `first`), then
+// Esc: the time per key, the visit's own set-up spread over them.
+void visit(benchmark::State& st, KeyEvent key, State (*make)() = twenty_regions,
+           std::vector<KeyEvent> first = {}) {
     const auto n = static_cast<std::size_t>(st.range(0));
-    std::vector<KeyEvent> keys(n, key);
+    std::vector<KeyEvent> keys = std::move(first);
+    keys.insert(keys.end(), n, key);
     keys.push_back({key::ESC, asc::ESC});
-    State s = twenty_regions();
+    State s = make();
     NoModes modes;
     for (auto _ : st) {
         Keys drv(keys);
@@ -117,3 +151,28 @@ static void BM_PlotCursorStep(benchmark::State& st) {
     visit(st, {key::RIGHT, asc::NONE});
 }
 BENCHMARK(BM_PlotCursorStep)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The labels of a full plot in mode 1: the walls put down, the regions and
+// their distances found, a point chosen and its roots counted in each.
+static void BM_RegionLabels(benchmark::State& st) {
+    State s = st.range(0) ? textbook() : twenty_regions();
+    LabelLayout l;
+    l.rect = PlotRect{};
+    std::size_t labels = 0;
+    for (auto _ : st) {
+        const std::vector<RegionLabel> r = region_labels(s, l);
+        labels = r.size();
+        benchmark::DoNotOptimize(r.data());
+    }
+    st.counters["labels"] = static_cast<double>(labels);
+}
+// 0: the twenty-two strips, too narrow for a label each; 1: the computed
+// boundary of a third-order system.
+BENCHMARK(BM_RegionLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// F5 with the labels on: every redraw sets the view up again, so finds the
+// labels again and draws them.
+static void BM_PlotRedrawWithLabels(benchmark::State& st) {
+    visit(st, {key::F5, asc::NONE}, textbook, {{key::F8, asc::NONE}});
+}
+BENCHMARK(BM_PlotRedrawWithLabels)->Arg(20)->Unit(benchmark::kMillisecond);

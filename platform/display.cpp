@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/cp866.hpp"
+#include "numeric/raster.hpp"
 #include "platform/fonts.hpp"
 
 namespace dplane::platform {
@@ -21,7 +22,7 @@ constexpr std::array<std::array<uint8_t, 3>, 4> kCgaPalettes = {{
 }};
 
 // Coordinates beyond this are drawn through the clipping path.
-constexpr double kNear = 65536;
+constexpr double kNear = raster::NEAR;
 
 int row_height(VideoMode m) {
     switch (m) {
@@ -348,27 +349,9 @@ void Display::plot_styled(int x, int y) {
             static_cast<uint8_t>(colour_);
 }
 
-// Absolute pixel coordinates, all within +-kNear + the screen.
+// Absolute pixel coordinates, all within +-NEAR + the screen.
 void Display::bresenham(int x1, int y1, int x2, int y2, bool first) {
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int x = x1, y = y1;
-    bool draw = first;
-    for (;;) {
-        if (draw) plot_styled(x, y);
-        draw = true;
-        if (x == x2 && y == y2) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    raster::step_line(x1, y1, x2, y2, first, [this](int x, int y) { plot_styled(x, y); });
 }
 
 // A line between viewport pixel positions. `first`: the start pixel is
@@ -378,46 +361,13 @@ void Display::bresenham(int x1, int y1, int x2, int y2, bool first) {
 void Display::segment(double x1, double y1, double x2, double y2, bool first) {
     if (!graphics() || clip_.x1 > clip_.x2 || clip_.y1 > clip_.y2) return;
     touch();
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
-        return;
-    x1 = std::round(x1) + org_x_;
-    x2 = std::round(x2) + org_x_;
-    y1 = std::round(y1) + org_y_;
-    y2 = std::round(y2) + org_y_;
-    auto near = [](double v) { return v > -kNear && v < kNear; };
-    if (near(x1) && near(y1) && near(x2) && near(y2)) {
-        bresenham(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
-                  static_cast<int>(y2), first);
-        return;
-    }
-    // Liang-Barsky against the clip grown by a pixel.
-    using LD = long double;
-    const LD dx = LD(x2) - LD(x1), dy = LD(y2) - LD(y1);
-    LD t0 = 0, t1 = 1;
-    auto edge = [&](LD p, LD q) {
-        if (p == 0) return q >= 0;
-        const LD t = q / p;
-        if (p < 0) {
-            if (t > t1) return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0) return false;
-            t1 = std::min(t1, t);
-        }
-        return true;
-    };
-    const LD xmin = clip_.x1 - 1, xmax = clip_.x2 + 1, ymin = clip_.y1 - 1, ymax = clip_.y2 + 1;
-    if (!edge(-dx, LD(x1) - xmin) || !edge(dx, xmax - LD(x1)) || !edge(-dy, LD(y1) - ymin) ||
-        !edge(dy, ymax - LD(y1)))
-        return;
+    const auto seg = raster::pixel_segment(std::round(x1) + org_x_, std::round(y1) + org_y_,
+                                           std::round(x2) + org_x_, std::round(y2) + org_y_,
+                                           {clip_.x1, clip_.y1, clip_.x2, clip_.y2});
+    if (!seg) return;
     // Keep the pattern's phase as if the hidden part had been drawn.
-    const LD steps = std::max(std::fabs(dx), std::fabs(dy)) * t0;
-    phase_ += static_cast<unsigned>(std::fmod(steps, 16.0L));
-    const int cx1 = static_cast<int>(std::lround(x1 + dx * t0));
-    const int cy1 = static_cast<int>(std::lround(y1 + dy * t0));
-    const int cx2 = static_cast<int>(std::lround(x1 + dx * t1));
-    const int cy2 = static_cast<int>(std::lround(y1 + dy * t1));
-    bresenham(cx1, cy1, cx2, cy2, first || t0 > 0);
+    phase_ += static_cast<unsigned>(std::fmod(seg->hidden, 16.0L));
+    bresenham(seg->x1, seg->y1, seg->x2, seg->y2, first || seg->cut);
 }
 
 void Display::fill_span(int y, int x1, int x2) {

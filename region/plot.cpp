@@ -16,6 +16,7 @@
 #include "region/optmode.hpp"
 #include "region/path_core.hpp"
 #include "region/plot_core.hpp"
+#include "region/plot_labels.hpp"
 #include "ui/helpview.hpp"
 #include "ui/kit.hpp"
 #include "ui/video.hpp"
@@ -183,6 +184,9 @@ class PlotScreen {
                 case key::F7:
                     optimisation();
                     break;
+                case key::F8:
+                    toggle_labels();
+                    break;
                 case key::F9:
                     frequency();
                     break;
@@ -212,6 +216,7 @@ class PlotScreen {
         s_.PLOTFL.w(2) = 1;
         cross_ = cross_image(look_.cross);
         bar_ = bar_image(d_.max_colour());
+        labels_.forget();
     }
 
     void whole_screen() { d_.set_viewport(0, 0, SCREEN_W - 1, height_ - 1); }
@@ -287,7 +292,9 @@ class PlotScreen {
             d_.flood_fill_w(s_.PLOT.K, s_.PLOT.T, look_.curve);
             d_.set_fill_mask(platform::SOLID_MASK);
         }
+        // The path under the labels, so that a label lifted off gives it back.
         draw_path();
+        labels_.draw(d_, s_, look_, rect_);
 
         whole_screen();
         xor_cross();
@@ -526,6 +533,16 @@ class PlotScreen {
         draw();
     }
 
+    // Labels on: found for the view (once) and drawn; off: lifted off again.
+    void toggle_labels() {
+        xor_cross();
+        if (labels_.on()) labels_.lift(d_, rect_);
+        labels_.toggle();
+        labels_.draw(d_, s_, look_, rect_);
+        whole_screen();
+        xor_cross();
+    }
+
     void stability() {
         PLOTST_t& p = s_.PLOT;
         p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
@@ -541,11 +558,13 @@ class PlotScreen {
         }
         xor_cross();
         if (p.stable) {
+            labels_.lift(d_, rect_);  // the fill must not run into the labels' boxes
             plot_window();
             d_.set_colour(look_.curve);
             d_.set_fill_mask(platform::HALF_MASK);
             d_.flood_fill_w(p.K, p.T, look_.curve);
             d_.set_fill_mask(platform::SOLID_MASK);
+            labels_.draw(d_, s_, look_, rect_);
             whole_screen();
         }
         p.filled = true;
@@ -562,6 +581,7 @@ class PlotScreen {
     int height_ = 480;
     // The screen's own images, released when it is left.
     Image cross_, bar_;
+    regplot::RegionLabels labels_;
     // The point of the walk the cursor stands on (F9), and the last
     // optimisation run's path; both end with the screen.
     std::optional<CurvePick> pick_;

@@ -1,0 +1,61 @@
+#pragma once
+// The region labels of the plot, apart from its screen: the walls the plot
+// draws (the boundary and the singular lines) as pixels, the regions they
+// leave in the plot rectangle, a point well inside each region that can hold
+// a label, and the number of roots in the right half-plane at that point.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/state.hpp"
+#include "region/plot_core.hpp"
+
+namespace dplane {
+
+// A rectangle of screen pixels, edges included.
+struct PixelBox {
+    int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+};
+
+// Where labels go and how big they are.
+struct LabelLayout {
+    PlotRect rect;
+    int char_w = 8, char_h = 10;       // the graphics font's cell
+    int margin = 2;                    // blank pixels around the text
+    std::vector<PixelBox> keep_clear;  // what no label may cover (the axis letters)
+};
+
+struct RegionLabel {
+    PixelBox box;       // the label's box on the screen, its text inset by the margin
+    int x = 0, y = 0;   // the labelled pixel, in the middle of the box
+    Real K = 0, T = 0;  // that pixel's K and T, as the cursor would have them
+    int roots = 0;      // roots with a positive real part there
+    std::string text;   // "D(k)"
+};
+
+// The pixels of the plot rectangle (row-major, xr - xl + 1 wide, yb - yt + 1
+// high) that the plot draws in the curve colour before any fill: the
+// boundary's pen steps and the singular lines of KTWIN, each line put down
+// pixel for pixel as the display draws it (rounded ends, far ends clipped),
+// so that a wall drawn without a gap is one here too. Empty for a rectangle
+// of under 3 pixels either way or over 4096.
+std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r);
+
+// The roots of the characteristic polynomial at (K, T) with a positive real
+// part, the polynomial built and its degree lowered as the stability test
+// does. -1 when they cannot be counted: a non-finite or all-zero polynomial,
+// a root finder that reports a failure, a root that is not finite.
+int right_roots(const KTCOEF_t& c, int n, int m, Real K, Real T);
+
+// One label for every region of the plot rectangle that can hold one. The
+// regions are the 4-connected areas of pixels that are neither walls nor on
+// the rectangle's outline, so that a wall only diagonally connected still
+// separates them. A region's label sits at the pixel farthest from any wall,
+// outline or kept-clear box (a 3-4 chamfer distance) among those where the
+// box of the widest label the order allows lies wholly inside the region,
+// and of pixels as far, the one nearest the region's centre of mass. A
+// region without such a pixel, or whose roots cannot be counted, has none. The labels come in the
+// order of their regions' first pixels.
+std::vector<RegionLabel> region_labels(const State& s, const LabelLayout& l);
+
+}  // namespace dplane
