@@ -22,11 +22,13 @@
 #include "model/ktform.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
+#include "region/labels_core.hpp"
 #include "region/opt_core.hpp"
 #include "region/optmode.hpp"
 #include "region/path_core.hpp"
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
+#include "region/plot_labels.hpp"
 #include "screen_script.hpp"
 #include "ui/kit.hpp"
 
@@ -731,6 +733,35 @@ TEST(FrequencyKey, StepsAcrossTheBreakFrequency) {
             EXPECT_EQ(differing(shot.px, freq_bar(s, m.height, b.K(i), b.T(i), b.W(i)),
                                 m.height - 15, m.height - 1),
                       0);
+        }
+    }
+}
+
+// Labels (F8) drawn over the path and lifted off again give the path back,
+// whether they were on during the redraw after the run or put on after it.
+// The run starts at a label's point, so that the path crosses its box.
+TEST(OptimiserPath, LabelsLiftedOffGiveThePathBack) {
+    const testing_ui::InTempDir dir;
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        State probe = textbook_plot(m.video);
+        const PlotRect r{XL, XR, YT, m.bottom};
+        set_scale(probe.PLOT, probe.KTWIN, r);
+        const std::vector<RegionLabel> labels = region_labels(probe, regplot::label_layout(r, 8));
+        ASSERT_FALSE(labels.empty());
+        const Real K = labels[0].K, T = labels[0].T;
+        State plain = textbook_plot(m.video, K, T);
+        const std::vector<Shot> ref = run_plot(plain, std::string("F7 ") + CDESC_RUN + " Esc");
+        const char* orders[] = {"F8 F7 %s F8 Esc", "F7 %s F8 F8 Esc"};
+        for (const char* order : orders) {
+            SCOPED_TRACE(order);
+            char keys[256];
+            std::snprintf(keys, sizeof keys, order, CDESC_RUN);
+            State s = textbook_plot(m.video, K, T);
+            const std::vector<Shot> sh = run_plot(s, keys);
+            ASSERT_FALSE(sh.empty());
+            ASSERT_TRUE(sh.back().graphics);
+            EXPECT_EQ(differing(sh.back().px, ref.back().px, 0, m.height - 1), 0);
         }
     }
 }
