@@ -89,10 +89,14 @@ void table_row(Display& d, const DLGCOL_t& dlg, std::string_view text) {
     d.output_text(opt::table_row(text));
 }
 
+// One evaluation with its progress row and keys.
+opt::Estimate evaluate(Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2,
+                       int32_t& STOP);
+
 class OptForm {
   public:
-    OptForm(Display& d, State& s, Real& K, Real& T, const DLGCOL_t& dlg)
-        : d_(d), s_(s), K_(K), T_(T), dlg_(dlg) {}
+    OptForm(Display& d, State& s, Real& K, Real& T, const DLGCOL_t& dlg, OptPath& path)
+        : d_(d), s_(s), K_(K), T_(T), dlg_(dlg), path_(path) {}
 
     void run() {
         eps_ = opt::EPS_START;
@@ -377,7 +381,9 @@ class OptForm {
     void row(std::string_view text) { table_row(d_, dlg_, text); }
 
     double estimate(const opt::Vec& X, int32_t& STOP) {
-        return QUALEST(d_, s_, dlg_, X[0], X[1], STOP);
+        const opt::Estimate e = evaluate(d_, s_, dlg_, X[0], X[1], STOP);
+        path_.points.push_back({e.K, e.T});
+        return e.I;
     }
 
     void run_screen(int method) {
@@ -407,6 +413,8 @@ class OptForm {
         w.Trange = real_of(double(w.Tmax) - w.Tmin);
         opt::Vec X{double(K_) / w.Krange, double(T_) / w.Trange};
         s_.OPTSET.NEVAL = 0;
+        path_.ran = true;
+        path_.points.clear();
         d_.set_text_window(TABLE_TOP, TABLE_COL + 1, TABLE_BOTTOM, TABLE_COL + opt::TABLE_WIDTH);
         d_.set_text_position(1, 1);
         box_colours();
@@ -442,6 +450,7 @@ class OptForm {
         OPTMSG(code);
         K_ = real_of(double(w.Krange) * X[0]);
         T_ = real_of(double(w.Trange) * X[1]);
+        path_.best = {K_, T_};
 
         row("     Оптимизация закончена. Точка минимума:             ");
         row(opt::progress_row(s_.OPTSET.NEVAL, K_, T_, F));
@@ -468,15 +477,15 @@ class OptForm {
     Real& K_;
     Real& T_;
     const DLGCOL_t& dlg_;
+    OptPath& path_;
     Real est_ = 0.05f;
     double eps_ = opt::EPS_START;
     int item_ = 1, column_ = 1;
     ui::NumState field_;
 };
 
-}  // namespace
-
-double QUALEST(Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2, int32_t& STOP) {
+opt::Estimate evaluate(Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2,
+                       int32_t& STOP) {
     const opt::Estimate e = opt::quality_estimate(s, X1, X2);
     if (e.root_error != 0) table_row(d, dlg, opt::root_error_row(e.root_error));
     table_row(d, dlg, opt::progress_row(e.count, e.K, e.T, e.I));
@@ -492,11 +501,22 @@ double QUALEST(Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2, 
             ui::quit_on_alt_x(d, scan, ascii);
         }
     }
-    return e.I;
+    return e;
+}
+
+}  // namespace
+
+double QUALEST(Display& d, State& s, const DLGCOL_t& dlg, double X1, double X2, int32_t& STOP) {
+    return evaluate(d, s, dlg, X1, X2, STOP).I;
+}
+
+void OPTMODE(Display& d, State& s, Real& K, Real& T, const DLGCOL_t& DLGCOL, OptPath& path) {
+    OptForm(d, s, K, T, DLGCOL, path).run();
 }
 
 void OPTMODE(Display& d, State& s, Real& K, Real& T, const DLGCOL_t& DLGCOL) {
-    OptForm(d, s, K, T, DLGCOL).run();
+    OptPath unused;
+    OPTMODE(d, s, K, T, DLGCOL, unused);
 }
 
 }  // namespace dplane

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "model/format.hpp"
 #include "model/ktform.hpp"
 #include "region/optmode.hpp"
+#include "region/path_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
 #include "ui/helpview.hpp"
@@ -63,6 +65,7 @@ constexpr int HELP_TOPIC = 8;
 constexpr int SCREEN_W = 640;
 constexpr int STATUS_H = 15;  // the status bar's height above the screen's bottom
 constexpr int KEYPAD_STEP = 5;
+constexpr int MARK = 4;  // half the side of the square on the point the optimiser found
 constexpr uint16_t DASHED = 0xF0F0, SOLID = 0xFFFF;
 constexpr const char* FONT = "COURIER h10 w8 f";
 
@@ -78,6 +81,14 @@ constexpr StatusLine MAIN_LINE{
 constexpr StatusLine MENU_LINE{
     5, "F2        F3           F4             F5          F6             F7",
     "  -Mеню │   -Масштаб │   -Выбор К,Т │   -Модел. │   -Устой-сть │   -Оптимизация"};
+// The menu line's second row, over the first.
+constexpr StatusLine MENU_LINE_2{5, "F8              F9", "  -Метки D(k) │   -Частота w"};
+// The main line while the cursor stands on a point of the walk: the same K
+// and T readouts, the other texts closer together and the frequency last.
+constexpr StatusLine FREQ_LINE{4,
+                               "F1        F2      Esc        K=                T=               w=",
+                               "  -помощь│  -меню│   -Выход│                 │                   "};
+constexpr int FREQ_X = 532, FREQ_W = 13 * 8;  // the frequency readout, 13 characters
 
 // The cursor keys; on the keypad with Num Lock they bring their digit and
 // move farther.
@@ -152,6 +163,7 @@ class PlotScreen {
                         widen_window(s_.KTWIN);
                         set_scale(s_.PLOT, s_.KTWIN, rect_);
                         cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
+                        pick_.reset();
                         draw();
                     }
                     break;
@@ -160,7 +172,7 @@ class PlotScreen {
                         xor_cross();
                         cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
                         xor_cross();
-                        if (s_.PLOT.status == 2) readouts();
+                        moved();
                     }
                     break;
                 case key::F5:
@@ -174,6 +186,9 @@ class PlotScreen {
                     break;
                 case key::F8:
                     toggle_labels();
+                    break;
+                case key::F9:
+                    frequency();
                     break;
                 default:
                     break;
@@ -213,7 +228,9 @@ class PlotScreen {
         d_.set_window(true, w.Kmin, w.Tmin, w.Kmax, w.Tmax);
     }
 
-    void draw() {
+    // fill_cursor: the cursor's region is filled as F6 does, before the
+    // path is drawn over it.
+    void draw(bool fill_cursor = false) {
         const KTWIN_t& w = s_.KTWIN;
         const PlotRect& r = rect_;
         whole_screen();
@@ -230,12 +247,11 @@ class PlotScreen {
 
         // The labels are computed in double: a window as wide as the range
         // of a real would overflow in single precision.
-        const double kmin = w.Kmin, kmax = w.Kmax, tmin = w.Tmin, tmax = w.Tmax;
+        const double tmin = w.Tmin, tmax = w.Tmax;
         const auto label = [](double v) { return fmt::F(v, 9, 3); };
         text_at(d_, 1, 1, ink, label(tmax));
         text_at(d_, 1, r.yb - 10, ink, label(tmin));
-        text_at(d_, r.xr - 42, r.yb + 4, ink, label(kmax));
-        text_at(d_, r.xl - 41, r.yb + 4, ink, label(kmin));
+        k_labels();
         text_at(d_, r.xl + 2, r.yt + 2, ink, "T");
         text_at(d_, r.xr - 10, r.yb - 12, ink, "K");
 
@@ -248,7 +264,6 @@ class PlotScreen {
             const int x = r.xl + i * (r.xr - r.xl) / 4;
             d_.set_colour(ink);
             d_.line(x, r.yt, x, r.yb);
-            text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
         }
         d_.set_line_style(SOLID);
 
@@ -272,12 +287,60 @@ class PlotScreen {
                 d_.flood_fill_w(st.K(i), st.T(i), look_.curve);
             d_.set_fill_mask(platform::SOLID_MASK);
         }
+        if (fill_cursor) {
+            d_.set_fill_mask(platform::HALF_MASK);
+            d_.flood_fill_w(s_.PLOT.K, s_.PLOT.T, look_.curve);
+            d_.set_fill_mask(platform::SOLID_MASK);
+        }
+        // The path under the labels, so that a label lifted off gives it back.
+        draw_path();
         labels_.draw(d_, s_, look_, rect_);
 
         whole_screen();
         xor_cross();
         s_.PLOT.status = 2;
         status_bar();
+    }
+
+    // The labels under the rectangle, which the menu line's second row covers.
+    void k_labels() {
+        const KTWIN_t& w = s_.KTWIN;
+        const PlotRect& r = rect_;
+        const double kmin = w.Kmin, kmax = w.Kmax;
+        const auto label = [](double v) { return fmt::F(v, 9, 3); };
+        const int ink = look_.grid;
+        text_at(d_, r.xr - 42, r.yb + 4, ink, label(kmax));
+        text_at(d_, r.xl - 41, r.yb + 4, ink, label(kmin));
+        for (int i = 1; i <= 3; ++i) {
+            const int x = r.xl + i * (r.xr - r.xl) / 4;
+            text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
+        }
+    }
+
+    int path_colour() const {
+        return look_.mono ? 1 : static_cast<int>(s_.COLORS.c(scol::CURVE_2));
+    }
+
+    // The last run's evaluations as a thin line, the point found in a
+    // square; in the plot window, over the fills.
+    void draw_path() {
+        if (!path_.ran) return;
+        plot_window();
+        d_.set_line_style(SOLID);
+        d_.set_colour(path_colour());
+        for (const PenStep& p : path_steps(path_.points, s_.KTWIN)) {
+            if (p.move)
+                d_.move_to_w(p.K, p.T);
+            else
+                d_.line_to_w(p.K, p.T);
+        }
+        int x = 0, y = 0;
+        if (pixel_of(s_.PLOT, s_.KTWIN, rect_, path_.best.K, path_.best.T, x, y)) {
+            x -= rect_.xl;  // the viewport's own pixels, so that it clips the square
+            y -= rect_.yt;
+            d_.rectangle(false, x - MARK, y - MARK, x + MARK, y + MARK);
+        }
+        whole_screen();
     }
 
     // Centred on the cursor's pixel, the point whose K and T the readouts
@@ -288,19 +351,57 @@ class PlotScreen {
 
     // The bar in the state's line; the main line with the readouts.
     void status_bar() {
+        const bool main = s_.PLOT.status == 2;
+        bar_row(main ? (pick_ ? FREQ_LINE : MAIN_LINE) : MENU_LINE);
+        if (main)
+            readouts();
+        else
+            bar_row_2(MENU_LINE_2);
+    }
+
+    // The bar at the bottom.
+    void bar_row(const StatusLine& l) {
         d_.set_viewport(0, height_ - STATUS_H, SCREEN_W - 1, height_);
+        bar_text(l, STATUS_H);
+    }
+
+    // The menu line's second row, from the top of the labels under the
+    // rectangle down to the bar.
+    int row_2_top() const { return std::min(height_ - 2 * STATUS_H, rect_.yb + 4); }
+    void bar_row_2(const StatusLine& l) {
+        const int top = row_2_top(), bottom = height_ - STATUS_H - 1;
+        d_.set_viewport(0, top, SCREEN_W - 1, bottom);
+        // Its top line is the plot's background, as above the bar; it
+        // covers the labels' top line.
+        d_.set_fill_mask(platform::SOLID_MASK);
+        d_.set_colour(look_.mono ? 0 : look_.background);
+        d_.line(0, 0, SCREEN_W - 1, 0);
+        bar_text(l, bottom - top);
+    }
+
+    // The bar's colours and texts in the viewport set, height h + 1.
+    void bar_text(const StatusLine& l, int h) {
         d_.set_fill_mask(platform::SOLID_MASK);
         if (look_.mono) {
             d_.set_colour(1);
             d_.line(0, 0, SCREEN_W - 1, 0);
         }
         d_.set_colour(look_.hint_bg);
-        d_.rectangle(true, 0, 1, SCREEN_W - 1, STATUS_H);
-        const StatusLine& l = s_.PLOT.status == 2 ? MAIN_LINE : MENU_LINE;
-        text_at(d_, l.x, 3, look_.hint_text, std::string(l.words));
-        text_at(d_, l.x, 3, look_.hint_head, std::string(l.keys));
+        d_.rectangle(true, 0, 1, SCREEN_W - 1, h);
+        text_at(d_, l.x, h - 12, look_.hint_text, std::string(l.words));
+        text_at(d_, l.x, h - 12, look_.hint_head, std::string(l.keys));
         whole_screen();
-        if (s_.PLOT.status == 2) readouts();
+    }
+
+    // The strip under the second row back as the plot drew it.
+    void clear_row_2() {
+        const int top = row_2_top(), bottom = height_ - STATUS_H - 1;
+        d_.set_fill_mask(platform::SOLID_MASK);
+        d_.set_colour(look_.mono ? 0 : look_.background);
+        d_.rectangle(true, 0, top, SCREEN_W - 1, bottom);
+        d_.set_viewport(0, 0, SCREEN_W - 1, bottom);
+        k_labels();
+        whole_screen();
     }
 
     void readouts() {
@@ -312,11 +413,52 @@ class PlotScreen {
         // G13.7 in a 14-character text, as the value's own field.
         text_at(d_, 1, 3, look_.hint_text, fmt::G(s_.PLOT.K, 13, 7) + " ");
         text_at(d_, 144, 3, look_.hint_text, fmt::G(s_.PLOT.T, 13, 7) + " ");
+        if (pick_) {
+            d_.set_viewport(FREQ_X, height_ - STATUS_H, SCREEN_W - 1, height_);
+            d_.set_colour(look_.hint_bg);
+            d_.rectangle(true, 0, 3, FREQ_W, 12);
+            text_at(d_, 0, 3, look_.hint_text, frequency_text(pick_->w));
+        }
         whole_screen();
     }
 
     void toggle_status() {
         s_.PLOT.status = s_.PLOT.status == 2 ? 1 : 2;
+        if (s_.PLOT.status == 2) clear_row_2();
+        status_bar();
+    }
+
+    // The cursor has moved by a key: the frequency no longer belongs to it.
+    void moved() {
+        if (s_.PLOT.status != 2) {
+            pick_.reset();
+            return;
+        }
+        if (pick_) {
+            pick_.reset();
+            status_bar();
+        } else {
+            readouts();
+        }
+    }
+
+    // F9: to the nearest point of the walk, or on along it from the point the
+    // cursor stands on; the main line shows its frequency.
+    void frequency() {
+        const PLOTST_t& p = s_.PLOT;
+        const std::optional<CurvePick> next =
+            pick_ ? next_pick(s_, p, pick_->place, p.K, p.T) : nearest_pick(s_, p, p.K, p.T);
+        if (!next) return;  // nothing of the curve on the screen: the cursor stays
+        xor_cross();
+        s_.PLOT.K = next->K;
+        s_.PLOT.T = next->T;
+        cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
+        xor_cross();
+        pick_ = next;
+        if (s_.PLOT.status != 2) {
+            s_.PLOT.status = 2;
+            clear_row_2();
+        }
         status_bar();
     }
 
@@ -333,7 +475,7 @@ class PlotScreen {
             xor_cross();
             move_cursor(s_.PLOT, s_.KTWIN, rect_, m.dx * step, m.dy * step);
             xor_cross();
-            if (s_.PLOT.status == 2) readouts();
+            moved();
             return true;
         }
         return false;
@@ -366,8 +508,11 @@ class PlotScreen {
         // The modelling mode works on copies of the orders, so that the
         // boundary's K,T form keeps its own.
         int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
+        const Real K = s_.PLOT.K, T = s_.PLOT.T;
         modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
                      ModelFrom::Dpartition);
+        // A cursor moved there no longer stands on the point of the walk.
+        if (s_.PLOT.K != K || s_.PLOT.T != T) pick_.reset();
         // Back in the D-partition, whatever the modelling mode made of MODE.
         s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
         set_up();
@@ -380,7 +525,10 @@ class PlotScreen {
         d_.set_video_mode(platform::VideoMode::Text);
         cross_ = {};
         bar_ = {};
-        OPTMODE(d_, s_, s_.PLOT.K, s_.PLOT.T, cols_);
+        OptPath run;
+        OPTMODE(d_, s_, s_.PLOT.K, s_.PLOT.T, cols_, run);
+        if (run.ran) path_ = std::move(run);
+        pick_.reset();
         set_up();
         draw();
     }
@@ -399,6 +547,15 @@ class PlotScreen {
         PLOTST_t& p = s_.PLOT;
         p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
         if (p.stable) note_stable(p.STABPT, p.K, p.T);
+        if (p.stable && path_.ran) {
+            // The path must not bound the fill: the plane is drawn again
+            // with the fill under the path.
+            const int32_t status = p.status;
+            p.filled = true;
+            draw(true);
+            if (status != 2) toggle_status();
+            return;
+        }
         xor_cross();
         if (p.stable) {
             labels_.lift(d_, rect_);  // the fill must not run into the labels' boxes
@@ -425,6 +582,10 @@ class PlotScreen {
     // The screen's own images, released when it is left.
     Image cross_, bar_;
     regplot::RegionLabels labels_;
+    // The point of the walk the cursor stands on (F9), and the last
+    // optimisation run's path; both end with the screen.
+    std::optional<CurvePick> pick_;
+    OptPath path_;
 };
 
 }  // namespace

@@ -1,0 +1,767 @@
+// The frequency at the cursor (F9) and the optimiser's path on the region
+// plot: the walk along the boundary and its singular lines against the
+// boundary table, the readout in the status bar, the second row of the menu
+// line, and the path of a coordinate-descent run against the rows of its
+// progress table, in every video mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dpart/boundary.hpp"
+#include "dpart/modes.hpp"
+#include "kt_examples.hpp"
+#include "model/colours.hpp"
+#include "model/format.hpp"
+#include "model/ktform.hpp"
+#include "platform/display.hpp"
+#include "platform/headless.hpp"
+#include "region/labels_core.hpp"
+#include "region/opt_core.hpp"
+#include "region/optmode.hpp"
+#include "region/path_core.hpp"
+#include "region/plot.hpp"
+#include "region/plot_core.hpp"
+#include "region/plot_labels.hpp"
+#include "screen_script.hpp"
+#include "ui/kit.hpp"
+
+using namespace dplane;
+
+namespace {
+
+constexpr int W = 640;
+constexpr int XL = 76, XR = 608, YT = 5;
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+// The plot rectangle's bottom and the screen's height by video index.
+struct ModeRow {
+    int video, bottom, height;
+    bool mono;
+};
+constexpr ModeRow MODES[] = {{1, 445, 480, false}, {2, 316, 350, false}, {3, 169, 200, true}};
+
+// W(s) = K / (s (Ts + 1)(s + 1)) made dense for 0.3 <= w <= 3, its window
+// 0..5 kept: K = 1 + w^2, T = 1/w^2. Its singular line at w = 0 is K = 0 and
+// the one at infinity T = 0, the window's left and bottom edges.
+State textbook_plot(int video = 1, Real K = 2.5f, Real T = 2.5f) {
+    State s = testing_kt::textbook();
+    init_start_values(s);
+    set_default_colours(s);
+    s.VIDEO = video;
+    EXPECT_EQ(compute_boundary(s), BND_OK);
+    compute_range(s, 1, 0.3f, 3.0f, 999);
+    s.BNDTAB.NPTS1 = 1001;
+    set_static_flag(s.KTCOEF, s.OPTSET);
+    s.KTWIN.Kmin = s.KTWIN.Tmin = 0;
+    s.KTWIN.Kmax = s.KTWIN.Tmax = 5;
+    s.PLOTFL.w(2) = 1;
+    s.PLOT.K = K;
+    s.PLOT.T = T;
+    return s;
+}
+
+// W(s) = K / (s^3 + K s^2 + T s + T): one break frequency, w = 1, between
+// the branch K = w^2 / (w^2 - 1) < 0 and the branch K > 1; T = w^2 on both.
+// Its line at w = 0 is T = -K; it has none at infinity.
+State one_break() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.D(2) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.KTCOEF.E(0) = 1;
+    s.KTCOEF.F(3) = 1;
+    s.BNDTAB.n = 3;
+    s.BNDTAB.m = 0;
+    EXPECT_EQ(compute_boundary(s), BND_OK);
+    EXPECT_EQ(s.BRKPTS.NBP, 1);
+    EXPECT_EQ(s.BNDTAB.NPTS1, 101);
+    return s;
+}
+
+// The scale the plot takes for the window of s at 640 x 480.
+PLOTST_t scale_of(const State& s) {
+    PLOTST_t p = s.PLOT;
+    set_scale(p, s.KTWIN, PlotRect{});
+    return p;
+}
+
+// The boundary point of the textbook plot whose frequency is nearest to w.
+int point_near(const State& s, double w) {
+    int best = 1;
+    for (int i = 1; i < s.BNDTAB.NPTS1; ++i)
+        if (std::fabs(s.BNDTAB.W(i) - w) < std::fabs(s.BNDTAB.W(best) - w)) best = i;
+    return best;
+}
+
+// The first and last boundary points inside the window.
+std::pair<int, int> visible_points(const State& s) {
+    int first = 0, last = 0;
+    for (int i = 1; i < s.BNDTAB.NPTS1; ++i) {
+        const Real K = s.BNDTAB.K(i), T = s.BNDTAB.T(i);
+        if (K >= s.KTWIN.Kmin && K <= s.KTWIN.Kmax && T >= s.KTWIN.Tmin && T <= s.KTWIN.Tmax) {
+            if (first == 0) first = i;
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
+// --- the screen --------------------------------------------------------
+
+struct Shot {
+    std::vector<uint8_t> px;  // the visible page in graphics modes
+    platform::TextFrame text{};
+    bool graphics = false;
+    PLOTST_t plot;
+    int at(int x, int y) const { return px[static_cast<std::size_t>(y * W + x)]; }
+};
+
+class Camera : public platform::HeadlessDriver {
+  public:
+    using HeadlessDriver::HeadlessDriver;
+    const platform::Display* d = nullptr;
+    const State* s = nullptr;
+    std::vector<Shot> shots;
+    bool poll(KeyEvent& ev) override {
+        const bool got = HeadlessDriver::poll(ev);
+        if (got && d && s) {
+            Shot sh;
+            sh.graphics = d->graphics();
+            if (sh.graphics) {
+                const uint8_t* p = d->page_pixels(d->visual_page());
+                sh.px.assign(p, p + d->width() * d->height());
+            }
+            sh.text = d->text_screen();
+            sh.plot = s->PLOT;
+            shots.push_back(std::move(sh));
+        }
+        return got;
+    }
+};
+
+class NoModes : public ModeCalls {
+  public:
+    void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
+    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
+               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
+};
+
+// shots[k] is the screen when key k was read.
+std::vector<Shot> run_plot(State& s, const std::string& keys, PlotFrom from = PlotFrom::Table) {
+    platform::KeyScript script;
+    std::string err;
+    EXPECT_TRUE(platform::parse_key_script(keys, script, err)) << err;
+    Camera cam(script);
+    platform::Display d(cam);
+    d.register_fonts("*.FON");
+    cam.d = &d;
+    cam.s = &s;
+    NoModes modes;
+    try {
+        REGPLOT(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, from, modes);
+    } catch (const ui::ProgramEnd&) {
+        ADD_FAILURE() << "the plot ended the program";
+    }
+    return std::move(cam.shots);
+}
+
+void text(platform::Display& d, int x, int y, int c, const std::string& t) {
+    d.set_colour(c);
+    d.move_to(x, y);
+    d.output_graphics_text(t);
+}
+
+// The colours of the bar by mode: background, text, key names.
+struct BarColours {
+    int bg, text, head;
+};
+BarColours bar_colours(const State& s) {
+    if (s.VIDEO == 3) return {0, 1, 1};
+    return {s.COLORS.c(scol::HINT_BG), s.COLORS.c(scol::HINT_TEXT), s.COLORS.c(scol::HINT_HEAD)};
+}
+
+// Pixels of a screen of height h drawn by `draw` on a fresh display.
+std::vector<uint8_t> rendered(int h, const std::function<void(platform::Display&)>& draw) {
+    platform::HeadlessDriver drv;
+    platform::Display d(drv);
+    d.register_fonts("*.FON");
+    d.set_video_mode(h == 480 ? platform::VideoMode::VGA
+                              : (h == 350 ? platform::VideoMode::EGA : platform::VideoMode::CGA2));
+    d.set_font("COURIER h10 w8 f");
+    draw(d);
+    const uint8_t* p = d.page_pixels(0);
+    return {p, p + W * h};
+}
+
+// The bar of the main line while the cursor stands on a point of frequency
+// w, with the K and T readouts of the cursor.
+std::vector<uint8_t> freq_bar(const State& s, int h, Real K, Real T, double w) {
+    const BarColours c = bar_colours(s);
+    return rendered(h, [&](platform::Display& d) {
+        d.set_viewport(0, h - 15, 639, h);
+        // The line above the bar is the plot's background.
+        d.set_colour(s.VIDEO == 3 ? 1 : s.COLORS.c(scol::GRAPH_BG));
+        d.line(0, 0, 639, 0);
+        d.set_colour(c.bg);
+        d.rectangle(true, 0, 1, 639, 15);
+        text(d, 4, 3, c.text, "  -помощь│  -меню│   -Выход│                 │                   ");
+        text(d, 4, 3, c.head, "F1        F2      Esc        K=                T=               w=");
+        d.set_viewport(260, h - 15, 514, h);
+        text(d, 1, 3, c.text, fmt::G(K, 13, 7));
+        text(d, 144, 3, c.text, fmt::G(T, 13, 7));
+        d.set_viewport(532, h - 15, 639, h);
+        text(d, 0, 3, c.text, frequency_text(w));
+    });
+}
+
+int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = 0; x < W; ++x) n += a[std::size_t(y * W + x)] != b[std::size_t(y * W + x)];
+    return n;
+}
+
+}  // namespace
+
+// --- the walk ------------------------------------------------------------
+
+TEST(CurveWalk, NearestPlaceOnTheScreen) {
+    const State s = textbook_plot();
+    const PLOTST_t p = scale_of(s);
+    const int at_one = point_near(s, 1.0);  // K = 2, T = 1
+    const int L = s.BNDTAB.NPTS1 - 1;
+    struct Case {
+        const char* what;
+        Real K, T;
+        int place;
+        Real pK, pT;  // where the cursor goes
+        double w;
+    };
+    const Case cases[] = {
+        {"beside a boundary point", s.BNDTAB.K(at_one) + 0.001f, s.BNDTAB.T(at_one), at_one,
+         s.BNDTAB.K(at_one), s.BNDTAB.T(at_one), s.BNDTAB.W(at_one)},
+        // The lines lie on the window's edges: still on the screen.
+        {"near the line at w = 0 (K = 0)", 0.05f, 2.5f, 0, 0, 2.5f, 0},
+        {"near the line at infinity (T = 0)", 3.5f, 0.05f, L + 1, 3.5f, 0, INF},
+        {"in the corner of both lines, the earlier wins", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = nearest_pick(s, p, c.K, c.T);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->place, c.place);
+        EXPECT_EQ(got->K, c.pK);
+        EXPECT_EQ(got->T, c.pT);
+        EXPECT_EQ(got->w, c.w);
+    }
+
+    // Nothing of the curve on the screen: no place.
+    State far = textbook_plot();
+    far.KTWIN.Kmin = far.KTWIN.Tmin = 100;
+    far.KTWIN.Kmax = far.KTWIN.Tmax = 200;
+    const PLOTST_t fp = scale_of(far);
+    EXPECT_FALSE(nearest_pick(far, fp, 150, 150));
+    EXPECT_FALSE(next_pick(far, fp, 3, 150, 150));
+}
+
+TEST(CurveWalk, NextPlaceAlongTheCurveAndRound) {
+    const State s = textbook_plot();
+    const PLOTST_t p = scale_of(s);
+    const auto [first, last] = visible_points(s);
+    ASSERT_GT(first, 1);  // the first points (T = 1/w^2 > 5) lie above the window
+    ASSERT_LT(last, s.BNDTAB.NPTS1 - 1);
+    const int L = s.BNDTAB.NPTS1 - 1;
+    const Real lastK = s.BNDTAB.K(last), firstT = s.BNDTAB.T(first);
+    struct Case {
+        const char* what;
+        int from;
+        Real K, T;  // the cursor
+        int place;
+        Real pK, pT;
+        double w;
+    };
+    const Case cases[] = {
+        {"on to the next point", first, s.BNDTAB.K(first), firstT, first + 1, s.BNDTAB.K(first + 1),
+         s.BNDTAB.T(first + 1), s.BNDTAB.W(first + 1)},
+        {"past the last point on the screen to the line at infinity", last, lastK, s.BNDTAB.T(last),
+         L + 1, lastK, 0, INF},
+        {"from the line at infinity round to the line at w = 0", L + 1, lastK, 0, 0, 0, 0, 0},
+        {"from the line at w = 0 over the points above the window", 0, 0, 0, first,
+         s.BNDTAB.K(first), firstT, s.BNDTAB.W(first)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto got = next_pick(s, p, c.from, c.K, c.T);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->place, c.place);
+        EXPECT_EQ(got->K, c.pK);
+        EXPECT_EQ(got->T, c.pT);
+        EXPECT_EQ(got->w, c.w);
+    }
+}
+
+TEST(CurveWalk, AcrossABreakFrequencyOntoTheOtherBranch) {
+    State s = one_break();
+    bounding_window(s.BNDTAB, s.KTWIN);
+    const PLOTST_t p = scale_of(s);
+    // Points 1 .. 50 lie below w = 1, 51 .. 100 above it; the walk goes on
+    // from the one branch to the other, each with its table frequency.
+    ASSERT_LT(s.BNDTAB.W(50), 1);
+    ASSERT_GT(s.BNDTAB.W(51), 1);
+    for (int i : {49, 50, 99}) {
+        SCOPED_TRACE(i);
+        const auto got = next_pick(s, p, i, s.BNDTAB.K(i), s.BNDTAB.T(i));
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->place, i + 1);
+        EXPECT_EQ(got->K, s.BNDTAB.K(i + 1));
+        EXPECT_EQ(got->T, s.BNDTAB.T(i + 1));
+        EXPECT_EQ(got->w, s.BNDTAB.W(i + 1));
+    }
+    // No line at infinity: from the last point to the line T = -K, at the
+    // foot of the perpendicular in pixels.
+    const auto round = next_pick(s, p, 100, s.BNDTAB.K(100), s.BNDTAB.T(100));
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round->place, 0);
+    EXPECT_EQ(round->w, 0);
+    EXPECT_NEAR(round->T, -round->K, 1e-5 * (1 + std::fabs(round->K)));
+}
+
+TEST(CurveWalk, FrequencyTexts) {
+    const struct {
+        double w;
+        const char* shown;
+    } cases[] = {
+        {0, " 0.000000    "},   {2.5, " 2.500000    "},          {1e-5, "0.1000000E-04"},
+        {INF, "бесконечность"}, {std::nan(""), "             "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frequency_text(c.w), c.shown) << c.w;
+}
+
+// --- the path ------------------------------------------------------------
+
+TEST(OptimiserPath, StepsClippedToTheWindow) {
+    KTWIN_t w;
+    w.Kmin = w.Tmin = 0;
+    w.Kmax = w.Tmax = 10;
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<KTPoint> points;
+        std::vector<PenStep> steps;
+    };
+    const Case cases[] = {
+        {"inside, joined", {{1, 1}, {2, 2}, {3, 1}}, {{true, 1, 1}, {false, 2, 2}, {false, 3, 1}}},
+        {"out and back in",
+         {{5, 5}, {15, 5}, {5, 6}},
+         {{true, 5, 5}, {false, 10, 5}, {true, 10, 5.5}, {false, 5, 6}}},
+        {"across the window", {{-5, 5}, {15, 5}}, {{true, 0, 5}, {false, 10, 5}}},
+        {"wholly outside", {{-5, -5}, {-1, 20}}, {}},
+        {"a non-finite point breaks the line",
+         {{1, 1}, {nan, 2}, {2, 2}, {3, 3}},
+         {{true, 2, 2}, {false, 3, 3}}},
+        {"one point is a dot", {{4, 4}}, {{true, 4, 4}, {false, 4, 4}}},
+        {"one point outside is nothing", {{40, 4}}, {}},
+        {"no points", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PenStep> got = path_steps(c.points, w);
+        ASSERT_EQ(got.size(), c.steps.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].move, c.steps[i].move) << i;
+            EXPECT_DOUBLE_EQ(got[i].K, c.steps[i].K) << i;
+            EXPECT_DOUBLE_EQ(got[i].T, c.steps[i].T) << i;
+        }
+    }
+}
+
+// --- F9 on the screen ------------------------------------------------------
+
+TEST(FrequencyKey, JumpsStepsAndShowsTheFrequencyInEveryMode) {
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        const State start = textbook_plot(m.video);
+        const int i = point_near(start, 1.0);
+        State s = textbook_plot(m.video, start.BNDTAB.K(i) + 0.001f, start.BNDTAB.T(i));
+        // F9 twice, a move away, F9 from there, then to the line at
+        // infinity from the last point on the screen.
+        const std::vector<Shot> sh = run_plot(s, "F9 F9 F9 Right F9 Esc");
+        ASSERT_EQ(sh.size(), 6u);
+        const BNDTAB_t& b = start.BNDTAB;
+        const int y1 = m.height - 15, y2 = m.height - 1;
+        for (int k : {1, 2}) {
+            SCOPED_TRACE(k);
+            const int at = i + k - 1;
+            EXPECT_EQ(sh[std::size_t(k)].plot.K, b.K(at));
+            EXPECT_EQ(sh[std::size_t(k)].plot.T, b.T(at));
+            EXPECT_EQ(sh[std::size_t(k)].plot.status, 2);
+            EXPECT_EQ(differing(sh[std::size_t(k)].px,
+                                freq_bar(s, m.height, b.K(at), b.T(at), b.W(at)), y1, y2),
+                      0);
+        }
+        // The cursor's pixel is the point's, as F4 would place it.
+        PLOTST_t p = sh[1].plot;
+        cursor_from_kt(p, start.KTWIN, PlotRect{XL, XR, YT, m.bottom});
+        EXPECT_EQ(sh[1].plot.x, p.x);
+        EXPECT_EQ(sh[1].plot.y, p.y);
+        // Moved away: the main line as before, with the new readouts only.
+        EXPECT_EQ(differing(sh[4].px, sh[0].px, y1, y2) > 0, true);
+        {
+            std::vector<uint8_t> a = sh[4].px, z = sh[0].px;
+            for (int y = y1; y <= y2; ++y)
+                for (int x = 260; x <= 514; ++x)
+                    a[std::size_t(y * W + x)] = z[std::size_t(y * W + x)] = 0;
+            EXPECT_EQ(differing(a, z, y1, y2), 0);
+        }
+        // F9 after the move: the nearest place again, not the next one.
+        const auto again = nearest_pick(start, sh[4].plot, sh[4].plot.K, sh[4].plot.T);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(sh[5].plot.K, again->K);
+        EXPECT_EQ(sh[5].plot.T, again->T);
+        EXPECT_EQ(differing(sh[5].px, freq_bar(s, m.height, again->K, again->T, again->w), y1, y2),
+                  0);
+    }
+}
+
+TEST(FrequencyKey, SingularLinesShowZeroAndInfinity) {
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        struct Case {
+            Real K, T;
+            Real pK, pT;
+            double w;
+        };
+        const Case cases[] = {{0.05f, 2.5f, 0, 2.5f, 0}, {3.5f, 0.05f, 3.5f, 0, INF}};
+        for (const Case& c : cases) {
+            State s = textbook_plot(m.video, c.K, c.T);
+            const std::vector<Shot> sh = run_plot(s, "F9 Esc");
+            ASSERT_EQ(sh.size(), 2u);
+            EXPECT_EQ(sh[1].plot.K, c.pK);
+            EXPECT_EQ(sh[1].plot.T, c.pT);
+            EXPECT_EQ(differing(sh[1].px, freq_bar(s, m.height, c.pK, c.pT, c.w), m.height - 15,
+                                m.height - 1),
+                      0);
+        }
+    }
+}
+
+TEST(FrequencyKey, NothingOnTheScreenLeavesTheCursor) {
+    State s = textbook_plot(1, 150, 150);
+    s.KTWIN.Kmin = s.KTWIN.Tmin = 100;
+    s.KTWIN.Kmax = s.KTWIN.Tmax = 200;
+    const std::vector<Shot> sh = run_plot(s, "F9 Esc");
+    ASSERT_EQ(sh.size(), 2u);
+    EXPECT_EQ(sh[1].px, sh[0].px);
+    EXPECT_EQ(sh[1].plot.K, 150);
+}
+
+// The menu line's second row lies over the labels under the rectangle and
+// gives them back; F9 from the menu line goes to the main line.
+TEST(FrequencyKey, MenuLineSecondRowInEveryMode) {
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        const State start = textbook_plot(m.video);
+        const int i = point_near(start, 1.0);
+        State s = textbook_plot(m.video, start.BNDTAB.K(i) + 0.001f, start.BNDTAB.T(i));
+        const std::vector<Shot> sh = run_plot(s, "F2 F2 F2 F9 Esc");
+        ASSERT_EQ(sh.size(), 5u);
+        const BarColours c = bar_colours(s);
+        const int top = std::min(m.height - 30, m.bottom + 4);
+        const std::vector<uint8_t> menu = rendered(m.height, [&](platform::Display& d) {
+            d.set_viewport(0, top, 639, m.height - 16);
+            d.set_colour(m.mono ? 0 : s.COLORS.c(scol::GRAPH_BG));
+            d.line(0, 0, 639, 0);
+            if (m.mono) {
+                d.set_colour(1);
+                d.line(0, 0, 639, 0);
+            }
+            const int h = m.height - 16 - top;
+            d.set_colour(c.bg);
+            d.rectangle(true, 0, 1, 639, h);
+            text(d, 5, h - 12, c.text, "  -Метки D(k) │   -Частота w");
+            text(d, 5, h - 12, c.head, "F8              F9");
+        });
+        EXPECT_EQ(differing(sh[1].px, menu, top, m.height - 16), 0);
+        // Back in the main line, the labels are whole again.
+        EXPECT_EQ(differing(sh[2].px, sh[0].px, m.bottom + 1, m.height - 1), 0);
+        EXPECT_EQ(sh[4].plot.status, 2);
+        EXPECT_EQ(differing(sh[4].px, sh[0].px, m.bottom + 1, m.height - 16), 0);
+        EXPECT_EQ(sh[4].plot.K, s.BNDTAB.K(i));
+    }
+}
+
+// --- the optimiser's path ------------------------------------------------------
+
+namespace {
+
+// On the form from the start: N = 5, coordinate descent, run; the key after
+// the run (behind a snap, so that the run does not take it as its stop)
+// leaves the form.
+constexpr const char* CDESC_RUN =
+    "Down Down Down Down Down Down \"5\" Down Down Space Enter Snap Esc";
+
+// The progress rows on the run screen's table, in order (rows 6 .. 21 of
+// the text screen inside the frame).
+std::vector<std::string> table_rows(const platform::TextFrame& f) {
+    std::vector<std::string> rows;
+    for (int r = 6; r <= 21; ++r) rows.push_back(testing_ui::cells(f, r, 13, opt::TABLE_WIDTH));
+    return rows;
+}
+
+}  // namespace
+
+TEST(OptimiserPath, CoordinateDescentHandsBackTheRowsItWrote) {
+    const testing_ui::InTempDir dir;  // for the snap
+    State s = textbook_plot(1, 0.5f, 0.5f);
+    platform::KeyScript script;
+    std::string err;
+    ASSERT_TRUE(platform::parse_key_script(CDESC_RUN, script, err)) << err;
+    Camera cam(script);
+    platform::Display d(cam);
+    cam.d = &d;
+    cam.s = &s;
+    Real K = 0.5f, T = 0.5f;
+    OptPath path;
+    d.set_video_mode(platform::VideoMode::Text);
+    OPTMODE(d, s, K, T, s.MAIN.MENUCOL, path);
+    ASSERT_TRUE(path.ran);
+    // N = 5: the start and five trials, then the budget message.
+    ASSERT_EQ(path.points.size(), 6u);
+    ASSERT_EQ(s.OPTSET.NEVAL, 6);
+    const std::vector<std::string> rows = table_rows(cam.shots.back().text);
+    for (std::size_t i = 0; i < path.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const KTPoint& q = path.points[i];
+        // The row up to the estimate: counter, K and T as the table shows them.
+        const std::string row = opt::progress_row(int32_t(i + 1), q.K, q.T, 0);
+        const std::string head = row.substr(0, row.rfind("│"));
+        EXPECT_EQ(rows[i].substr(0, head.size()), head);
+    }
+    // Steps of one range from (0.5, 0.5): K forward and back, then T.
+    EXPECT_EQ(path.points[0].K, 0.5f);
+    EXPECT_EQ(path.points[1].K, 5.5f);
+    EXPECT_EQ(path.points[1].T, 0.5f);
+    // The point found is the one the result row shows and K, T now hold.
+    EXPECT_EQ(path.best.K, K);
+    EXPECT_EQ(path.best.T, T);
+    const std::string result = opt::progress_row(s.OPTSET.NEVAL, K, T, 0);
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+        return r.substr(0, 20) == result.substr(0, 20) && r.find(" │ ") != std::string::npos;
+    });
+    EXPECT_NE(found, rows.end());
+
+    // Without a run (Esc on the form) the path says so and is untouched.
+    OptPath none;
+    none.points = {{1, 2}};
+    platform::KeyScript esc;
+    ASSERT_TRUE(platform::parse_key_script("Esc", esc, err));
+    Camera cam2(esc);
+    platform::Display d2(cam2);
+    d2.set_video_mode(platform::VideoMode::Text);
+    OPTMODE(d2, s, K, T, s.MAIN.MENUCOL, none);
+    EXPECT_FALSE(none.ran);
+    EXPECT_EQ(none.points.size(), 1u);
+}
+
+// The path over the plane after F7, the square on the point found and the
+// cursor on it; kept by F3 and the F6 fill, which the path must not bound
+// even where it has the curve's colour (video index 3).
+TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
+    const testing_ui::InTempDir dir;
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        // The same run straight on the form, for the points it evaluates.
+        State ref = textbook_plot(m.video, 0.5f, 0.5f);
+        OptPath path;
+        {
+            platform::KeyScript script;
+            std::string err;
+            ASSERT_TRUE(platform::parse_key_script(CDESC_RUN, script, err));
+            Camera cam(script);
+            platform::Display d(cam);
+            d.set_video_mode(platform::VideoMode::Text);
+            Real K = 0.5f, T = 0.5f;
+            OPTMODE(d, ref, K, T, ref.MAIN.MENUCOL, path);
+        }
+        ASSERT_TRUE(path.ran);
+
+        State s = textbook_plot(m.video, 0.5f, 0.5f);
+        const std::vector<Shot> sh =
+            run_plot(s, std::string("F7 ") + CDESC_RUN + " F6 F3 Enter Esc");
+        ASSERT_GE(sh.size(), 4u);
+        const std::size_t back = sh.size() - 4;  // at F6: the plot after the run
+        ASSERT_TRUE(sh[back].graphics);
+        const PlotRect r{XL, XR, YT, m.bottom};
+        const int colour = m.mono ? 1 : s.COLORS.c(scol::CURVE_2);
+        EXPECT_EQ(sh[back].plot.K, path.best.K);
+        EXPECT_EQ(sh[back].plot.T, path.best.T);
+        int bx = 0, by = 0;
+        ASSERT_TRUE(pixel_of(sh[back].plot, s.KTWIN, r, path.best.K, path.best.T, bx, by));
+        EXPECT_EQ(sh[back].plot.x, bx);
+        EXPECT_EQ(sh[back].plot.y, by);
+        // Every trial of the run went one range away from the start, the
+        // point found: the path runs from it to the window's right and top
+        // edges; the square marks it. So after the run, after F6 and after
+        // the redraw of F3 (Enter at the box, sh[back + 3]).
+        for (std::size_t v : {back, back + 1, back + 3}) {
+            SCOPED_TRACE(v - back);
+            const Shot& at = sh[v];
+            EXPECT_EQ(at.at(bx + 4, by + 4), colour);
+            EXPECT_EQ(at.at(bx - 4, by - 4), colour);
+            for (int x = bx + 8; x < XR; x += 37) EXPECT_EQ(at.at(x, by), colour) << x;
+            for (int y = by - 8; y > YT; y -= 29) EXPECT_EQ(at.at(bx, y), colour) << y;
+        }
+        // F6 at the point found (stable) filled its region on both sides of
+        // the path's line K = 0.5, also where the path has the curve's
+        // colour.
+        const int fill = m.mono ? 1 : s.COLORS.c(scol::CURVE_1);
+        for (std::size_t v : {back + 1, back + 3}) {
+            SCOPED_TRACE(v - back);
+            int left = 0, right = 0;
+            for (int x = XL + 2; x < bx - 1; ++x) left += sh[v].at(x, by - 20) == fill;
+            for (int x = bx + 2; x < bx + 40; ++x) right += sh[v].at(x, by - 20) == fill;
+            EXPECT_GT(left, 10);
+            EXPECT_GT(right, 10);
+        }
+        EXPECT_NEAR(sh[back + 3].plot.K, 2.5, 0.01);  // F3 put the cursor in the middle
+    }
+    // A new visit of the plot has no path.
+    State s = textbook_plot(1, 0.5f, 0.5f);
+    const std::vector<Shot> sh = run_plot(s, "Esc");
+    ASSERT_EQ(sh.size(), 1u);
+    EXPECT_NE(sh[0].at(XR - 5, static_cast<int>(sh[0].plot.y)), s.COLORS.c(scol::CURVE_2));
+}
+
+// F9 on boundaries and lines that no plot could scale: the cursor stays
+// finite inside the rectangle and the readout never shows a NaN or "inf".
+TEST(FrequencyKey, BoundariesAndLinesThatCannotBeScaled) {
+    const Real inf = std::numeric_limits<Real>::infinity();
+    const Real nan = std::numeric_limits<Real>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<Real> K, W;  // the boundary (T = K backwards), empty: the textbook's
+        Real qk0, qt0, q00;      // row 0 of CHPOLY
+        const char* window;      // typed into the scale box, or ""
+    };
+    const Case cases[] = {
+        {"non-finite and huge points",
+         {1, nan, inf, -inf, 3e38f, -3e38f, 2},
+         {1, 2, 3, 4, 5, 6, nan},
+         1,
+         0,
+         0,
+         ""},
+        {"infinite frequencies", {1, 2, 3}, {inf, inf, inf}, 1, 0, 0, ""},
+        {"a line of huge coefficients", {}, {}, 3e38f, -3e38f, 3e38f, ""},
+        {"a line of tiny coefficients", {}, {}, 1e-38f, 1e-38f, 0, ""},
+        {"a window wider than a real",
+         {},
+         {},
+         1,
+         1,
+         0,
+         "\"-3E38\" Down \"-3E38\" Down \"3E38\" Down \"3E38\" Enter"},
+        {"a window 1E-30 wide",
+         {},
+         {},
+         1,
+         0,
+         0,
+         "\"0\" Down \"0\" Down \"1E-30\" Down \"1E-30\" Enter"},
+    };
+    for (const ModeRow& m : MODES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(m.video));
+            State s = textbook_plot(m.video);
+            if (!c.K.empty()) {
+                const int n = static_cast<int>(c.K.size());
+                for (int i = 1; i <= n; ++i) {
+                    s.BNDTAB.K(i) = c.K[std::size_t(i - 1)];
+                    s.BNDTAB.T(i) = c.K[std::size_t(n - i)];
+                    s.BNDTAB.W(i) = c.W[std::size_t(i - 1)];
+                }
+                s.BNDTAB.NPTS1 = n + 1;
+                bounding_window(s.BNDTAB, s.KTWIN);
+            }
+            s.CHPOLY.QK(0) = c.qk0;
+            s.CHPOLY.QT(0) = c.qt0;
+            s.CHPOLY.Q0(0) = c.q00;
+            const std::string keys =
+                std::string(*c.window ? "F3 " : "") + c.window + " F9 F9 F9 F9 F2 F9 Left F9 Esc";
+            const std::vector<Shot> sh = run_plot(s, keys);
+            ASSERT_FALSE(sh.empty());
+            for (const Shot& at : sh) {
+                EXPECT_TRUE(std::isfinite(at.plot.K) && std::isfinite(at.plot.T));
+                const double x = at.plot.x, y = at.plot.y;
+                EXPECT_TRUE(x >= XL && x <= XR && y >= YT && y <= m.bottom);
+            }
+        }
+    }
+}
+
+// Across the break frequency on the screen: the cursor typed at the last
+// point below w = 1, F9 there and on to the first point above it, each
+// readout the table's W.
+TEST(FrequencyKey, StepsAcrossTheBreakFrequency) {
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        State s = one_break();
+        s.VIDEO = m.video;
+        const BNDTAB_t& b = s.BNDTAB;
+        char k[32], t[32];
+        std::snprintf(k, sizeof k, "%.9g", double(b.K(50)));
+        std::snprintf(t, sizeof t, "%.9g", double(b.T(50)));
+        const std::vector<Shot> sh =
+            run_plot(s, std::string("F4 \"") + k + "\" Down \"" + t + "\" Enter F9 F9 F9 Esc",
+                     PlotFrom::ResultsMenu);
+        ASSERT_GE(sh.size(), 4u);
+        const std::size_t at = sh.size() - 3;  // the screen after the first F9
+        for (int i : {50, 51, 52}) {
+            SCOPED_TRACE(i);
+            const Shot& shot = sh[at + std::size_t(i - 50)];
+            EXPECT_EQ(shot.plot.K, b.K(i));
+            EXPECT_EQ(shot.plot.T, b.T(i));
+            EXPECT_EQ(differing(shot.px, freq_bar(s, m.height, b.K(i), b.T(i), b.W(i)),
+                                m.height - 15, m.height - 1),
+                      0);
+        }
+    }
+}
+
+// Labels (F8) drawn over the path and lifted off again give the path back,
+// whether they were on during the redraw after the run or put on after it.
+// The run starts at a label's point, so that the path crosses its box.
+TEST(OptimiserPath, LabelsLiftedOffGiveThePathBack) {
+    const testing_ui::InTempDir dir;
+    for (const ModeRow& m : MODES) {
+        SCOPED_TRACE(m.video);
+        State probe = textbook_plot(m.video);
+        const PlotRect r{XL, XR, YT, m.bottom};
+        set_scale(probe.PLOT, probe.KTWIN, r);
+        const std::vector<RegionLabel> labels = region_labels(probe, regplot::label_layout(r, 8));
+        ASSERT_FALSE(labels.empty());
+        const Real K = labels[0].K, T = labels[0].T;
+        State plain = textbook_plot(m.video, K, T);
+        const std::vector<Shot> ref = run_plot(plain, std::string("F7 ") + CDESC_RUN + " Esc");
+        const char* orders[] = {"F8 F7 %s F8 Esc", "F7 %s F8 F8 Esc"};
+        for (const char* order : orders) {
+            SCOPED_TRACE(order);
+            char keys[256];
+            std::snprintf(keys, sizeof keys, order, CDESC_RUN);
+            State s = textbook_plot(m.video, K, T);
+            const std::vector<Shot> sh = run_plot(s, keys);
+            ASSERT_FALSE(sh.empty());
+            ASSERT_TRUE(sh.back().graphics);
+            EXPECT_EQ(differing(sh.back().px, ref.back().px, 0, m.height - 1), 0);
+        }
+    }
+}
