@@ -34,11 +34,14 @@ const char* name_of(Start st) {
 }
 
 std::string keys_of(const SaveCase& c, Start st) {
-    return c.road + c.save + (st == Start::Append ? " " + c.again : std::string());
+    return c.road + c.first_save(st == Start::OldFile) +
+           (st == Start::Append ? " " + c.again : std::string());
 }
 
+const std::string OLD = "an older file\r\nof two lines\r\n";
+
 void prepare(const fs::path& dir, const SaveCase& c, Start st) {
-    if (st == Start::OldFile) put(dir / c.file, "an older file\r\nof two lines\r\n");
+    if (st == Start::OldFile) put(dir / c.file, OLD);
 }
 
 // The file as a run that ends of itself leaves it.
@@ -63,6 +66,7 @@ TEST(KillAfterSave, EverySaveIsWholeOnTheDisk) {
             const std::string want = file_of_whole_run(c, st);
             ASSERT_GE(want.size(), 2u) << "the keys make no save";
             EXPECT_EQ(want.substr(want.size() - 2), "\r\n");
+            EXPECT_EQ(want.find(OLD), std::string::npos) << "the old file was not replaced";
             if (st == Start::Append) {
                 const std::string first = file_of_whole_run(c, Start::NoFile);
                 EXPECT_GT(want.size(), first.size()) << "the second save added nothing";
@@ -91,4 +95,42 @@ TEST(KillAfterSave, EverySaveIsWholeOnTheDisk) {
         }
     }
     EXPECT_EQ(runs, 29);
+}
+
+// Killed in the middle of a save, by the file-size limit's signal at the
+// write that crosses it: the file holds the saves before, byte for byte,
+// never a part of this one. Only the save's own temporary file may stay.
+TEST(KillInsideSave, NoPartOfTheSaveIsInTheFile) {
+    ASSERT_TRUE(fs::exists(PROGRAM)) << PROGRAM << " is not built";
+    for (const SaveCase& c : save_cases()) {
+        const std::string one = file_of_whole_run(c, Start::NoFile);
+        ASSERT_GE(one.size(), 2u) << c.what << ": the keys make no save";
+        for (const Start st : {Start::OldFile, Start::Append}) {
+            if (st == Start::Append && c.again.empty()) continue;
+            SCOPED_TRACE(std::string(c.what) + ", " + name_of(st));
+            std::string before = OLD;
+            rlim_t limit = one.size() / 2;
+            if (st == Start::Append) {
+                const std::string two = file_of_whole_run(c, Start::Append);
+                ASSERT_GT(two.size(), one.size());
+                before = one;
+                limit = one.size() + (two.size() - one.size()) / 2;
+            }
+            TempDir dir;
+            prepare(dir.path(), c, st);
+            write_keys(dir.path(), keys_of(c, st));
+            ProgramRun run(dir.path(), limit, AtLimit::Dies);
+            const int status = run.wait();
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+                << "not killed inside the save: " << status << "\n"
+                << run.output();
+
+            EXPECT_EQ(slurp(dir.path() / c.file), before);
+            for (const std::string& n : names_in(dir.path())) {
+                const bool ours = n == "keys" || n == "out" || n == "snaps" || n == c.file ||
+                                  n.rfind(std::string(c.file) + ".", 0) == 0;
+                EXPECT_TRUE(ours) << n;
+            }
+        }
+    }
 }

@@ -71,13 +71,19 @@ inline void write_keys(const fs::path& dir, const std::string& keys) {
     fs::create_directories(dir / "snaps");
 }
 
+// What a write beyond a file-size limit does to the program.
+enum class AtLimit {
+    WriteFails,  // the write fails with EFBIG
+    Dies,        // SIGXFSZ kills the program in the middle of it
+};
+
 // One run of the program: `dplane --headless --keys keys --snap snaps` in
-// `dir`, started at once. With a file-size limit, writes beyond it fail with
-// EFBIG rather than kill the process. The child is killed and reaped
-// however the test ends.
+// `dir`, started at once, with a file-size limit if one is given. The child
+// is killed and reaped however the test ends.
 class ProgramRun {
   public:
-    explicit ProgramRun(const fs::path& dir, std::optional<rlim_t> size_limit = std::nullopt)
+    explicit ProgramRun(const fs::path& dir, std::optional<rlim_t> size_limit = std::nullopt,
+                        AtLimit at_limit = AtLimit::WriteFails)
         : dir_(dir) {
         const std::string out = (dir / "out").string();
         pid_ = ::fork();
@@ -91,7 +97,8 @@ class ProgramRun {
         ::dup2(log, 1);
         ::dup2(log, 2);
         if (size_limit) {
-            ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across the exec
+            // Ignored, it stays ignored across the exec.
+            ::signal(SIGXFSZ, at_limit == AtLimit::WriteFails ? SIG_IGN : SIG_DFL);
             rlimit lim{};
             ::getrlimit(RLIMIT_FSIZE, &lim);
             lim.rlim_cur = *size_limit;
@@ -226,6 +233,13 @@ struct SaveCase {
     std::string save;   // the first save, the name given in the dialog
     std::string again;  // a second save that appends; empty where every save replaces
     const char* file;   // the file written, in the program's folder
+    bool asks = true;   // whether the first save asks before it replaces a file
+
+    // The keys of the first save; over an old file, with the answer that
+    // replaces it.
+    std::string first_save(bool over_old_file) const {
+        return save + (over_old_file && asks ? " Y" : "");
+    }
 };
 
 inline const std::vector<SaveCase>& save_cases() {
@@ -247,7 +261,7 @@ inline const std::vector<SaveCase>& save_cases() {
         {"error coefficients", MODEL + "Left Left Enter Enter ", "F1 \"f.txt\" Enter", "F1",
          "f.txt"},
         {"colour settings", "Space F3 Right Right Enter Right Esc ", "Right Right Right Enter", "",
-         "DPLANE.DAT"},
+         "DPLANE.DAT", false},
     };
     return cases;
 }
