@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -432,13 +433,78 @@ TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
 }
 
+// The program itself ended by each signal that ends it, on its graphic
+// title and on a text screen: the pane's every mode and the line settings
+// are as they were before it started, whatever the signal.
+TEST_F(TermTmux, ProgramEndedBySignalsRestoresTheTerminal) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    auto modes = [&] {
+        return tmux(
+            "display-message -p -t 0 '#{alternate_on} #{cursor_flag} #{keypad_flag} "
+            "#{keypad_cursor_flag} #{wrap_flag} #{insert_flag} #{origin_flag} "
+            "#{mouse_any_flag} #{mouse_sgr_flag}'");
+    };
+    auto stty_file = [&](const std::string& name) {
+        std::string text;
+        wait_for([&] {
+            text = slurp(dir_ + "/" + name);
+            return text.find("icanon") != npos && text.back() == '\n';
+        });
+        return text;
+    };
+    struct Way {
+        const char* what;
+        int signal;
+        const char* exit;  // what the shell reports
+    };
+    const Way ways[] = {{"SIGINT", SIGINT, "\nEXIT=130"},
+                        {"SIGTERM", SIGTERM, "\nEXIT=143"},
+                        {"SIGHUP", SIGHUP, "\nEXIT=129"},
+                        {"SIGQUIT", SIGQUIT, "\nEXIT=131"},
+                        {"SIGSEGV", SIGSEGV, "\nEXIT=1"}};  // 139, or 1 from a sanitizer
+    for (const Way& w : ways) {
+        for (const bool text_screen : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) +
+                         (text_screen ? " on the text title" : " on the graphic title"));
+            tmux("clear-history -t 0");
+            keys("-l 'clear; stty -a > " + dir_ + "/stty.before'");
+            keys("Enter");
+            const std::string before = stty_file("stty.before");
+            std::filesystem::remove(dir_ + "/stty.before");
+            const std::string modes_before = modes();
+            start(program + " --display=terminal");
+            ASSERT_TRUE(wait_for([&] { return flags().rfind("1 ", 0) == 0; })) << screen();
+            if (text_screen) {
+                keys("Space");
+                ASSERT_TRUE(shows("Dynamic Parameter Locus")) << screen();
+            }
+            ASSERT_EQ(kill(pid_, w.signal), 0);
+            after_exit();
+            ASSERT_TRUE(shows(w.exit)) << screen();
+            EXPECT_EQ(modes(), modes_before);
+            EXPECT_EQ(stty_file("stty"), before);
+            // What the shell writes now comes in plain colours.
+            keys("-l 'echo PLAIN'");
+            keys("Enter");
+            ASSERT_TRUE(shows("\nPLAIN"));
+            const std::string coloured = tmux("capture-pane -p -e -t 0");
+            const std::size_t at = coloured.rfind("\nPLAIN");
+            ASSERT_NE(at, npos);
+            EXPECT_EQ(coloured.find("\x1b[", coloured.rfind('\n', at - 1)), npos)
+                << coloured.substr(coloured.rfind('\n', at - 1));
+        }
+    }
+}
+
 namespace {
 
 // The probe on a pseudo-terminal whose other end the test plays: a terminal
 // with the kitty keyboard protocol (which tmux lacks), or a silent one.
 class PtyTerminal : public ::testing::Test {
   protected:
-    void start(std::vector<std::pair<const char*, const char*>> env = {}) {
+    void start(std::vector<std::pair<const char*, const char*>> env = {},
+               const std::string& program = DPLANE_TERM_PROBE) {
         winsize ws{};
         ws.ws_row = 25;
         ws.ws_col = 80;
@@ -455,7 +521,11 @@ class PtyTerminal : public ::testing::Test {
                 else
                     unsetenv(name);
             }
-            execl(DPLANE_TERM_PROBE, DPLANE_TERM_PROBE, static_cast<char*>(nullptr));
+            if (program == DPLANE_TERM_PROBE)
+                execl(DPLANE_TERM_PROBE, DPLANE_TERM_PROBE, static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--display=terminal",
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -601,6 +671,55 @@ TEST_F(PtyTerminal, LateAnswerRedrawsThePicture) {
         },
         from))
         << "the picture is not drawn again as sixel";
+}
+
+// The program itself on a kitty-protocol terminal, ended by each signal
+// that ends it: the keyboard mode is popped while the alternate screen is
+// still on (each screen has its stack), the other modes are given back, and
+// the line settings are those of a fresh terminal again.
+TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    int fresh_master = -1, fresh_slave = -1;
+    ASSERT_EQ(openpty(&fresh_master, &fresh_slave, nullptr, nullptr, nullptr), 0);
+    termios fresh{};
+    ASSERT_EQ(tcgetattr(fresh_slave, &fresh), 0);
+    ::close(fresh_slave);
+    ::close(fresh_master);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
+        SCOPED_TRACE(strsignal(sig));
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+        out_.clear();
+        ended_ = false;
+        start({}, program);
+        ASSERT_TRUE(shows("\x1b[c")) << "no query";
+        type("\x1b[?0u\x1b[?62;22c");
+        // The graphic title drawn in symbols.
+        ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }));
+        const std::size_t from = out_.size();
+        ASSERT_EQ(kill(pid_, sig), 0);
+        const int status = ended();
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                    (sig == SIGSEGV && WIFEXITED(status)))  // a sanitizer's report
+            << status;
+        const std::string_view after = std::string_view(out_).substr(from);
+        const std::size_t pop = after.find("\x1b[<u"), leave = after.find("\x1b[?1049l");
+        EXPECT_NE(pop, npos) << "the keyboard mode is not given back";
+        EXPECT_NE(leave, npos) << "the alternate screen stays";
+        EXPECT_LT(pop, leave) << "popped on the main screen's stack";
+        for (const char* mode : {"\x1b[0m", "\x1b[?25h", "\x1b[?7h", "\x1b[?1l\x1b>"})
+            EXPECT_NE(after.find(mode), npos) << testing::PrintToString(std::string(mode));
+        termios now{};
+        ASSERT_EQ(tcgetattr(master_, &now), 0);
+        EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+        EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+        EXPECT_EQ(now.c_cflag, fresh.c_cflag);
+        EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(now.c_cc), sizeof now.c_cc),
+                  std::string_view(reinterpret_cast<const char*>(fresh.c_cc), sizeof fresh.c_cc));
+    }
 }
 
 // Voluntary context switches of a process: each one a sleep it woke from.
