@@ -722,6 +722,34 @@ TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
     }
 }
 
+// A signal that comes the moment the program has changed the line settings
+// (the test watches them from the other end and sends it then) still finds
+// them put back: the program holds signals back until its handlers are in.
+TEST_F(PtyTerminal, SignalRightAfterTheFirstChangeIsHandled) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    constexpr int kTries = 300;  // some one in thirty came too early for the handlers
+    int left_raw = 0;
+    for (int k = 0; k < kTries; ++k) {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+        out_.clear();
+        ended_ = false;
+        start({}, program);
+        termios t{};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool changed = false;
+        while (!changed && std::chrono::steady_clock::now() < end)
+            changed = tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON);
+        ASSERT_TRUE(changed) << "the program never took the terminal";
+        ASSERT_EQ(kill(pid_, SIGTERM), 0);
+        ASSERT_NE(ended(), -1);
+        ASSERT_EQ(tcgetattr(master_, &t), 0);
+        if (!(t.c_lflag & ICANON)) ++left_raw;
+    }
+    EXPECT_EQ(left_raw, 0) << "of " << kTries;
+}
+
 // Voluntary context switches of a process: each one a sleep it woke from.
 long wakeups(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");

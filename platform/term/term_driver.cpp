@@ -141,6 +141,16 @@ void on_resize(int) {
 
 constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// The signals that come from outside, held back while the terminal changes
+// hands; faults are not.
+constexpr int HELD_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+
+sigset_t held_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : HELD_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
 
 void copy_seq(char* dst, std::size_t cap, std::size_t& len, const std::string& s) {
     len = std::min(s.size(), cap);
@@ -285,6 +295,10 @@ TermDriver::TermDriver(int in_fd, int out_fd)
         wake_wr_ = fds[1];
     }
     g_term.wake_fd = wake_wr_;
+    // A signal from the first change on waits for the handlers that undo it.
+    const sigset_t hold = held_signals();
+    sigset_t old_mask;
+    sigprocmask(SIG_BLOCK, &hold, &old_mask);
     if (g_term.have_termios) tcsetattr(in_fd_, TCSANOW, &g_term.raw);  // keys typed ahead are kept
     std::string out = enter;
     if (kitty_keys) out += KITTY_KEYS_QUERY;
@@ -300,6 +314,7 @@ TermDriver::TermDriver(int in_fd, int out_fd)
     g_term.armed = 1;
     install_handlers();
     write_raw(out_fd_, out.data(), out.size());
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     active_ = true;
     update_size();
 }
@@ -511,12 +526,9 @@ void TermDriver::flush() {
             screen_.invalidate();
         }
     }
-    // A signal's restore sequence must not land inside a frame's sequence;
-    // faults are not held back.
-    sigset_t hold, old;
-    sigemptyset(&hold);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
-        sigaddset(&hold, sig);
+    // A signal's restore sequence must not land inside a frame's sequence.
+    const sigset_t hold = held_signals();
+    sigset_t old;
     sigprocmask(SIG_BLOCK, &hold, &old);
     write_raw(out_fd_, out.data(), out.size());
     sigprocmask(SIG_SETMASK, &old, nullptr);
