@@ -722,32 +722,57 @@ TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
     }
 }
 
-// A signal that comes the moment the program has changed the line settings
-// (the test watches them from the other end and sends it then) still finds
-// them put back: the program holds signals back until its handlers are in.
-TEST_F(PtyTerminal, SignalRightAfterTheFirstChangeIsHandled) {
+// A signal that comes the moment the program has made the line settings
+// raw (the test watches them from the other end and sends it then) still
+// finds them put back: the program holds signals back until it can. At the
+// start, and where it takes the terminal again after a stop (dropped here:
+// the pseudo-terminal's session has no job control).
+TEST_F(PtyTerminal, SignalTheMomentTheTerminalIsTakenIsHandled) {
     const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
-    constexpr int kTries = 300;  // some one in thirty came too early for the handlers
-    int left_raw = 0;
-    for (int k = 0; k < kTries; ++k) {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-        out_.clear();
-        ended_ = false;
-        start({}, program);
+    auto raw = [&] {
         termios t{};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        bool changed = false;
-        while (!changed && std::chrono::steady_clock::now() < end)
-            changed = tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON);
-        ASSERT_TRUE(changed) << "the program never took the terminal";
-        ASSERT_EQ(kill(pid_, SIGTERM), 0);
-        ASSERT_NE(ended(), -1);
-        ASSERT_EQ(tcgetattr(master_, &t), 0);
-        if (!(t.c_lflag & ICANON)) ++left_raw;
+        return tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON);
+    };
+    // Spins until the settings are raw, or not; false after the limit.
+    auto until = [&](bool want, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (raw() != want)
+            if (std::chrono::steady_clock::now() > end) return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        bool resume;  // after a stop, else at the start
+        int tries;    // before the mend, one in thirty at the start and one
+                      // in four on a resume came too early
+    };
+    for (const Case c : {Case{"at the start", false, 300}, Case{"on a resume", true, 60}}) {
+        SCOPED_TRACE(c.what);
+        int left_raw = 0, sent = 0;
+        for (int k = 0; k < c.tries; ++k) {
+            if (master_ >= 0) ::close(master_);
+            master_ = -1;
+            out_.clear();
+            ended_ = false;
+            start({}, program);
+            if (c.resume) {
+                // The graphic title drawn in symbols: the terminal is taken.
+                ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }));
+                ASSERT_EQ(kill(pid_, SIGTSTP), 0);
+                // A stop and resume faster than the test looks is no try.
+                const bool seen = until(false, std::chrono::milliseconds(200));
+                if (!seen) continue;
+            }
+            ASSERT_TRUE(until(true, std::chrono::seconds(5))) << "the terminal was not taken";
+            ASSERT_EQ(kill(pid_, SIGTERM), 0);
+            ++sent;
+            ASSERT_NE(ended(), -1);
+            if (raw()) ++left_raw;
+        }
+        EXPECT_GT(sent, c.tries / 2);
+        EXPECT_EQ(left_raw, 0) << "of " << sent;
     }
-    EXPECT_EQ(left_raw, 0) << "of " << kTries;
 }
 
 // Voluntary context switches of a process: each one a sleep it woke from.

@@ -66,6 +66,18 @@ void write_raw(int fd, const char* p, std::size_t n) {
     }
 }
 
+// The signals that come from outside, held back while the terminal changes
+// hands; faults are not.
+constexpr int HELD_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+
+// Async-signal-safe.
+sigset_t held_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : HELD_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
+
 // Async-signal-safe: write(2) and tcsetattr(3) only.
 void restore_terminal() {
     if (!g_term.armed) return;
@@ -116,13 +128,18 @@ void on_stop(int) {
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(SIGTSTP);
-    // Resumed.
+    // Resumed. A signal while the terminal is taken again waits until it
+    // can be given back.
+    const sigset_t hold = held_signals();
+    sigset_t old_mask;
+    sigprocmask(SIG_BLOCK, &hold, &old_mask);
     sigaction(SIGTSTP, &mine, nullptr);
     if (was_armed) {
         if (g_term.have_termios) tcsetattr(g_term.in_fd, TCSANOW, &g_term.raw);
         write_raw(g_term.out_fd, g_term.enter, g_term.enter_len);
         g_term.armed = 1;
     }
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     wake('C');
     errno = saved_errno;
 }
@@ -141,16 +158,6 @@ void on_resize(int) {
 
 constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-// The signals that come from outside, held back while the terminal changes
-// hands; faults are not.
-constexpr int HELD_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
-
-sigset_t held_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : HELD_SIGNALS) sigaddset(&set, sig);
-    return set;
-}
 
 void copy_seq(char* dst, std::size_t cap, std::size_t& len, const std::string& s) {
     len = std::min(s.size(), cap);
