@@ -674,9 +674,10 @@ TEST_F(PtyTerminal, LateAnswerRedrawsThePicture) {
 }
 
 // The program itself on a kitty-protocol terminal, ended by each signal
-// that ends it: the keyboard mode is popped while the alternate screen is
-// still on (each screen has its stack), the other modes are given back, and
-// the line settings are those of a fresh terminal again.
+// that ends it while its graphic title is shown: the keyboard mode is
+// popped and a kitty picture deleted while the alternate screen is still on
+// (each screen has its own), the other modes are given back, and the line
+// settings are those of a fresh terminal again.
 TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
     const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
@@ -686,40 +687,47 @@ TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
     ASSERT_EQ(tcgetattr(fresh_slave, &fresh), 0);
     ::close(fresh_slave);
     ::close(fresh_master);
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
-        SCOPED_TRACE(strsignal(sig));
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-        out_.clear();
-        ended_ = false;
-        start({}, program);
-        ASSERT_TRUE(shows("\x1b[c")) << "no query";
-        type("\x1b[?0u\x1b[?62;22c");
-        // The graphic title drawn in symbols.
-        ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }));
-        const std::size_t from = out_.size();
-        ASSERT_EQ(kill(pid_, sig), 0);
-        const int status = ended();
-        ASSERT_NE(status, -1);
-        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
-                    (sig == SIGSEGV && WIFEXITED(status)))  // a sanitizer's report
-            << status;
-        const std::string_view after = std::string_view(out_).substr(from);
-        const std::size_t pop = after.find("\x1b[<u"), leave = after.find("\x1b[?1049l");
-        EXPECT_NE(pop, npos) << "the keyboard mode is not given back";
-        EXPECT_NE(leave, npos) << "the alternate screen stays";
-        EXPECT_LT(pop, leave) << "popped on the main screen's stack";
-        for (const char* mode : {"\x1b[0m", "\x1b[?25h", "\x1b[?7h", "\x1b[?1l\x1b>"})
-            EXPECT_NE(after.find(mode), npos) << testing::PrintToString(std::string(mode));
-        termios now{};
-        ASSERT_EQ(tcgetattr(master_, &now), 0);
-        EXPECT_EQ(now.c_iflag, fresh.c_iflag);
-        EXPECT_EQ(now.c_oflag, fresh.c_oflag);
-        EXPECT_EQ(now.c_cflag, fresh.c_cflag);
-        EXPECT_EQ(now.c_lflag, fresh.c_lflag);
-        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(now.c_cc), sizeof now.c_cc),
-                  std::string_view(reinterpret_cast<const char*>(fresh.c_cc), sizeof fresh.c_cc));
-    }
+    for (const char* graphics : {"symbols", "kitty"})
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", pictures as " + graphics);
+            if (master_ >= 0) ::close(master_);
+            master_ = -1;
+            out_.clear();
+            ended_ = false;
+            start({{"DPLANE_TERM_GRAPHICS", graphics}}, program);
+            ASSERT_TRUE(shows("\x1b[c")) << "no query";
+            type("\x1b[?0u\x1b[?62;22c");
+            // The graphic title drawn.
+            ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }));
+            const std::size_t from = out_.size();
+            ASSERT_EQ(kill(pid_, sig), 0);
+            const int status = ended();
+            ASSERT_NE(status, -1);
+            EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                        (sig == SIGSEGV && WIFEXITED(status)))  // a sanitizer's report
+                << status;
+            const std::string_view after = std::string_view(out_).substr(from);
+            const std::size_t pop = after.find("\x1b[<u"), leave = after.find("\x1b[?1049l");
+            EXPECT_NE(pop, npos) << "the keyboard mode is not given back";
+            EXPECT_NE(leave, npos) << "the alternate screen stays";
+            EXPECT_LT(pop, leave) << "popped on the main screen's stack";
+            if (std::string_view(graphics) == "kitty") {
+                const std::size_t erase = after.find("\x1b_Ga=d");
+                EXPECT_NE(erase, npos) << "the picture stays";
+                EXPECT_LT(erase, leave) << "the picture deleted on the main screen";
+            }
+            for (const char* mode : {"\x1b[0m", "\x1b[?25h", "\x1b[?7h", "\x1b[?1l\x1b>"})
+                EXPECT_NE(after.find(mode), npos) << testing::PrintToString(std::string(mode));
+            termios now{};
+            ASSERT_EQ(tcgetattr(master_, &now), 0);
+            EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+            EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+            EXPECT_EQ(now.c_cflag, fresh.c_cflag);
+            EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+            EXPECT_EQ(
+                std::string_view(reinterpret_cast<const char*>(now.c_cc), sizeof now.c_cc),
+                std::string_view(reinterpret_cast<const char*>(fresh.c_cc), sizeof fresh.c_cc));
+        }
 }
 
 // A signal that comes the moment the program has made the line settings
