@@ -458,11 +458,11 @@ TEST_F(TermTmux, ProgramEndedBySignalsRestoresTheTerminal) {
         int signal;
         const char* exit;  // what the shell reports
     };
-    const Way ways[] = {{"SIGINT", SIGINT, "\nEXIT=130"},
-                        {"SIGTERM", SIGTERM, "\nEXIT=143"},
-                        {"SIGHUP", SIGHUP, "\nEXIT=129"},
-                        {"SIGQUIT", SIGQUIT, "\nEXIT=131"},
-                        {"SIGSEGV", SIGSEGV, "\nEXIT=1"}};  // 139, or 1 from a sanitizer
+    const Way ways[] = {{"SIGINT", SIGINT, "\nEXIT=130\n"},
+                        {"SIGTERM", SIGTERM, "\nEXIT=143\n"},
+                        {"SIGHUP", SIGHUP, "\nEXIT=129\n"},
+                        {"SIGQUIT", SIGQUIT, "\nEXIT=131\n"},
+                        {"SIGSEGV", SIGSEGV, "\nEXIT=139\n"}};
     for (const Way& w : ways) {
         for (const bool text_screen : {false, true}) {
             SCOPED_TRACE(std::string(w.what) +
@@ -481,7 +481,8 @@ TEST_F(TermTmux, ProgramEndedBySignalsRestoresTheTerminal) {
             }
             ASSERT_EQ(kill(pid_, w.signal), 0);
             after_exit();
-            ASSERT_TRUE(shows(w.exit)) << screen();
+            // A sanitizer reports a fault and exits with 1.
+            ASSERT_TRUE(shows(w.exit) || (w.signal == SIGSEGV && shows("\nEXIT=1\n"))) << screen();
             EXPECT_EQ(modes(), modes_before);
             EXPECT_EQ(stty_file("stty"), before);
             // What the shell writes now comes in plain colours.
