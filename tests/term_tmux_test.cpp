@@ -482,7 +482,11 @@ TEST_F(TermTmux, ProgramEndedBySignalsRestoresTheTerminal) {
             ASSERT_EQ(kill(pid_, w.signal), 0);
             after_exit();
             // A sanitizer reports a fault and exits with 1.
-            ASSERT_TRUE(shows(w.exit) || (w.signal == SIGSEGV && shows("\nEXIT=1\n"))) << screen();
+            ASSERT_TRUE(wait_for([&] {
+                const std::string shown = screen();
+                return shown.find(w.exit) != npos ||
+                       (w.signal == SIGSEGV && shown.find("\nEXIT=1\n") != npos);
+            })) << screen();
             EXPECT_EQ(modes(), modes_before);
             EXPECT_EQ(stty_file("stty"), before);
             // What the shell writes now comes in plain colours.
