@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -41,6 +42,21 @@ bool write_all(int fd, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// The whole file behind fd, whatever its offset.
+bool read_all(int fd, std::string& out) {
+    out.clear();
+    std::array<char, 8192> buf{};
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buf.data(), buf.size(), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf.data(), static_cast<std::size_t>(n));
+        at += n;
+    }
 }
 
 // A new file's bits as the system would give them: rw for all, less the
@@ -140,13 +156,13 @@ bool RecordWriter::replace_target(std::string_view data) {
 }
 
 bool RecordWriter::append(std::string_view data) {
-    const off_t start = ::lseek(fd_.get(), 0, SEEK_END);
-    if (start < 0) return false;
-    if (write_all(fd_.get(), data) && ::fsync(fd_.get()) == 0) return true;
-    // Whatever part of this save got in is cut off again, so that the file
-    // holds whole saves only.
-    if (::ftruncate(fd_.get(), start) == 0) ::lseek(fd_.get(), start, SEEK_SET);
-    return false;
+    // A copy with this save at its end takes the file's place, as the first
+    // save's file did: written into the file itself, a save cut short by a
+    // crash or a kill would stay in it in part.
+    std::string whole;
+    if (!read_all(fd_.get(), whole)) return false;
+    whole += data;
+    return replace_target(whole);
 }
 
 bool RecordWriter::flush() {

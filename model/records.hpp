@@ -46,8 +46,10 @@ class FileDescriptor {
 //    one and renames it into place only once every byte is on the disk; an
 //    existing file keeps its contents until then, and its permission bits
 //    after;
-//  - later saves append, and one that fails cuts the file back to the bytes
-//    it had before it.
+//  - later saves append the same way: a copy of the file with the new
+//    records at its end is renamed into its place, so that a save that
+//    fails, or a process killed in the middle of one, leaves the file with
+//    the bytes it had before.
 // open() itself changes nothing on disk.
 class RecordWriter {
   public:

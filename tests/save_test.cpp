@@ -159,6 +159,33 @@ TEST_F(Output, FailedAppendIsCutBackToTheSavesBeforeIt) {
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"res.txt"});
 }
 
+// A file taken away between two saves (removed, or renamed by another
+// program) is not the place of the next one: a save that says it is done
+// is under the name, whole, with the saves before it.
+TEST_F(Output, FileTakenAwayBetweenSavesComesBackWhole) {
+    const auto one = records_of('a', 100), two = records_of('b', 100);
+    const struct {
+        const char* what;
+        std::function<void()> take_away;
+        std::set<std::string> names;
+    } cases[] = {
+        {"removed", [] { fs::remove("res.txt"); }, {"res.txt"}},
+        {"renamed", [] { fs::rename("res.txt", "kept.txt"); }, {"kept.txt", "res.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+        name("res.txt");
+        ASSERT_EQ(save_output(s, one), SaveResult::Saved);
+        c.take_away();
+        ASSERT_EQ(save_output(s, two), SaveResult::Saved);
+        EXPECT_EQ(InTempDir::read("res.txt"), as_file(one) + as_file(two));
+        EXPECT_EQ(names_in(dir.path()), c.names);
+        close_output(s);
+    }
+    EXPECT_EQ(InTempDir::read("kept.txt"), as_file(one));
+}
+
 // The first save puts a new file in place of the old one, which readers that
 // hold it (here a second link) still see whole; the bits stay. Later saves
 // append to the same file.

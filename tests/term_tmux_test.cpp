@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -432,13 +433,83 @@ TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
 }
 
+// The program itself ended by each signal that ends it, on its graphic
+// title and on a text screen: the pane's every mode and the line settings
+// are as they were before it started, whatever the signal.
+TEST_F(TermTmux, ProgramEndedBySignalsRestoresTheTerminal) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    auto modes = [&] {
+        return tmux(
+            "display-message -p -t 0 '#{alternate_on} #{cursor_flag} #{keypad_flag} "
+            "#{keypad_cursor_flag} #{wrap_flag} #{insert_flag} #{origin_flag} "
+            "#{mouse_any_flag} #{mouse_sgr_flag}'");
+    };
+    auto stty_file = [&](const std::string& name) {
+        std::string text;
+        wait_for([&] {
+            text = slurp(dir_ + "/" + name);
+            return text.find("icanon") != npos && text.back() == '\n';
+        });
+        return text;
+    };
+    struct Way {
+        const char* what;
+        int signal;
+        const char* exit;  // what the shell reports
+    };
+    const Way ways[] = {{"SIGINT", SIGINT, "\nEXIT=130\n"},
+                        {"SIGTERM", SIGTERM, "\nEXIT=143\n"},
+                        {"SIGHUP", SIGHUP, "\nEXIT=129\n"},
+                        {"SIGQUIT", SIGQUIT, "\nEXIT=131\n"},
+                        {"SIGSEGV", SIGSEGV, "\nEXIT=139\n"}};
+    for (const Way& w : ways) {
+        for (const bool text_screen : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) +
+                         (text_screen ? " on the text title" : " on the graphic title"));
+            tmux("clear-history -t 0");
+            keys("-l 'clear; stty -a > " + dir_ + "/stty.before'");
+            keys("Enter");
+            const std::string before = stty_file("stty.before");
+            std::filesystem::remove(dir_ + "/stty.before");
+            const std::string modes_before = modes();
+            start(program + " --display=terminal");
+            ASSERT_TRUE(wait_for([&] { return flags().rfind("1 ", 0) == 0; })) << screen();
+            if (text_screen) {
+                keys("Space");
+                ASSERT_TRUE(shows("Dynamic Parameter Locus")) << screen();
+            }
+            ASSERT_EQ(kill(pid_, w.signal), 0);
+            after_exit();
+            // A sanitizer reports a fault and exits with 1.
+            ASSERT_TRUE(wait_for([&] {
+                const std::string shown = screen();
+                return shown.find(w.exit) != npos ||
+                       (w.signal == SIGSEGV && shown.find("\nEXIT=1\n") != npos);
+            })) << screen();
+            EXPECT_EQ(modes(), modes_before);
+            EXPECT_EQ(stty_file("stty"), before);
+            // What the shell writes now comes in plain colours.
+            keys("-l 'echo PLAIN'");
+            keys("Enter");
+            ASSERT_TRUE(shows("\nPLAIN"));
+            const std::string coloured = tmux("capture-pane -p -e -t 0");
+            const std::size_t at = coloured.rfind("\nPLAIN");
+            ASSERT_NE(at, npos);
+            EXPECT_EQ(coloured.find("\x1b[", coloured.rfind('\n', at - 1)), npos)
+                << coloured.substr(coloured.rfind('\n', at - 1));
+        }
+    }
+}
+
 namespace {
 
 // The probe on a pseudo-terminal whose other end the test plays: a terminal
 // with the kitty keyboard protocol (which tmux lacks), or a silent one.
 class PtyTerminal : public ::testing::Test {
   protected:
-    void start(std::vector<std::pair<const char*, const char*>> env = {}) {
+    void start(std::vector<std::pair<const char*, const char*>> env = {},
+               const std::string& program = DPLANE_TERM_PROBE) {
         winsize ws{};
         ws.ws_row = 25;
         ws.ws_col = 80;
@@ -455,7 +526,11 @@ class PtyTerminal : public ::testing::Test {
                 else
                     unsetenv(name);
             }
-            execl(DPLANE_TERM_PROBE, DPLANE_TERM_PROBE, static_cast<char*>(nullptr));
+            if (program == DPLANE_TERM_PROBE)
+                execl(DPLANE_TERM_PROBE, DPLANE_TERM_PROBE, static_cast<char*>(nullptr));
+            else
+                execl(program.c_str(), program.c_str(), "--display=terminal",
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -601,6 +676,116 @@ TEST_F(PtyTerminal, LateAnswerRedrawsThePicture) {
         },
         from))
         << "the picture is not drawn again as sixel";
+}
+
+// The program itself on a kitty-protocol terminal, ended by each signal
+// that ends it while its graphic title is shown: the keyboard mode is
+// popped and a kitty picture deleted while the alternate screen is still on
+// (each screen has its own), the other modes are given back, and the line
+// settings are those of a fresh terminal again.
+TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    int fresh_master = -1, fresh_slave = -1;
+    ASSERT_EQ(openpty(&fresh_master, &fresh_slave, nullptr, nullptr, nullptr), 0);
+    termios fresh{};
+    ASSERT_EQ(tcgetattr(fresh_slave, &fresh), 0);
+    ::close(fresh_slave);
+    ::close(fresh_master);
+    for (const char* graphics : {"symbols", "kitty"})
+        for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", pictures as " + graphics);
+            if (master_ >= 0) ::close(master_);
+            master_ = -1;
+            out_.clear();
+            ended_ = false;
+            start({{"DPLANE_TERM_GRAPHICS", graphics}}, program);
+            ASSERT_TRUE(shows("\x1b[c")) << "no query";
+            type("\x1b[?0u\x1b[?62;22c");
+            // The graphic title drawn.
+            ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }));
+            const std::size_t from = out_.size();
+            ASSERT_EQ(kill(pid_, sig), 0);
+            const int status = ended();
+            ASSERT_NE(status, -1);
+            EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                        (sig == SIGSEGV && WIFEXITED(status)))  // a sanitizer's report
+                << status;
+            const std::string_view after = std::string_view(out_).substr(from);
+            const std::size_t pop = after.find("\x1b[<u"), leave = after.find("\x1b[?1049l");
+            EXPECT_NE(pop, npos) << "the keyboard mode is not given back";
+            EXPECT_NE(leave, npos) << "the alternate screen stays";
+            EXPECT_LT(pop, leave) << "popped on the main screen's stack";
+            if (std::string_view(graphics) == "kitty") {
+                const std::size_t erase = after.find("\x1b_Ga=d");
+                EXPECT_NE(erase, npos) << "the picture stays";
+                EXPECT_LT(erase, leave) << "the picture deleted on the main screen";
+            }
+            for (const char* mode : {"\x1b[0m", "\x1b[?25h", "\x1b[?7h", "\x1b[?1l\x1b>"})
+                EXPECT_NE(after.find(mode), npos) << testing::PrintToString(std::string(mode));
+            termios now{};
+            ASSERT_EQ(tcgetattr(master_, &now), 0);
+            EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+            EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+            EXPECT_EQ(now.c_cflag, fresh.c_cflag);
+            EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+            EXPECT_EQ(
+                std::string_view(reinterpret_cast<const char*>(now.c_cc), sizeof now.c_cc),
+                std::string_view(reinterpret_cast<const char*>(fresh.c_cc), sizeof fresh.c_cc));
+        }
+}
+
+// A signal that comes the moment the program has made the line settings
+// raw (the test watches them from the other end and sends it then) still
+// finds them put back: the program holds signals back until it can. At the
+// start, and where it takes the terminal again after a stop (dropped here:
+// the pseudo-terminal's session has no job control).
+TEST_F(PtyTerminal, SignalTheMomentTheTerminalIsTakenIsHandled) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " is not built";
+    auto raw = [&] {
+        termios t{};
+        return tcgetattr(master_, &t) == 0 && !(t.c_lflag & ICANON);
+    };
+    // Spins until the settings are raw, or not; false after the limit.
+    auto until = [&](bool want, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (raw() != want)
+            if (std::chrono::steady_clock::now() > end) return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        bool resume;  // after a stop, else at the start
+        int tries;    // before the mend, one in thirty at the start and one
+                      // in four on a resume came too early
+    };
+    for (const Case c : {Case{"at the start", false, 300}, Case{"on a resume", true, 60}}) {
+        SCOPED_TRACE(c.what);
+        int left_raw = 0, sent = 0;
+        for (int k = 0; k < c.tries; ++k) {
+            if (master_ >= 0) ::close(master_);
+            master_ = -1;
+            out_.clear();
+            ended_ = false;
+            start({}, program);
+            if (c.resume) {
+                // The graphic title drawn in symbols: the terminal is taken.
+                ASSERT_TRUE(read_until([](std::string_view s) { return s.size() > 4000; }));
+                ASSERT_EQ(kill(pid_, SIGTSTP), 0);
+                // A stop and resume faster than the test looks is no try.
+                const bool seen = until(false, std::chrono::milliseconds(200));
+                if (!seen) continue;
+            }
+            ASSERT_TRUE(until(true, std::chrono::seconds(5))) << "the terminal was not taken";
+            ASSERT_EQ(kill(pid_, SIGTERM), 0);
+            ++sent;
+            ASSERT_NE(ended(), -1);
+            if (raw()) ++left_raw;
+        }
+        EXPECT_GT(sent, c.tries / 2);
+        EXPECT_EQ(left_raw, 0) << "of " << sent;
+    }
 }
 
 // Voluntary context switches of a process: each one a sleep it woke from.

@@ -66,6 +66,18 @@ void write_raw(int fd, const char* p, std::size_t n) {
     }
 }
 
+// The signals that come from outside, held back while the terminal changes
+// hands; faults are not.
+constexpr int HELD_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+
+// Async-signal-safe.
+sigset_t held_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : HELD_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
+
 // Async-signal-safe: write(2) and tcsetattr(3) only.
 void restore_terminal() {
     if (!g_term.armed) return;
@@ -116,13 +128,18 @@ void on_stop(int) {
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(SIGTSTP);
-    // Resumed.
+    // Resumed. A signal while the terminal is taken again waits until it
+    // can be given back.
+    const sigset_t hold = held_signals();
+    sigset_t old_mask;
+    sigprocmask(SIG_BLOCK, &hold, &old_mask);
     sigaction(SIGTSTP, &mine, nullptr);
     if (was_armed) {
         if (g_term.have_termios) tcsetattr(g_term.in_fd, TCSANOW, &g_term.raw);
         write_raw(g_term.out_fd, g_term.enter, g_term.enter_len);
         g_term.armed = 1;
     }
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     wake('C');
     errno = saved_errno;
 }
@@ -285,6 +302,10 @@ TermDriver::TermDriver(int in_fd, int out_fd)
         wake_wr_ = fds[1];
     }
     g_term.wake_fd = wake_wr_;
+    // A signal from the first change on waits for the handlers that undo it.
+    const sigset_t hold = held_signals();
+    sigset_t old_mask;
+    sigprocmask(SIG_BLOCK, &hold, &old_mask);
     if (g_term.have_termios) tcsetattr(in_fd_, TCSANOW, &g_term.raw);  // keys typed ahead are kept
     std::string out = enter;
     if (kitty_keys) out += KITTY_KEYS_QUERY;
@@ -300,6 +321,7 @@ TermDriver::TermDriver(int in_fd, int out_fd)
     g_term.armed = 1;
     install_handlers();
     write_raw(out_fd_, out.data(), out.size());
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     active_ = true;
     update_size();
 }
@@ -511,12 +533,9 @@ void TermDriver::flush() {
             screen_.invalidate();
         }
     }
-    // A signal's restore sequence must not land inside a frame's sequence;
-    // faults are not held back.
-    sigset_t hold, old;
-    sigemptyset(&hold);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH})
-        sigaddset(&hold, sig);
+    // A signal's restore sequence must not land inside a frame's sequence.
+    const sigset_t hold = held_signals();
+    sigset_t old;
     sigprocmask(SIG_BLOCK, &hold, &old);
     write_raw(out_fd_, out.data(), out.size());
     sigprocmask(SIG_SETMASK, &old, nullptr);
