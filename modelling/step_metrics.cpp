@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 #include "model/format.hpp"
 
@@ -22,6 +23,7 @@ constexpr int MAX_SAMPLES = 400000;
 constexpr int SAMPLES_PER_PERIOD = 32;
 constexpr double REL_T = 1.0e-13;
 constexpr double UNDER_TOL = 1.0e-9;
+constexpr double AXIS_TOL = 8 * std::numeric_limits<double>::epsilon();
 
 struct Curve {
     const Response& r;
@@ -64,11 +66,15 @@ Metrics metrics(const Response& r) {
         m.status = MetricsStatus::Integrator;
         return m;
     }
-    for (int i = 0; i < r.np; ++i)
-        if (!(r.p[static_cast<std::size_t>(i)].real() < 0)) {
+    // A pole on the imaginary axis comes out of the root finder with a real
+    // part of rounding size, of either sign: it is no damping.
+    for (int i = 0; i < r.np; ++i) {
+        const Complex pi = r.p[static_cast<std::size_t>(i)];
+        if (!(pi.real() < -AXIS_TOL * std::abs(pi))) {
             m.status = MetricsStatus::Unstable;
             return m;
         }
+    }
     m.final_value = r.R0;
     if (r.lR0 == 0 || !std::isfinite(r.R0)) {
         m.status = MetricsStatus::ZeroFinal;
