@@ -16,8 +16,8 @@ using LComplex = std::complex<long double>;
 // The horizon ends where the transient's bound is this part of the final
 // value: no peak or crossing of a band lies beyond it.
 constexpr long double HORIZON_TOL = 1.0e-9L;
-// Samples over the horizon: enough for the fastest oscillation, bounded so
-// that a stiff system still answers at once.
+// Samples over the horizon: enough for the fastest oscillation; a response
+// that needs more is too slow for the figures to be found.
 constexpr int MIN_SAMPLES = 4000;
 constexpr int MAX_SAMPLES = 400000;
 constexpr int SAMPLES_PER_PERIOD = 32;
@@ -97,7 +97,11 @@ Metrics metrics(const Response& r) {
     const double need = static_cast<double>(fastest) * T / 6.2831853 * SAMPLES_PER_PERIOD;
     const int N = static_cast<int>(std::clamp(need, double{MIN_SAMPLES}, double{MAX_SAMPLES}));
     const double dt = T / N;
-    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound))) {
+    // More periods over the horizon than the samples can follow (damping
+    // below about 1E-4): every sample would be bisected, for seconds, and
+    // the figures would still miss the peaks between the samples.
+    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound)) ||
+        !(need <= MAX_SAMPLES)) {
         m.status = MetricsStatus::OutOfRange;
         return m;
     }
