@@ -133,6 +133,8 @@ const Plain PLAIN[] = {
     {"all zero", {0, 0}, {0}},
     {"pole at zero", {0, 1, 1}, {1}},
     {"two poles at zero", {0, 0, 1}, {1}},
+    // Closed: s^2 + 2, whose poles come with a real part of -3E-48; F8 on
+    // the step response once took that for damping (ten seconds, 1E48).
     {"poles on the grid w = 1", {1, 0, 1}, {1}},
     {"poles on the grid w = 0.6", {0.36f, 0, 1}, {1}},
     {"repeated poles", {1, 2, 1}, {1}},
@@ -142,7 +144,8 @@ const Plain PLAIN[] = {
     {"largest real", {REAL_MAX, REAL_MAX, REAL_MAX}, {REAL_MAX}},
     {"tiny", {TINY, TINY}, {TINY}},
     {"tiny second order", {TINY, TINY, TINY}, {TINY}},
-    {"mixed", {TINY, 1, BIG}, {BIG}},
+    {"mixed", {TINY, 1, BIG}, {BIG}},  // closed: damping 5E-39
+    {"damping 1E-12", {2, 2.8E-12f, 1}, {1}},
     {"mixed the other way", {BIG, 1, TINY}, {TINY}},
     {"huge gain", {1, 1}, {BIG}},
     {"tiny gain", {1, 1}, {TINY}},
