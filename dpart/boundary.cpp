@@ -20,22 +20,23 @@ constexpr int MAXZ = 24;  // Z has at most 20 coefficients; room to spare for th
 struct ZPoly {
     std::array<float, MAXZ> c{};  // c[0] is the constant term
     int nz = 0;                   // coefficients left after trimming
-    // Set when a product of non-zero single-precision coefficients
-    // underflowed (K-T coefficients near 1E-23 and below): the float
-    // coefficients are then zeros or denormals and dc holds Z in double.
+    // Set when a product of non-zero finite single-precision coefficients
+    // left the range of a real (K-T coefficients near 1E-23 and below, or
+    // 1E19 and above): the float coefficients are then zeros, denormals or
+    // infinities, and dc holds Z in double.
     bool wide = false;
     std::array<double, MAXZ> dc{};
 };
 
-// True when some product of non-zero factors underflows to zero or a
-// denormal in single precision. (An overflow stays as it is: the root
-// finder's failure box covers it.)
-bool products_underflow(const Real* x, int nx, const Real* y, int ny) {
+// True when some product of non-zero finite factors underflows to zero or
+// a denormal, or overflows, in single precision. A coefficient that is
+// itself infinite or NaN has no true boundary to find in double.
+bool products_leave_range(const Real* x, int nx, const Real* y, int ny) {
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
-            if (x[i] == 0 || y[j] == 0) continue;
+            if (x[i] == 0 || y[j] == 0 || !std::isfinite(x[i]) || !std::isfinite(y[j])) continue;
             const float p = x[i] * y[j];
-            if (std::fabs(p) < std::numeric_limits<float>::min()) return true;
+            if (!std::isfinite(p) || std::fabs(p) < std::numeric_limits<float>::min()) return true;
         }
     return false;
 }
@@ -59,8 +60,8 @@ ZPoly jacobian_poly(const SWEEP_t& sw) {
     ZPoly z;
     int ne = sw.NEVEN, no = sw.NODD;
     if (ne < 1 || no < 1 || ne + no - 1 > MAXZ) return z;
-    if (products_underflow(sw.EK.at(1), ne, sw.OT.at(1), no) ||
-        products_underflow(sw.ET.at(1), ne, sw.OK.at(1), no)) {
+    if (products_leave_range(sw.EK.at(1), ne, sw.OT.at(1), no) ||
+        products_leave_range(sw.ET.at(1), ne, sw.OK.at(1), no)) {
         z.wide = true;
         wide_jacobian(sw, z);
         return z;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <initializer_list>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -365,8 +366,9 @@ void scale_coefficients(State& s, Real f) {
 
 // Scaling every coefficient leaves the boundary as it is. From about 1E-23
 // down the single-precision products of the break-frequency polynomial
-// underflow, which once made it vanish and left every point undefined.
-TEST(Boundary, TinyCoefficientsGiveTheBoundaryOfTheScaledSystem) {
+// underflow, which once made it vanish and left every point undefined;
+// from 1E19 up they overflow, which once made the root finder fail.
+TEST(Boundary, ExtremeScalesGiveTheBoundaryOfTheScaledSystem) {
     struct Case {
         const char* what;
         State (*make)();
@@ -374,7 +376,7 @@ TEST(Boundary, TinyCoefficientsGiveTheBoundaryOfTheScaledSystem) {
     for (const Case& c : cases) {
         State one = c.make();
         ASSERT_EQ(compute_boundary(one), BND_OK);
-        for (Real f : {1E-22f, 1E-23f, 1E-30f, 1E-38f}) {
+        for (Real f : {1E-22f, 1E-23f, 1E-30f, 1E-38f, 1E19f, 1E30f, 1E36f}) {
             SCOPED_TRACE(::testing::Message() << c.what << " times " << f);
             State s = c.make();
             scale_coefficients(s, f);
@@ -443,15 +445,18 @@ TEST(Boundary, BadOrdersWriteNothing) {
 // Coefficients whose products overflow leave the root finder nothing to
 // converge on: code 3, with the new polynomial and sweep arrays and the old
 // table and break frequencies.
+// Infinite coefficients (a finite 3E38 is now solved in double) make the
+// root finder fail.
 TEST(Boundary, RootFinderFailureKeepsTheTable) {
-    State s = from_q({3e38f, 0, 3e38f}, {0, 3e38f}, {1});
+    const Real inf = std::numeric_limits<Real>::infinity();
+    State s = from_q({inf, 0, inf}, {0, inf}, {1});
     s.BNDTAB.W(1) = 42;
     s.BNDTAB.NPTS1 = 7;
     s.BRKPTS.NBP = 2;
     s.PLOTFL.w(2) = 1;
     EXPECT_EQ(compute_boundary(s), BND_NOCONV);
     EXPECT_EQ(s.PLOTFL.w(2), 0);
-    EXPECT_EQ(s.CHPOLY.QK(2), 3e38f);
+    EXPECT_EQ(s.CHPOLY.QK(2), inf);
     EXPECT_EQ(s.SWEEP.NEVEN, 2);
     EXPECT_EQ(s.BNDTAB.W(1), 42);
     EXPECT_EQ(s.BNDTAB.NPTS1, 7);

@@ -249,12 +249,21 @@ KT textbook(const char* what, Real scale) {
     return {what, {}, {0, 0, scale, scale}, {0, scale, scale}, {scale}};
 }
 
+// K / (s^3 + K s^2 + T s + T): the Jacobian vanishes at w = 1.
+const KT ONE_BREAK{"Jacobian zero at w = 1", {0, 0, 1}, {1, 1}, {0, 0, 0, 1}, {1}};
+
 const KT KTS[] = {
     textbook("textbook", 1),
     textbook("textbook 1E-23", 1E-23f),
     textbook("textbook 1E-38", TINY),
     textbook("textbook 1E38", BIG),
     {"mixed scales", {}, {0, 0, TINY, BIG}, {0, BIG, TINY}, {BIG}},
+    // Breaks at 2 and 5; the float products of 1E20 once overflowed and the
+    // boundary stopped at the failure box.
+    {"breaks at 2 and 5 at 1E20",
+     {1E22f, 0, 2.9E21f, 0, 1E20f},
+     {0, 1E20f},
+     {2E20f, 5E19f, 0, 0, 3E20f}},
     {"Jacobian zero everywhere: K and T together",
      {1, 2, 1},
      {1, 2, 1},
@@ -264,7 +273,7 @@ const KT KTS[] = {
      {},
      true},
     {"Jacobian zero everywhere: no T", {1}, {}, {1, 1, 1}, {}, {}, {}, true},
-    {"Jacobian zero at w = 1", {0, 0, 1}, {1, 1}, {0, 0, 0, 1}, {1}},
+    ONE_BREAK,
     {"zero leading coefficients", {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 0, 0}},
     {"no free part", {1}, {0, 1}, {}},
     {"huge free part: K beyond a real", {1}, {0, 1}, {BIG, BIG, BIG}, {}, {}, {}, true},
@@ -337,7 +346,7 @@ TEST(DegenerateDpartition, AnalysisAtExtremeKAndT) {
     const Point points[] = {
         {"1E38", "1E38"}, {"1E-38", "1E-38"}, {"0", "0"}, {"-1E38", "1E-38"}, {"1E38", "0"}};
     app::Modes modes;
-    for (const KT* k : {&KTS[0], &KTS[7]}) {
+    for (const KT* k : {&KTS[0], &ONE_BREAK}) {
         for (const Point& p : points) {
             for (const std::string& study : STUDIES) {
                 SCOPED_TRACE(::testing::Message()
