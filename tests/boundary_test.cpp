@@ -340,9 +340,9 @@ TEST(Boundary, PointWithZeroJacobian) {
 }
 
 // K, T and the Jacobian at w from the characteristic polynomial by Cramer's
-// rule, in long double.
+// rule, worked in long double.
 struct Exact {
-    long double K, T, jac;
+    double K, T, jac;
 };
 
 Exact exact_point(const CHPOLY_t& q, int n, long double w) {
@@ -355,7 +355,8 @@ Exact exact_point(const CHPOLY_t& q, int n, long double w) {
         p *= w;
     }
     const long double jac = rk * it - ik * rt;
-    return {(rt * i0 - it * r0) / jac, (ik * r0 - rk * i0) / jac, jac};
+    return {static_cast<double>((rt * i0 - it * r0) / jac),
+            static_cast<double>((ik * r0 - rk * i0) / jac), static_cast<double>(jac)};
 }
 
 void scale_coefficients(State& s, Real f) {
