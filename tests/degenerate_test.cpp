@@ -154,6 +154,10 @@ const Plain PLAIN[] = {
      {1,      20,     190,   1140,  4845,  15504, 38760, 77520, 125970, 167960, 184756,
       167960, 125970, 77520, 38760, 15504, 4845,  1140,  190,   20,     1},
      {1}},
+    {"denormal", {1E-45f, 1E-45f}, {1E-45f}},
+    {"order 20 tiny", std::vector<Real>(21, TINY), {TINY}},
+    {"order 20 huge", std::vector<Real>(21, BIG), {BIG}},
+    {"huge numerator order", {1, 1}, {BIG, BIG}},
     {"order 20 huge top", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, BIG}, {1}},
 };
 
@@ -274,6 +278,15 @@ const KT KTS[] = {
      true},
     {"Jacobian zero everywhere: no T", {1}, {}, {1, 1, 1}, {}, {}, {}, true},
     ONE_BREAK,
+    // K = -1E30, T = -1E-30 throughout; the Jacobian w(1 - w^2)^2 touches
+    // zero at w = 1, found as two breaks a rounding apart, and points between
+    // them rounded to w = 1 have no defined K and T.
+    {"K tiny T huge", {1E-30f, 0, 1E-30f}, {0, 1E30f, 0, 1E30f}, {1, 1, 1, 1}, {}, {}, {}, true},
+    {"order 10 at 1E-23",
+     {1E-23f, 0, 1E-23f, 0, 1E-23f},
+     {0, 1E-23f, 0, 1E-23f},
+     {1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f, 1E-23f}},
+    {"denormal", {1E-45f}, {0, 1E-45f}, {1E-45f, 1E-45f, 1E-45f}},
     {"zero leading coefficients", {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 0, 0}},
     {"no free part", {1}, {0, 1}, {}},
     {"huge free part: K beyond a real", {1}, {0, 1}, {BIG, BIG, BIG}, {}, {}, {}, true},
