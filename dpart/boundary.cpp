@@ -20,7 +20,39 @@ constexpr int MAXZ = 24;  // Z has at most 20 coefficients; room to spare for th
 struct ZPoly {
     std::array<float, MAXZ> c{};  // c[0] is the constant term
     int nz = 0;                   // coefficients left after trimming
+    // Set when a product of non-zero finite single-precision coefficients
+    // left the range of a real (K-T coefficients near 1E-23 and below, or
+    // 1E19 and above): the float coefficients are then zeros, denormals or
+    // infinities, and dc holds Z in double.
+    bool wide = false;
+    std::array<double, MAXZ> dc{};
 };
+
+// True when some product of non-zero finite factors underflows to zero or
+// a denormal, or overflows, in single precision. A coefficient that is
+// itself infinite or NaN has no true boundary to find in double.
+bool products_leave_range(const Real* x, int nx, const Real* y, int ny) {
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            if (x[i] == 0 || y[j] == 0 || !std::isfinite(x[i]) || !std::isfinite(y[j])) continue;
+            const float p = x[i] * y[j];
+            if (!std::isfinite(p) || std::fabs(p) < std::numeric_limits<float>::min()) return true;
+        }
+    return false;
+}
+
+// The same product and difference as PMULT and PDIFF, in double precision.
+void wide_jacobian(const SWEEP_t& sw, ZPoly& z) {
+    const int ne = sw.NEVEN, no = sw.NODD;
+    z.dc.fill(0.0);
+    for (int e = 1; e <= ne; ++e)
+        for (int o = 1; o <= no; ++o)
+            z.dc[static_cast<std::size_t>(e + o - 2)] +=
+                static_cast<double>(sw.EK(e)) * static_cast<double>(sw.OT(o)) -
+                static_cast<double>(sw.ET(e)) * static_cast<double>(sw.OK(o));
+    z.nz = ne + no - 1;
+    while (z.nz > 1 && z.dc[static_cast<std::size_t>(z.nz - 1)] == 0.0) --z.nz;
+}
 
 // Z(x) = EK(x)OT(x) - ET(x)OK(x), whose roots x = w^2 are the break
 // frequencies; zero top coefficients dropped, but never the constant term.
@@ -28,6 +60,12 @@ ZPoly jacobian_poly(const SWEEP_t& sw) {
     ZPoly z;
     int ne = sw.NEVEN, no = sw.NODD;
     if (ne < 1 || no < 1 || ne + no - 1 > MAXZ) return z;
+    if (products_leave_range(sw.EK.at(1), ne, sw.OT.at(1), no) ||
+        products_leave_range(sw.ET.at(1), ne, sw.OK.at(1), no)) {
+        z.wide = true;
+        wide_jacobian(sw, z);
+        return z;
+    }
     std::array<float, MAXZ> ekot{}, etok{};
     int n1 = 0, n2 = 0;
     PMULT(ekot.data(), n1, sw.EK.at(1), ne, sw.OT.at(1), no);
@@ -41,7 +79,24 @@ ZPoly jacobian_poly(const SWEEP_t& sw) {
 // K and T appear only in one combination: the Jacobian vanishes at every w
 // and no frequency has a defined K and T.
 bool vanishes(const ZPoly& z) {
-    return z.nz <= 1 && z.c[0] == 0.0f;
+    return z.nz <= 1 && (z.wide ? z.dc[0] == 0.0 : z.c[0] == 0.0f);
+}
+
+// The roots of Z in the precision Z was formed in; real parts into re and
+// imaginary parts into im, as doubles.
+void z_roots(const ZPoly& z, std::array<double, MAXZ>& re, std::array<double, MAXZ>& im, int& err) {
+    const int M = z.nz - 1;
+    if (z.wide) {
+        std::array<double, MAXZ> wk{};
+        POLRT(z.dc.data(), wk.data(), M, re.data(), im.data(), err);
+        return;
+    }
+    std::array<float, MAXZ> wk{}, fre{}, fim{};
+    POLRTS(z.c.data(), wk.data(), M, fre.data(), fim.data(), err);
+    for (std::size_t k = 0; k < MAXZ; ++k) {
+        re[k] = fre[k];
+        im[k] = fim[k];
+    }
 }
 
 BndPoint undefined_point(double jac) {
@@ -184,15 +239,19 @@ int compute_boundary(State& s) {
     std::array<Real, 22> bp{};
     int c = 0;
     if (!jac_vanishes) {
-        std::array<float, MAXZ> wk{}, re{}, im{};
+        std::array<double, MAXZ> re{}, im{};
         int M = z.nz - 1, err = 0;
-        POLRTS(z.c.data(), wk.data(), M, re.data(), im.data(), err);
+        z_roots(z, re, im, err);
         if (err == 3) return BND_NOCONV;
         int found = err == 0 ? M : 0;
         for (int k = 0; k < found && c < 21; ++k) {
-            Real x = re[static_cast<std::size_t>(k)];
-            if (std::fabs(im[static_cast<std::size_t>(k)]) <= 0.0f && x > 0 && std::isfinite(x))
-                bp[static_cast<std::size_t>(c++)] = std::sqrt(x);
+            const double x = re[static_cast<std::size_t>(k)];
+            if (std::fabs(im[static_cast<std::size_t>(k)]) > 0.0 || !(x > 0) || !fits_real(x))
+                continue;
+            // A root of the double-precision Z may be a frequency too small
+            // for a real; it is then no break.
+            const auto w = static_cast<Real>(std::sqrt(x));
+            if (w > 0) bp[static_cast<std::size_t>(c++)] = w;
         }
         std::sort(bp.begin(), bp.begin() + c);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 #include "model/format.hpp"
 
@@ -15,13 +16,14 @@ using LComplex = std::complex<long double>;
 // The horizon ends where the transient's bound is this part of the final
 // value: no peak or crossing of a band lies beyond it.
 constexpr long double HORIZON_TOL = 1.0e-9L;
-// Samples over the horizon: enough for the fastest oscillation, bounded so
-// that a stiff system still answers at once.
+// Samples over the horizon: enough for the fastest oscillation; a response
+// that needs more is too slow for the figures to be found.
 constexpr int MIN_SAMPLES = 4000;
 constexpr int MAX_SAMPLES = 400000;
 constexpr int SAMPLES_PER_PERIOD = 32;
 constexpr double REL_T = 1.0e-13;
 constexpr double UNDER_TOL = 1.0e-9;
+constexpr double AXIS_TOL = 8 * std::numeric_limits<double>::epsilon();
 
 struct Curve {
     const Response& r;
@@ -64,11 +66,15 @@ Metrics metrics(const Response& r) {
         m.status = MetricsStatus::Integrator;
         return m;
     }
-    for (int i = 0; i < r.np; ++i)
-        if (!(r.p[static_cast<std::size_t>(i)].real() < 0)) {
+    // A pole on the imaginary axis comes out of the root finder with a real
+    // part of rounding size, of either sign: it is no damping.
+    for (int i = 0; i < r.np; ++i) {
+        const Complex pi = r.p[static_cast<std::size_t>(i)];
+        if (!(pi.real() < -AXIS_TOL * std::abs(pi))) {
             m.status = MetricsStatus::Unstable;
             return m;
         }
+    }
     m.final_value = r.R0;
     if (r.lR0 == 0 || !std::isfinite(r.R0)) {
         m.status = MetricsStatus::ZeroFinal;
@@ -91,7 +97,11 @@ Metrics metrics(const Response& r) {
     const double need = static_cast<double>(fastest) * T / 6.2831853 * SAMPLES_PER_PERIOD;
     const int N = static_cast<int>(std::clamp(need, double{MIN_SAMPLES}, double{MAX_SAMPLES}));
     const double dt = T / N;
-    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound))) {
+    // More periods over the horizon than the samples can follow (damping
+    // below about 1E-4): every sample would be bisected, for seconds, and
+    // the figures would still miss the peaks between the samples.
+    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound)) ||
+        !(need <= MAX_SAMPLES)) {
         m.status = MetricsStatus::OutOfRange;
         return m;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <initializer_list>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -338,6 +339,73 @@ TEST(Boundary, PointWithZeroJacobian) {
     EXPECT_LT(s.BNDTAB.JAC(200) * s.BNDTAB.JAC(202), 0);
 }
 
+// K, T and the Jacobian at w from the characteristic polynomial by Cramer's
+// rule, worked in long double.
+struct Exact {
+    double K, T, jac;
+};
+
+Exact exact_point(const CHPOLY_t& q, int n, long double w) {
+    long double rk = 0, rt = 0, r0 = 0, ik = 0, it = 0, i0 = 0, p = 1;
+    for (int i = 0; i <= n; ++i) {
+        const long double sign = i % 4 < 2 ? 1 : -1;  // (jw)^i = w^i * (1, j, -1, -j)
+        (i % 2 ? ik : rk) += sign * q.QK(i) * p;
+        (i % 2 ? it : rt) += sign * q.QT(i) * p;
+        (i % 2 ? i0 : r0) += sign * q.Q0(i) * p;
+        p *= w;
+    }
+    const long double jac = rk * it - ik * rt;
+    return {static_cast<double>((rt * i0 - it * r0) / jac),
+            static_cast<double>((ik * r0 - rk * i0) / jac), static_cast<double>(jac)};
+}
+
+void scale_coefficients(State& s, Real f) {
+    auto& c = s.KTCOEF;
+    for (auto* a : {&c.B, &c.C, &c.A, &c.D, &c.E, &c.F})
+        for (int i = 0; i <= 20; ++i) (*a)(i) *= f;
+}
+
+// Scaling every coefficient leaves the boundary as it is. From about 1E-23
+// down the single-precision products of the break-frequency polynomial
+// underflow, which once made it vanish and left every point undefined;
+// from 1E19 up they overflow, which once made the root finder fail.
+TEST(Boundary, ExtremeScalesGiveTheBoundaryOfTheScaledSystem) {
+    struct Case {
+        const char* what;
+        State (*make)();
+    } cases[] = {{"textbook", textbook}, {"breaks at 2 and 5", [] { return with_roots({4, 25}); }}};
+    for (const Case& c : cases) {
+        State one = c.make();
+        ASSERT_EQ(compute_boundary(one), BND_OK);
+        for (Real f : {1E-22f, 1E-23f, 1E-30f, 1E-38f, 1E19f, 1E30f, 1E36f}) {
+            SCOPED_TRACE(::testing::Message() << c.what << " times " << f);
+            State s = c.make();
+            scale_coefficients(s, f);
+            ASSERT_EQ(compute_boundary(s), BND_OK);
+            ASSERT_EQ(s.BRKPTS.NBP, one.BRKPTS.NBP);
+            ASSERT_EQ(s.BNDTAB.NPTS1, one.BNDTAB.NPTS1);
+            for (int k = 1; k <= s.BRKPTS.NBP + 1; ++k)
+                EXPECT_NEAR(s.BRKPTS.BP(k), one.BRKPTS.BP(k), 1e-6 * one.BRKPTS.BP(k)) << k;
+            for (int i = 1; i < s.BNDTAB.NPTS1; ++i) {
+                EXPECT_NEAR(s.BNDTAB.W(i), one.BNDTAB.W(i), 1e-6 * one.BNDTAB.W(i)) << i;
+                const Exact e = exact_point(s.CHPOLY, s.BNDTAB.n, s.BNDTAB.W(i));
+                ASSERT_TRUE(std::isfinite(s.BNDTAB.K(i)) && std::isfinite(s.BNDTAB.T(i))) << i;
+                EXPECT_NEAR(s.BNDTAB.K(i), e.K, 1e-5 * std::fabs(e.K)) << i;
+                EXPECT_NEAR(s.BNDTAB.T(i), e.T, 1e-5 * std::fabs(e.T)) << i;
+                EXPECT_NEAR(s.BNDTAB.K(i), one.BNDTAB.K(i), 1e-5 * std::fabs(e.K)) << i;
+                EXPECT_EQ(s.BNDTAB.JAC(i) > 0, e.jac > 0) << i;
+                EXPECT_EQ(s.BNDTAB.JAC(i) > 0, one.BNDTAB.JAC(i) > 0) << i;
+            }
+            // Points added from the table take the same road (off the breaks).
+            compute_range(s, 1, 0.3f, 2.1f, 3);
+            for (int i = 1; i <= 4; ++i) {
+                const Exact e = exact_point(s.CHPOLY, s.BNDTAB.n, s.BNDTAB.W(i));
+                EXPECT_NEAR(s.BNDTAB.K(i), e.K, 1e-5 * std::fabs(e.K)) << i;
+            }
+        }
+    }
+}
+
 // Powers of w beyond the range of a real: no crash, no infinite K or T.
 TEST(Boundary, OverflowGivesUndefinedPoints) {
     State s;
@@ -378,15 +446,18 @@ TEST(Boundary, BadOrdersWriteNothing) {
 // Coefficients whose products overflow leave the root finder nothing to
 // converge on: code 3, with the new polynomial and sweep arrays and the old
 // table and break frequencies.
+// Infinite coefficients (a finite 3E38 is now solved in double) make the
+// root finder fail.
 TEST(Boundary, RootFinderFailureKeepsTheTable) {
-    State s = from_q({3e38f, 0, 3e38f}, {0, 3e38f}, {1});
+    const Real inf = std::numeric_limits<Real>::infinity();
+    State s = from_q({inf, 0, inf}, {0, inf}, {1});
     s.BNDTAB.W(1) = 42;
     s.BNDTAB.NPTS1 = 7;
     s.BRKPTS.NBP = 2;
     s.PLOTFL.w(2) = 1;
     EXPECT_EQ(compute_boundary(s), BND_NOCONV);
     EXPECT_EQ(s.PLOTFL.w(2), 0);
-    EXPECT_EQ(s.CHPOLY.QK(2), 3e38f);
+    EXPECT_EQ(s.CHPOLY.QK(2), inf);
     EXPECT_EQ(s.SWEEP.NEVEN, 2);
     EXPECT_EQ(s.BNDTAB.W(1), 42);
     EXPECT_EQ(s.BNDTAB.NPTS1, 7);

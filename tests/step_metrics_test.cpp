@@ -125,6 +125,12 @@ TEST(StepMetrics, WithoutAFinalValueTheBoxSaysWhy) {
     const std::vector<Case> cases{
         {{-1, 1}, {1}, step::MetricsStatus::Unstable, "неустойчива"},
         {{1, 0, 1}, {1}, step::MetricsStatus::Unstable, "неустойчива"},
+        // Poles on the axis found with a real part of -3E-48: no damping,
+        // no settling time of 1E48.
+        {{2, 0, 1}, {1}, step::MetricsStatus::Unstable, "неустойчива"},
+        {{1, 1E-38, 1}, {1}, step::MetricsStatus::Unstable, "неустойчива"},
+        // Damping 1E-12: a horizon of 1E13 periods, once sampled for seconds.
+        {{2, 2.8E-12, 1}, {1}, step::MetricsStatus::OutOfRange, "не вычислены"},
         {{0, 1, 1}, {1}, step::MetricsStatus::Integrator, "Полюс в нуле"},
         {{2, 3, 1}, {0, 1}, step::MetricsStatus::ZeroFinal, "h(inf) = 0"},
     };
