@@ -17,7 +17,7 @@ inline constexpr int BND_NOCONV = 3;    // the root finder did not converge
 
 // One point of the boundary. A point without defined K and T (zero or
 // non-finite Jacobian, or K, T beyond the range of a real) has K = T = NaN,
-// which the table prints as NaN and the plot skips; its Jacobian is
+// which the table prints as asterisks and the plot skips; its Jacobian is
 // kept when it still has a sign, and is 0 otherwise.
 struct BndPoint {
     Real K, T;

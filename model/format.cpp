@@ -27,24 +27,10 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// NaN and the infinities in a real field: "NaN", "Infinity" or "Inf"
-// right-aligned, the minus sign in front; asterisks when even that does not fit.
-std::string inf_nan(int w, bool negative, bool nan) {
-    if (w < 3 || (!nan && negative && w == 3)) return stars(w);
-    std::string s(static_cast<size_t>(w), ' ');
-    if (nan) {
-        s.replace(s.size() - 3, 3, "NaN");
-        return s;
-    }
-    const int room = negative ? 8 : 7;  // more than this shows the long word
-    if (w > room) {
-        s.replace(s.size() - 8, 8, "Infinity");
-        if (negative) s[s.size() - 9] = '-';
-    } else {
-        s.replace(s.size() - 3, 3, "Inf");
-        if (negative) s[s.size() - 4] = '-';
-    }
-    return s;
+// NaN and the infinities fit no field: like a value too large for it, they
+// show as asterisks, so that no screen or file ever shows a word for them.
+std::string inf_nan(int w) {
+    return stars(w);
 }
 
 // Fw.d followed by npad blanks (the tail of the G form). The digits are those
@@ -200,19 +186,19 @@ std::string I(long long v, int w) {
 
 std::string F(double v, int w, int d) {
     if (bad_width(w, d)) return stars(w);
-    if (!std::isfinite(v)) return inf_nan(w, std::signbit(v), std::isnan(v));
+    if (!std::isfinite(v)) return inf_nan(w);
     return fixed_form(v, w, d, 0);
 }
 
 std::string E(double v, int w, int d) {
     if (bad_width(w, d)) return stars(w);
-    if (!std::isfinite(v)) return inf_nan(w, std::signbit(v), std::isnan(v));
+    if (!std::isfinite(v)) return inf_nan(w);
     return exp_form(v, w, d);
 }
 
 std::string G(double v, int w, int d) {
     if (bad_width(w, d)) return stars(w);
-    if (!std::isfinite(v)) return inf_nan(w, std::signbit(v), std::isnan(v));
+    if (!std::isfinite(v)) return inf_nan(w);
     const double m = std::fabs(v);
     // A value that is exactly a float came from one (the shared state keeps
     // 32-bit reals): it takes the boundaries of a REAL(4).

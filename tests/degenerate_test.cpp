@@ -85,13 +85,10 @@ std::string bad_word(const std::string& text) {
 
 // A boundary point without defined K and T (the Jacobian vanishes there, or
 // K or T is beyond the range of a real) is held as NaN, which the table and
-// the results file show as such; `table_nan` lets those two show it.
-const std::string TABLE_HEAD = "Якобиан";
-
-void expect_clean(const Outcome& r, bool table_nan = false) {
+// the results file show as asterisks like every other field.
+void expect_clean(const Outcome& r) {
     for (std::size_t k = 0; k < r.shots.size(); ++k) {
         const std::string t = platform::frame_text(r.shots[k]);
-        if (table_nan && t.find(TABLE_HEAD) != std::string::npos) continue;
         const std::string bad = bad_word(t);
         EXPECT_EQ(bad, "") << "screen at key " << k << ":\n" << t;
         if (!bad.empty()) return;
@@ -99,9 +96,9 @@ void expect_clean(const Outcome& r, bool table_nan = false) {
 }
 
 // Every file the run left in the current folder.
-void expect_clean_files(bool table_nan = false) {
+void expect_clean_files() {
     for (const auto& e : std::filesystem::directory_iterator(".")) {
-        if (!e.is_regular_file() || (table_nan && e.path().filename() == "r.txt")) continue;
+        if (!e.is_regular_file()) continue;
         const std::string bad = bad_word(cp866_to_utf8(InTempDir::read(e.path())));
         EXPECT_EQ(bad, "") << e.path();
     }
@@ -337,7 +334,7 @@ TEST(DegenerateDpartition, TheRoadThePlotAndTheAnalysis) {
                 seen = seen || platform::frame_text(f).find(sight) != std::string::npos;
             EXPECT_TRUE(seen) << sight;
         }
-        expect_clean(r, k.table_nan);
+        expect_clean(r);
         // The plot's window and cursor, which its scales and readouts show.
         for (Real v :
              {s.KTWIN.Kmin, s.KTWIN.Kmax, s.KTWIN.Tmin, s.KTWIN.Tmax, s.KTWIN.Krange,
@@ -345,7 +342,10 @@ TEST(DegenerateDpartition, TheRoadThePlotAndTheAnalysis) {
             EXPECT_TRUE(std::isfinite(v)) << v;
         s.FILES.out.close();
         EXPECT_TRUE(std::filesystem::exists("r.txt"));
-        expect_clean_files(k.table_nan);
+        expect_clean_files();
+        // The points without K and T are in the file, as the fields' asterisks.
+        const bool stars = InTempDir::read("r.txt").find("***********") != std::string::npos;
+        EXPECT_TRUE(stars || !k.table_nan);
     }
 }
 
