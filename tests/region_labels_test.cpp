@@ -23,9 +23,11 @@
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region_script.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
+using namespace dplane::testing_region;
 
 namespace {
 
@@ -205,46 +207,15 @@ void check_layout(const State& s, const LabelLayout& l, const std::vector<Region
 
 // --- the screen ----------------------------------------------------------
 
-// The visible page when each key was read.
-class Camera : public platform::HeadlessDriver {
-  public:
-    using HeadlessDriver::HeadlessDriver;
-    const platform::Display* d = nullptr;
-    std::vector<std::vector<uint8_t>> shots;
-    bool poll(KeyEvent& ev) override {
-        const bool got = HeadlessDriver::poll(ev);
-        if (got && d) {
-            std::vector<uint8_t> px;
-            if (d->graphics()) {
-                const uint8_t* p = d->page_pixels(d->visual_page());
-                px.assign(p, p + d->width() * d->height());
-            }
-            shots.push_back(std::move(px));
-        }
-        return got;
-    }
-};
-
-class NoModes : public ModeCalls {
-  public:
-    void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
-    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
-               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
-};
-
-// The screens at every key of the plot opened from the table (the view
+// The visible page at every key of the plot opened from the table (the view
 // kept), ending with Esc.
 std::vector<std::vector<uint8_t>> run_plot(State& s, const std::string& keys) {
-    platform::KeyScript script;
-    std::string err;
-    EXPECT_TRUE(platform::parse_key_script(keys + " Esc", script, err)) << err;
-    Camera cam(script);
-    platform::Display d(cam);
-    d.register_fonts("*.FON");
-    cam.d = &d;
     NoModes modes;
-    EXPECT_NO_THROW(REGPLOT(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table, modes));
-    return std::move(cam.shots);
+    PlotRun r = run_region_plot(s, keys + " Esc", PlotFrom::Table, modes);
+    EXPECT_FALSE(r.ended);
+    std::vector<std::vector<uint8_t>> pages;
+    for (Shot& sh : r.shots) pages.push_back(std::move(sh.px));
+    return pages;
 }
 
 // The labels the screen shows for a state, with the font the plot uses.
@@ -255,9 +226,7 @@ struct Shown {
 Shown shown_labels(const State& s, const PlotRect& r) {
     platform::HeadlessDriver drv;
     platform::Display d(drv);
-    d.register_fonts("*.FON");
-    d.set_video_mode(platform::VideoMode::VGA);
-    d.set_font("COURIER h10 w8 f");
+    plot_mode(d, 480);
     Shown sh;
     sh.layout = regplot::label_layout(r, d.graphics_text_width("0"));
     sh.labels = region_labels(s, sh.layout);
@@ -270,9 +239,7 @@ std::vector<uint8_t> with_labels(const std::vector<uint8_t>& base, int height, c
                                  int box, int ink) {
     platform::HeadlessDriver drv;
     platform::Display d(drv);
-    d.register_fonts("*.FON");
-    d.set_video_mode(height == 480 ? platform::VideoMode::VGA : platform::VideoMode::CGA2);
-    d.set_font("COURIER h10 w8 f");
+    plot_mode(d, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < W; ++x) {
             d.set_colour(base[at(x, y, W)]);

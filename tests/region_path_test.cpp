@@ -29,10 +29,12 @@
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region_script.hpp"
 #include "screen_script.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
+using namespace dplane::testing_region;
 
 namespace {
 
@@ -117,61 +119,12 @@ std::pair<int, int> visible_points(const State& s) {
 
 // --- the screen --------------------------------------------------------
 
-struct Shot {
-    std::vector<uint8_t> px;  // the visible page in graphics modes
-    platform::TextFrame text{};
-    bool graphics = false;
-    PLOTST_t plot;
-    int at(int x, int y) const { return px[static_cast<std::size_t>(y * W + x)]; }
-};
-
-class Camera : public platform::HeadlessDriver {
-  public:
-    using HeadlessDriver::HeadlessDriver;
-    const platform::Display* d = nullptr;
-    const State* s = nullptr;
-    std::vector<Shot> shots;
-    bool poll(KeyEvent& ev) override {
-        const bool got = HeadlessDriver::poll(ev);
-        if (got && d && s) {
-            Shot sh;
-            sh.graphics = d->graphics();
-            if (sh.graphics) {
-                const uint8_t* p = d->page_pixels(d->visual_page());
-                sh.px.assign(p, p + d->width() * d->height());
-            }
-            sh.text = d->text_screen();
-            sh.plot = s->PLOT;
-            shots.push_back(std::move(sh));
-        }
-        return got;
-    }
-};
-
-class NoModes : public ModeCalls {
-  public:
-    void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
-    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
-               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
-};
-
 // shots[k] is the screen when key k was read.
 std::vector<Shot> run_plot(State& s, const std::string& keys, PlotFrom from = PlotFrom::Table) {
-    platform::KeyScript script;
-    std::string err;
-    EXPECT_TRUE(platform::parse_key_script(keys, script, err)) << err;
-    Camera cam(script);
-    platform::Display d(cam);
-    d.register_fonts("*.FON");
-    cam.d = &d;
-    cam.s = &s;
     NoModes modes;
-    try {
-        REGPLOT(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, from, modes);
-    } catch (const ui::ProgramEnd&) {
-        ADD_FAILURE() << "the plot ended the program";
-    }
-    return std::move(cam.shots);
+    PlotRun r = run_region_plot(s, keys, from, modes);
+    EXPECT_FALSE(r.ended) << "the plot ended the program";
+    return std::move(r.shots);
 }
 
 void text(platform::Display& d, int x, int y, int c, const std::string& t) {
@@ -193,10 +146,7 @@ BarColours bar_colours(const State& s) {
 std::vector<uint8_t> rendered(int h, const std::function<void(platform::Display&)>& draw) {
     platform::HeadlessDriver drv;
     platform::Display d(drv);
-    d.register_fonts("*.FON");
-    d.set_video_mode(h == 480 ? platform::VideoMode::VGA
-                              : (h == 350 ? platform::VideoMode::EGA : platform::VideoMode::CGA2));
-    d.set_font("COURIER h10 w8 f");
+    plot_mode(d, h);
     draw(d);
     const uint8_t* p = d.page_pixels(0);
     return {p, p + W * h};

@@ -25,56 +25,23 @@
 #include "platform/headless.hpp"
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
+#include "region_script.hpp"
 #include "screen_script.hpp"
 #include "sim_driver.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
+using namespace dplane::testing_region;
 
 namespace {
+
+using Outcome = PlotRun;
 
 constexpr int W = 640, H = 480;
 constexpr int XL = 76, XR = 608, YT = 5, YB = 445;  // the plot rectangle at 640 x 480
 constexpr int BG = 15, GRID = 0, CURVE = 2;         // the default graph colours
 constexpr int HINT_BG = 12, HINT_TEXT = 15, HINT_HEAD = 14;
 constexpr int INPUT_BG = 2, INPUT_TEXT = 15, ERROR_BG = 12, ERROR_TEXT = 15;
-
-// The screen when a key was read, and the plot's state then.
-struct Shot {
-    bool graphics = false;
-    std::vector<uint8_t> px;  // the visible page, W x H, in graphics modes
-    platform::TextFrame text{};
-    bool cursor = false;  // the text cursor shown
-    PLOTST_t plot;
-    KTWIN_t win;
-    int at(int x, int y) const { return px[static_cast<std::size_t>(y * W + x)]; }
-};
-
-class Camera : public platform::HeadlessDriver {
-  public:
-    using HeadlessDriver::HeadlessDriver;
-    const platform::Display* d = nullptr;
-    const State* s = nullptr;
-    std::vector<Shot> shots;
-
-    bool poll(KeyEvent& ev) override {
-        const bool got = HeadlessDriver::poll(ev);
-        if (got && d && s) {
-            Shot sh;
-            sh.graphics = d->graphics();
-            if (sh.graphics) {
-                const uint8_t* p = d->page_pixels(d->visual_page());
-                sh.px.assign(p, p + d->width() * d->height());
-            }
-            sh.text = d->text_screen();
-            sh.cursor = d->cursor_shown();
-            sh.plot = s->PLOT;
-            sh.win = s->KTWIN;
-            shots.push_back(std::move(sh));
-        }
-        return got;
-    }
-};
 
 // Hands on nothing; records the modelling mode's call.
 class FakeModes : public ModeCalls {
@@ -102,32 +69,10 @@ class FakeModes : public ModeCalls {
     ModelFrom from = ModelFrom::Title;
 };
 
-struct Outcome {
-    std::vector<Shot> shots;  // shots[k]: the screen when key k was read
-    bool ended = false;       // Alt+X, or the keys ran out
-    bool text_after = false;  // the text screen was back when it ended
-};
-
 Outcome run_plot(State& s, const std::string& keys, PlotFrom from = PlotFrom::Table,
                  ModeCalls* modes = nullptr) {
-    platform::KeyScript script;
-    std::string err;
-    EXPECT_TRUE(platform::parse_key_script(keys, script, err)) << err;
-    Camera cam(script);
-    platform::Display d(cam);
-    d.register_fonts("*.FON");  // as the start-up does
-    cam.d = &d;
-    cam.s = &s;
     FakeModes fake;
-    Outcome r;
-    try {
-        REGPLOT(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, from, modes ? *modes : fake);
-    } catch (const ui::ProgramEnd&) {
-        r.ended = true;
-    }
-    r.text_after = !d.graphics();
-    r.shots = std::move(cam.shots);
-    return r;
+    return run_region_plot(s, keys, from, modes ? *modes : fake);
 }
 
 // W(s) = K / (s (Ts + 1)(s + 1)), its boundary K = 1 + 1/T computed by the
