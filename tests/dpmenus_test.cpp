@@ -20,6 +20,7 @@
 #include "dpart/results.hpp"
 #include "dpart/table.hpp"
 #include "dpart/table_screen.hpp"
+#include "kt_examples.hpp"
 #include "model/cp866.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
@@ -116,19 +117,12 @@ void expect_fixture(const std::string& text, const std::string& name) {
     EXPECT_EQ(text, read_file(p)) << name;
 }
 
-// W(s) = K / (s^3 + K s^2 + T s + T): Q = s^3 + K s^2 + T s + K + T, whose
-// Jacobian polynomial 1 - w^2 gives one break frequency, w = 1.
+// The one-break system (kt_examples.hpp) with its boundary.
 State one_break() {
     State s;
     init_start_values(s);
     set_default_colours(s);
-    s.KTCOEF.B(0) = 1;
-    s.KTCOEF.D(2) = 1;
-    s.KTCOEF.E(1) = 1;
-    s.KTCOEF.E(0) = 1;
-    s.KTCOEF.F(3) = 1;
-    s.BNDTAB.n = 3;
-    s.BNDTAB.m = 0;
+    testing_kt::put_one_break(s);
     EXPECT_EQ(compute_boundary(s), BND_OK);
     EXPECT_EQ(s.BRKPTS.NBP, 1);
     EXPECT_EQ(s.BNDTAB.NPTS1, 101);

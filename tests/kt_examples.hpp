@@ -19,4 +19,19 @@ inline State textbook() {
     return s;
 }
 
+// W(s) = K / (s^3 + K s^2 + T s + T): Q = s^3 + K s^2 + T s + K + T, whose
+// Jacobian polynomial 1 - w^2 gives one break frequency, w = 1, between the
+// branch K = w^2 / (w^2 - 1) < 0 and the branch K > 1; T = w^2 on both. Its
+// line at w = 0 is T = -K; it has none at infinity. Into s, whose other
+// blocks are kept.
+inline void put_one_break(State& s) {
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.D(2) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.KTCOEF.E(0) = 1;
+    s.KTCOEF.F(3) = 1;
+    s.BNDTAB.n = 3;
+    s.BNDTAB.m = 0;
+}
+
 }  // namespace dplane::testing_kt

@@ -69,20 +69,12 @@ State textbook_plot(int video = 1, Real K = 2.5f, Real T = 2.5f) {
     return s;
 }
 
-// W(s) = K / (s^3 + K s^2 + T s + T): one break frequency, w = 1, between
-// the branch K = w^2 / (w^2 - 1) < 0 and the branch K > 1; T = w^2 on both.
-// Its line at w = 0 is T = -K; it has none at infinity.
+// The one-break system (kt_examples.hpp) with its boundary.
 State one_break() {
     State s;
     init_start_values(s);
     set_default_colours(s);
-    s.KTCOEF.B(0) = 1;
-    s.KTCOEF.D(2) = 1;
-    s.KTCOEF.E(1) = 1;
-    s.KTCOEF.E(0) = 1;
-    s.KTCOEF.F(3) = 1;
-    s.BNDTAB.n = 3;
-    s.BNDTAB.m = 0;
+    testing_kt::put_one_break(s);
     EXPECT_EQ(compute_boundary(s), BND_OK);
     EXPECT_EQ(s.BRKPTS.NBP, 1);
     EXPECT_EQ(s.BNDTAB.NPTS1, 101);
