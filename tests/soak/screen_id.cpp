@@ -11,16 +11,16 @@ namespace dplane::soak {
 namespace {
 
 // Weights by class: Arrows Paging Enter Esc FKeys Digits Letters Russian
-// YesNo Tab Backspace Keypad Space Any Quit.
+// YesNo Tab Backspace Keypad Space Any Quit Number.
 constexpr Profile MENU{30, 4, 14, 5, 6, 2, 4, 2, 0, 1, 0, 1, 1, 3};
-constexpr Profile FORM{12, 2, 12, 4, 3, 40, 2, 0, 0, 2, 8, 0, 1, 3};
-constexpr Profile TABLE{22, 4, 8, 4, 6, 30, 1, 0, 0, 2, 6, 0, 1, 3};
+constexpr Profile FORM{12, 2, 12, 4, 3, 40, 2, 0, 0, 2, 8, 0, 1, 3, 0, 6};
+constexpr Profile TABLE{22, 4, 8, 4, 6, 30, 1, 0, 0, 2, 6, 0, 1, 3, 0, 5};
 constexpr Profile PLOT{20, 3, 6, 4, 22, 3, 2, 0, 0, 1, 0, 20, 1, 3};
 constexpr Profile ASK{4, 0, 10, 6, 1, 1, 2, 0, 30, 0, 0, 0, 2, 3};
 constexpr Profile VIEW{16, 14, 6, 8, 4, 2, 2, 0, 0, 1, 0, 0, 2, 3};
 constexpr Profile NAME{10, 2, 14, 6, 2, 6, 30, 2, 0, 2, 8, 0, 1, 3};
 constexpr Profile TITLE{6, 0, 6, 1, 30, 2, 2, 0, 0, 0, 0, 0, 6, 2};
-constexpr Profile CALC{8, 0, 14, 4, 4, 40, 6, 0, 0, 1, 6, 0, 1, 3, 4};
+constexpr Profile CALC{8, 0, 14, 4, 4, 40, 6, 0, 0, 1, 6, 0, 1, 3, 4, 4};
 constexpr Profile COLOURS{30, 4, 10, 6, 6, 6, 4, 0, 0, 2, 0, 1, 4, 3};
 constexpr Profile ANYKEY{10, 2, 10, 10, 10, 10, 6, 2, 2, 2, 2, 4, 6, 10};
 
@@ -310,6 +310,7 @@ KeyEvent draw_key(KeyClass c, std::mt19937_64& rng) {
         case KeyClass::Quit:
             return pick_char("qQ", rng);
         case KeyClass::Any:
+        case KeyClass::Number:
         case KeyClass::Count:
             break;
     }
@@ -319,9 +320,23 @@ KeyEvent draw_key(KeyClass c, std::mt19937_64& rng) {
         static_cast<unsigned char>(std::uniform_int_distribution<int>(33, 126)(rng)));
 }
 
-KeyEvent choose_key(const ScreenSig& s, std::mt19937_64& rng) {
+std::vector<KeyEvent> choose_keys(const ScreenSig& s, std::mt19937_64& rng) {
     std::discrete_distribution<std::size_t> d(s.profile.begin(), s.profile.end());
-    return draw_key(static_cast<KeyClass>(d(rng)), rng);
+    const auto c = static_cast<KeyClass>(d(rng));
+    if (c != KeyClass::Number) return {draw_key(c, rng)};
+    // Numbers at and past the limits of the reals and of the fields, and
+    // ones that are no numbers at all.
+    constexpr std::array<const char*, 24> numbers{
+        "1E38",      "3.4E38",      "1E39",  "-1E38",  "1.7E308",
+        "1E309",     "1E-38",       "1E-45", "1E-310", "-0",
+        "0",         "99999999999", "1E",    "E5",     "-",
+        "..",        "1.2.3",       "1E+",   "-.5E-3", "123456789012345678901234567890",
+        "0.0000001", "2E9",         "-2E9",  "32768"};
+    std::vector<KeyEvent> out;
+    for (char ch : std::string_view(
+             numbers[std::uniform_int_distribution<std::size_t>(0, numbers.size() - 1)(rng)]))
+        out.push_back(platform::key_for_char(static_cast<unsigned char>(ch)));
+    return out;
 }
 
 std::string key_token(KeyEvent k) {

@@ -30,8 +30,9 @@ enum class KeyClass : std::uint8_t {
     Backspace,
     Keypad,  // KP0..KP9
     Space,
-    Any,   // any key the program knows but Alt+X
-    Quit,  // q Q, which leave the calculator (its Esc opens its help)
+    Any,     // any key the program knows but Alt+X
+    Quit,    // q Q, which leave the calculator (its Esc opens its help)
+    Number,  // a whole number typed at once, often at a limit of the formats
     Count
 };
 inline constexpr std::size_t KEY_CLASSES = static_cast<std::size_t>(KeyClass::Count);
@@ -75,9 +76,9 @@ std::size_t identify(std::string_view text, bool graphics);
 
 // A key of the class, from the generator.
 KeyEvent draw_key(KeyClass c, std::mt19937_64& rng);
-// A key for the screen: its profile weighs the classes, and a small share
-// goes to any key.
-KeyEvent choose_key(const ScreenSig& s, std::mt19937_64& rng);
+// Keys for the screen: its profile weighs the classes, and a small share
+// goes to any key. One key, or the keys that type a number.
+std::vector<KeyEvent> choose_keys(const ScreenSig& s, std::mt19937_64& rng);
 
 // The key-script token of a key ("Enter", "F3", "KP5", "a", ...).
 std::string key_token(KeyEvent k);

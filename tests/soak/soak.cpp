@@ -150,7 +150,13 @@ class SoakDriver : public platform::Driver {
             last_graphics_ = id;
         if (dump_ && soak::screens()[id].name[0] == 'u') dump(text);
         const std::uint32_t n = log_.nkeys;
-        ev = n < prefix_.size() ? prefix_[n] : soak::choose_key(soak::screens()[id], rng_);
+        if (n < prefix_.size()) {
+            ev = prefix_[n];
+        } else {
+            if (queued_.empty()) queued_ = soak::choose_keys(soak::screens()[id], rng_);
+            ev = queued_.front();
+            queued_.erase(queued_.begin());
+        }
         log_.keys[n] = ev;
         log_.after_busy[n] = busy_ ? 1 : 0;
         log_.screen[n] = static_cast<std::uint16_t>(id);
@@ -201,6 +207,7 @@ class SoakDriver : public platform::Driver {
     platform::Frame frame_{};
     std::string context_{soak::START_CONTEXT};
     std::optional<std::size_t> last_graphics_;
+    std::vector<KeyEvent> queued_;  // the rest of a number being typed
     bool busy_ = false;
     long long ms_ = 0;
 };
@@ -422,6 +429,8 @@ const std::vector<std::vector<KeyEvent>>& starts() {
             keys_of(closed + "Right Right Right Right Right Enter"),
             keys_of(closed + "Left Left Enter"),
             keys_of(model + "Right Right Right Right Right Right Enter"),
+            keys_of("Space F1 2 Right 2 0 Enter"),  // the highest orders
+            keys_of("Space F2 5 Right 2 0 Enter"),
             keys_of("Space F3"),
             keys_of("Space"),
         };
@@ -510,6 +519,11 @@ bool run_one(const RunPlan& plan, const std::string& label, const Options& o,
         what = "the program exited with status " + std::to_string(WEXITSTATUS(status)) +
                " (a crash or a sanitizer report: see above)";
     const fs::path script = o.fail_dir / ("soak-" + label + ".keys");
+    // The run's folder as the program left it, beside the script.
+    const fs::path kept = o.fail_dir / ("soak-" + label + ".folder");
+    fs::remove_all(kept, ec);
+    fs::copy(plan.folder, kept, fs::copy_options::recursive, ec);
+    fs::remove_all(plan.folder, ec);
     std::ofstream(script) << "# dplane_soak " << label << ": " << what << "\n" << script_of(log);
     std::cerr << "\nFAIL " << label << ": " << what << "\n  keys: " << log.nkeys << ", last on '"
               << (log.nkeys ? soak::screens()[log.screen[log.nkeys - 1]].name : "-")
@@ -517,8 +531,8 @@ bool run_one(const RunPlan& plan, const std::string& label, const Options& o,
     for (std::uint32_t i = log.nkeys > 20 ? log.nkeys - 20 : 0; i < log.nkeys; ++i)
         std::cerr << " " << soak::key_token(log.keys[i]);
     std::cerr << "\n  replay: dplane --headless --keys " << fs::absolute(script).string()
-              << " --snap snaps   (in a folder with dplane.hlp; the run's folder is kept: "
-              << plan.folder.string() << ")\n  script:\n"
+              << " --snap snaps   (in a folder with dplane.hlp; the run's folder is kept as "
+              << kept.string() << ")\n  script:\n"
               << script_of(log) << "\n";
     return false;
 }
