@@ -91,7 +91,12 @@ Metrics metrics(const Response& r) {
     const double need = static_cast<double>(fastest) * T / 6.2831853 * SAMPLES_PER_PERIOD;
     const int N = static_cast<int>(std::clamp(need, double{MIN_SAMPLES}, double{MAX_SAMPLES}));
     const double dt = T / N;
-    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound))) {
+    // An oscillation too slow to die out within the bound (a pole next to
+    // the imaginary axis) would leave the samples further apart than its
+    // period: every one would hold a peak to bisect, for figures of the
+    // aliasing, over seconds.
+    if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound)) ||
+        !(need <= MAX_SAMPLES)) {
         m.status = MetricsStatus::OutOfRange;
         return m;
     }
