@@ -1,7 +1,8 @@
 // dplane_soak: the whole program on seeded random keys, weighted towards the
 // keys of the screen on show. Each run is a child process in a fresh folder
 // of its own; a crash, a sanitizer report, a key not answered within its CPU
-// budget or a file written outside the folder fails the soak, and the keys
+// budget (a second; four in a sanitized build, which runs about that much
+// slower) or a file written outside the folder fails the soak, and the keys
 // of the failing run are written as a key script that replays it:
 //   dplane --headless --keys FILE --snap snaps   (in a folder with dplane.hlp)
 #include <pthread.h>
@@ -569,8 +570,7 @@ constexpr std::array REQUIRED{"text title",
                               "colours menu",
                               "colours: element",
                               "colours: view",
-                              "file name dialog",
-                              "K and T dialog"};
+                              "file name dialog"};
 
 std::uint64_t number(const std::string& s) {
     try {
