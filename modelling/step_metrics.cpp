@@ -97,9 +97,10 @@ Metrics metrics(const Response& r) {
     const double need = static_cast<double>(fastest) * T / 6.2831853 * SAMPLES_PER_PERIOD;
     const int N = static_cast<int>(std::clamp(need, double{MIN_SAMPLES}, double{MAX_SAMPLES}));
     const double dt = T / N;
-    // More periods over the horizon than the samples can follow (damping
-    // below about 1E-4): every sample would be bisected, for seconds, and
-    // the figures would still miss the peaks between the samples.
+    // More periods over the horizon than the samples can follow (light
+    // damping, or a pole next to the imaginary axis): every sample would
+    // hold a peak to bisect, for seconds, and the figures would still be
+    // those of the aliasing.
     if (!std::isfinite(T) || !(dt > 0) || !std::isfinite(static_cast<double>(bound)) ||
         !(need <= MAX_SAMPLES)) {
         m.status = MetricsStatus::OutOfRange;

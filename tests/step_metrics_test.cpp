@@ -133,6 +133,9 @@ TEST(StepMetrics, WithoutAFinalValueTheBoxSaysWhy) {
         {{2, 2.8E-12, 1}, {1}, step::MetricsStatus::OutOfRange, "не вычислены"},
         {{0, 1, 1}, {1}, step::MetricsStatus::Integrator, "Полюс в нуле"},
         {{2, 3, 1}, {0, 1}, step::MetricsStatus::ZeroFinal, "h(inf) = 0"},
+        // (s + 1)(s^2 + 1e-9 s + 0.25): the oscillation outlasts any horizon
+        // that can be sampled; its figures once took seconds of aliasing.
+        {{0.25, 0.25 + 1e-9, 1 + 1e-9, 1}, {0.25}, step::MetricsStatus::OutOfRange, "не вычислены"},
     };
     for (const Case& c : cases) {
         ROOTS_t roots;
