@@ -75,8 +75,10 @@ pictures: deps
 # The fuzz targets (fuzz/) built with clang's libFuzzer and the sanitizers in
 # build-fuzz, each then run FUZZ_RUNS times from its seeds and regressions,
 # FUZZ_JOBS at a time. Inputs found go to build-fuzz/corpus, crashes to
-# build-fuzz/artifacts. Not part of "make test", which replays the saved inputs.
+# build-fuzz/artifacts; FUZZ_FLAGS adds libFuzzer options (-max_len=512 ...).
+# Not part of "make test", which replays the saved inputs.
 FUZZ_RUNS    ?= 10000000
+FUZZ_FLAGS   ?=
 FUZZ_JOBS    ?= 3
 FUZZ_TARGETS ?= ktfile plain_file settings help_record format_fields key_script key_decoder
 
@@ -86,4 +88,4 @@ fuzz:
 	      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' -DDPLANE_FUZZ=ON \
 	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
-	sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+	FUZZ_FLAGS='$(FUZZ_FLAGS)' sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)

@@ -2,7 +2,8 @@
 # Runs the fuzz targets built in BUILD, each for RUNS executions, at most JOBS
 # at a time: new inputs go to BUILD/corpus/TARGET (the seeds and regressions
 # of the sources are read, never written), crashes to BUILD/artifacts/TARGET,
-# each run's output to BUILD/logs/TARGET.log.
+# each run's output to BUILD/logs/TARGET.log. FUZZ_FLAGS adds options of
+# libFuzzer's own (-max_len=512 ...).
 #   sh fuzz/run.sh BUILD RUNS JOBS TARGET...
 set -eu
 build=$1 runs=$2 jobs=$3
@@ -15,7 +16,7 @@ one() {
     set -- "$build/corpus/$t" "$src/corpus/$t"
     [ -d "$src/regressions/$t" ] && set -- "$@" "$src/regressions/$t"
     if "$build/fuzz/fuzz_$t" -runs="$runs" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/artifacts/$t/" "$@" >"$build/logs/$t.log" 2>&1; then
+        ${FUZZ_FLAGS:-} -artifact_prefix="$build/artifacts/$t/" "$@" >"$build/logs/$t.log" 2>&1; then
         echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/logs/$t.log" |
             sed 's/.*: *//') executions," \
             "$(grep -E '^stat::average_exec_per_sec' "$build/logs/$t.log" | sed 's/.*: *//')/s"
