@@ -69,3 +69,23 @@ pictures: deps
 	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
 	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
 	sh tools/make-pictures.sh '$(abspath $(BUILD))/app/dplane'
+
+.PHONY: fuzz
+
+# The fuzz targets (fuzz/) built with clang's libFuzzer and the sanitizers in
+# build-fuzz, each then run FUZZ_RUNS times from its seeds and regressions,
+# FUZZ_JOBS at a time. Inputs found go to build-fuzz/corpus, crashes to
+# build-fuzz/artifacts; FUZZ_FLAGS adds libFuzzer options (-max_len=512 ...).
+# Not part of "make test", which replays the saved inputs.
+FUZZ_RUNS    ?= 10000000
+FUZZ_FLAGS   ?=
+FUZZ_JOBS    ?= 3
+FUZZ_TARGETS ?= ktfile plain_file settings help_record format_fields key_script key_decoder
+
+fuzz:
+	sh tools/install-deps.sh fuzz
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' -DDPLANE_FUZZ=ON \
+	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
+	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
+	FUZZ_FLAGS='$(FUZZ_FLAGS)' sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)

@@ -183,21 +183,41 @@ void RecordWriter::close() {
 }
 
 bool RecordReader::open(const std::string& path) {
+    close();
     f_.reset(std::fopen(path.c_str(), "rb"));
     return f_ != nullptr;
 }
 
+void RecordReader::open_text(std::string bytes) {
+    close();
+    text_ = std::move(bytes);
+}
+
+void RecordReader::close() {
+    f_.reset();
+    text_.reset();
+    at_ = 0;
+}
+
 bool RecordReader::read(std::string& rec) {
     rec.clear();
-    if (!f_) return false;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f_.get())) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        rec += static_cast<char>(c);
+    if (text_) {
+        if (at_ >= text_->size()) return false;
+        const std::size_t end = text_->find('\n', at_);
+        const std::size_t stop = end == std::string::npos ? text_->size() : end;
+        rec.assign(*text_, at_, stop - at_);
+        at_ = end == std::string::npos ? stop : end + 1;
+    } else {
+        if (!f_) return false;
+        int c;
+        bool any = false;
+        while ((c = std::fgetc(f_.get())) != EOF) {
+            any = true;
+            if (c == '\n') break;
+            rec += static_cast<char>(c);
+        }
+        if (!any) return false;
     }
-    if (!any) return false;
     if (!rec.empty() && rec.back() == '\r') rec.pop_back();
     return true;
 }

@@ -4,6 +4,7 @@
 // line end, absent trailing blanks and lines of any length.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -90,13 +91,18 @@ class RecordWriter {
 class RecordReader {
   public:
     bool open(const std::string& path);
-    bool is_open() const { return f_ != nullptr; }
+    // Reads the records of a file's bytes already in memory, as open() of a
+    // file holding them would.
+    void open_text(std::string bytes);
+    bool is_open() const { return f_ != nullptr || text_; }
     // Next record in code page 866, without its line end; false at the end.
     bool read(std::string& rec);
-    void close() { f_.reset(); }
+    void close();
 
   private:
     FilePtr f_;
+    std::optional<std::string> text_;  // the bytes of open_text()
+    std::size_t at_ = 0;               // the next record's start in text_
 };
 
 // Characters col .. col+width-1 (1-based) of a record, blank-padded when the

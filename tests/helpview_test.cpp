@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "screen_script.hpp"
@@ -113,6 +114,19 @@ TEST(HelpFile, RecordsAreReadByNumber) {
     for (int topic : {3, 4, 0, -1}) {
         EXPECT_FALSE(read_help_record(topic, rec)) << topic;
         EXPECT_TRUE(rec.empty());
+    }
+    // The same from the file's bytes in memory, topics at the ends of the range too.
+    const struct {
+        int32_t topic;
+        bool ok;
+    } rows[] = {{1, true},  {2, true},          {3, false},
+                {0, false}, {INT32_MAX, false}, {INT32_MIN, false}};
+    for (const auto& row : rows) {
+        std::istringstream in(records(2, 100));
+        rec = "left over";
+        EXPECT_EQ(read_help_record(in, row.topic, rec), row.ok) << row.topic;
+        EXPECT_EQ(rec, row.ok ? std::string(HELP_RECORD, row.topic == 1 ? 'A' : 'B') : "")
+            << row.topic;
     }
     fs::remove("dplane.hlp");
     EXPECT_FALSE(read_help_record(1, rec));

@@ -89,6 +89,43 @@ TEST_F(RecordFiles, ReaderTakesEveryLineEnding) {
     EXPECT_FALSE(r.open((dir / "missing.txt").string()));
 }
 
+// The bytes of a file held in memory give the records the file gives.
+TEST_F(RecordFiles, ReaderOfBytesInMemoryReadsAsTheFile) {
+    auto records = [](RecordReader& r) {
+        std::vector<std::string> got;
+        std::string rec;
+        while (r.read(rec)) got.push_back(rec);
+        return got;
+    };
+    const std::string cases[] = {"one\r\ntwo\n\r\nlast",
+                                 "",
+                                 "\n",
+                                 "\r",
+                                 "a\r",
+                                 "\r\n\r\n",
+                                 "x\ny\n",
+                                 "\r\r\n",
+                                 std::string("nul\0inside\nend", 15)};
+    for (const std::string& bytes : cases) {
+        {
+            std::ofstream o(dir / "in.txt", std::ios::binary);
+            o << bytes;
+        }
+        RecordReader file, memory;
+        ASSERT_TRUE(file.open((dir / "in.txt").string()));
+        const std::vector<std::string> want = records(file);
+        memory.open_text(bytes);
+        EXPECT_TRUE(memory.is_open());
+        EXPECT_EQ(records(memory), want) << testing::PrintToString(bytes);
+        // a file opened in place of other bytes is read from its start
+        memory.open_text("stale\r\n");
+        ASSERT_TRUE(memory.open((dir / "in.txt").string()));
+        EXPECT_EQ(records(memory), want) << testing::PrintToString(bytes);
+        memory.close();
+        EXPECT_FALSE(memory.is_open());
+    }
+}
+
 TEST(Records, FieldPadsShortRecords) {
     EXPECT_EQ(field("abcdef", 2, 3), "bcd");
     EXPECT_EQ(field("abc", 2, 5), "bc   ");

@@ -357,6 +357,32 @@ TEST(SettingsFile, DefaultsAreWrittenInFieldsOfThree) {
     EXPECT_EQ(rec[1].substr(21), " -7");
 }
 
+// Values a hand-edited file gave that fill or overflow a field of three come
+// back from the saved records as they were, and move no other colour.
+TEST(SettingsFile, WideValuesReadBackAsSaved) {
+    const struct {
+        int slot;  // 1..33 in the file's order
+        Colour value;
+    } rows[] = {{1, 123},   {2, 123},  {2, -10},    {9, 999},     {10, 255}, {25, 1000},
+                {26, -100}, {27, 162}, {33, 32767}, {33, -32768}, {20, -99}, {21, 100}};
+    for (const auto& row : rows) {
+        State s = started();
+        std::string text;
+        auto file_slot = [](State& st, int k) -> Colour& {
+            if (k <= 9) return st.MAIN.MENUCOL.c(k);
+            if (k <= 20) return st.COLORS.c(k - 10 + 14);
+            return st.COLORS.c(k - 21 + 1);
+        };
+        file_slot(s, row.slot) = row.value;
+        for (const std::string& r : ui::settings_records(s.MAIN.MENUCOL, s.COLORS))
+            text += r + "\r\n";
+        State back = started();
+        EXPECT_EQ(ui::read_settings_text(text, back), ui::SETTINGS_VALUES) << row.value;
+        EXPECT_EQ(back.MAIN.MENUCOL, s.MAIN.MENUCOL) << row.slot << " " << row.value;
+        EXPECT_EQ(back.COLORS, s.COLORS) << row.slot << " " << row.value;
+    }
+}
+
 // An existing file in another spelling is the one replaced, so that the
 // start-up, which prefers it, reads what was saved.
 TEST(SettingsFile, SaveReplacesTheFileTheStartUpReads) {

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs the Debian packages the build (and, with "test", the tests) need,
-# only those that are missing. Uses sudo when not run as root.
+# Installs the Debian packages the build (and, with "test", the tests; with
+# "fuzz", the fuzz targets) need, only those that are missing. Uses sudo when
+# not run as root.
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
@@ -8,8 +9,12 @@ PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
 TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xdotool tmux
            libvterm-dev clang-format python3 man-db groff-base"
 
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+FUZZ_PKGS="clang libclang-rt-14-dev"
+
 want="$PKGS"
 [ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
+[ "${1:-}" = "fuzz" ] && want="$want $FUZZ_PKGS"
 
 missing=""
 for p in $want; do

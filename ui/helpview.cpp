@@ -35,7 +35,12 @@ bool read_help_record(const fs::path& file, int32_t topic, std::string& rec) {
     // Only a plain file: a folder or a pipe of that name is no help file.
     if (!fs::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    return read_help_record(in, topic, rec);
+}
+
+bool read_help_record(std::istream& in, int32_t topic, std::string& rec) {
+    rec.clear();
+    if (topic < 1 || !in) return false;
     const auto at = static_cast<std::streamoff>(topic - 1) * HELP_RECORD;
     in.seekg(at);
     std::string r(HELP_RECORD, ' ');

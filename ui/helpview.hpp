@@ -3,6 +3,7 @@
 // file of fixed 1920-character records in code page 866 (24 lines of 80).
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ std::vector<std::filesystem::path> help_file_places();
 // when none can, or that file has no whole record of that number.
 bool read_help_record(int32_t topic, std::string& rec);
 bool read_help_record(const std::filesystem::path& file, int32_t topic, std::string& rec);
+// The same from the help file's bytes in a stream.
+bool read_help_record(std::istream& in, int32_t topic, std::string& rec);
 
 // Shows topic TOPIC until a key is pressed, then clears the screen to
 // colour 0. TOPIC becomes -1, and nothing is drawn, when the help file cannot

@@ -109,8 +109,16 @@ int read_settings_text(std::string_view text, State& s) {
 
 std::vector<std::string> settings_records(const DLGCOL_t& menu, const COLORS_t& colors) {
     std::vector<std::string> out(2);
-    for (int k = 0; k < SETTINGS_VALUES; ++k)
-        out[k < FIRST_LINE_VALUES ? 0 : 1] += fmt::I(slot_of(menu, colors, k), FIELD);
+    for (int k = 0; k < SETTINGS_VALUES; ++k) {
+        std::string& rec = out[k < FIRST_LINE_VALUES ? 0 : 1];
+        const Colour v = slot_of(menu, colors, k);
+        // A value of a hand-edited file that fills its field would run into
+        // the one before it (or not fit): the start-up would read one number
+        // for two and every later colour one place off. It gets the room it
+        // needs, with a blank before it.
+        const int need = static_cast<int>(std::to_string(v).size()) + (rec.empty() ? 0 : 1);
+        rec += fmt::I(v, std::max(FIELD, need));
+    }
     return out;
 }
 
