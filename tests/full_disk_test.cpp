@@ -47,20 +47,6 @@ bool shows_failure(const std::string& screen) {
     return screen.find(FAILED) != std::string::npos;
 }
 
-enum class Start { NoFile, OldFile, Append };
-
-const char* name_of(Start st) {
-    switch (st) {
-        case Start::NoFile:
-            return "new file";
-        case Start::OldFile:
-            return "old file replaced";
-        case Start::Append:
-            return "append";
-    }
-    return "";
-}
-
 }  // namespace
 
 // Limits that fall inside the save: the first save of a run, over no file

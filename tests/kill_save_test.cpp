@@ -15,24 +15,6 @@ using namespace dplane::testing_program;
 
 namespace {
 
-enum class Start {
-    NoFile,   // the first save makes the file
-    OldFile,  // the first save replaces one from before the run
-    Append,   // a second save appends to the first
-};
-
-const char* name_of(Start st) {
-    switch (st) {
-        case Start::NoFile:
-            return "new file";
-        case Start::OldFile:
-            return "old file replaced";
-        case Start::Append:
-            return "append";
-    }
-    return "";
-}
-
 std::string keys_of(const SaveCase& c, Start st) {
     return c.road + c.first_save(st == Start::OldFile) +
            (st == Start::Append ? " " + c.again : std::string());

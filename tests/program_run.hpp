@@ -26,6 +26,25 @@ namespace dplane::testing_program {
 
 namespace fs = std::filesystem;
 
+// Where a save starts from.
+enum class Start {
+    NoFile,   // the first save makes the file
+    OldFile,  // the first save replaces one from before the run
+    Append,   // a second save appends to the first
+};
+
+inline const char* name_of(Start st) {
+    switch (st) {
+        case Start::NoFile:
+            return "new file";
+        case Start::OldFile:
+            return "old file replaced";
+        case Start::Append:
+            return "append";
+    }
+    return "";
+}
+
 inline const std::string PROGRAM = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
 
 inline std::string slurp(const fs::path& p) {
