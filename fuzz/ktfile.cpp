@@ -7,6 +7,7 @@
 
 #include "dpart/ktfile.hpp"
 #include "fuzz/check.hpp"
+#include "fuzz/coef_check.hpp"
 #include "model/ktform.hpp"
 
 using namespace dplane;
@@ -14,7 +15,8 @@ using dplane::fuzz::require;
 
 namespace {
 
-using Column = FArray<Real, 0, 20>;
+using dplane::fuzz::Column;
+using dplane::fuzz::read_up_to;
 
 // Distinct finite values, so that any element written shows.
 KTCOEF_t marked() {
@@ -29,13 +31,6 @@ KTCOEF_t marked() {
 bool same(const KTCOEF_t& a, const KTCOEF_t& b) {
     return a.B == b.B && a.C == b.C && a.A == b.A && a.D == b.D && a.E == b.E && a.F == b.F &&
            a.P1 == b.P1 && a.P2 == b.P2;
-}
-
-// Elements 0..order finite, the ones above as they were.
-bool read_up_to(const Column& now, const Column& before, int order) {
-    for (int i = Column::lo; i <= Column::hi; ++i)
-        if (i <= order ? !std::isfinite(now(i)) : now(i) != before(i)) return false;
-    return true;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "dpart/ktfile.hpp"
 #include "fuzz/check.hpp"
+#include "fuzz/coef_check.hpp"
 #include "model/ktform.hpp"
 
 using namespace dplane;
@@ -13,18 +14,13 @@ using dplane::fuzz::require;
 
 namespace {
 
-using Column = FArray<Real, 0, 20>;
+using dplane::fuzz::Column;
+using dplane::fuzz::read_up_to;
 
 Column marked(Real from) {
     Column c;
     for (int i = Column::lo; i <= Column::hi; ++i) c(i) = from + static_cast<Real>(i);
     return c;
-}
-
-bool read_up_to(const Column& now, const Column& before, int order) {
-    for (int i = Column::lo; i <= Column::hi; ++i)
-        if (i <= order ? !std::isfinite(now(i)) : now(i) != before(i)) return false;
-    return true;
 }
 
 }  // namespace
