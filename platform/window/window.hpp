@@ -14,6 +14,7 @@
 #include "platform/window/layout.hpp"
 #include "platform/window/picture.hpp"
 #include "platform/window/scaler.hpp"
+#include "platform/window/sdl_library.hpp"
 
 namespace dplane::platform::window {
 
@@ -71,6 +72,7 @@ class WindowDriver final : public Driver {
     int64_t elapsed_ms() const;
     int64_t next_wake_ms() const;
 
+    const SdlApi* api_;  // outlives sdl_: the clock is read after shutdown()
     std::unique_ptr<Sdl> sdl_;
     WindowOptions opts_;
 

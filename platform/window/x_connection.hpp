@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SDL.h>
+#include "platform/window/sdl_library.hpp"
 
 namespace dplane::platform::window {
 
@@ -10,7 +10,7 @@ namespace dplane::platform::window {
 class XConnection {
   public:
     // Empty unless SDL shows the window through X.
-    static XConnection of(SDL_Window* window);
+    static XConnection of(const SdlApi& sdl, SDL_Window* window);
 
     explicit operator bool() const { return display_ != nullptr; }
 
@@ -22,6 +22,10 @@ class XConnection {
   private:
     void* display_ = nullptr;
     int fd_ = -1;
+    // XFlush and XEventsQueued, from the Xlib SDL has loaded (the program
+    // links no X); cast back to their own types where they are called.
+    using AnyFunction = void (*)();
+    AnyFunction flush_ = nullptr, queued_ = nullptr;
 };
 
 }  // namespace dplane::platform::window
