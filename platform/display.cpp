@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "model/cp866.hpp"
 #include "numeric/raster.hpp"
@@ -100,6 +102,16 @@ Display::Display(Driver& driver) : driver_(driver), fonts_(std::make_unique<Grap
 
 Display::~Display() = default;
 
+uint8_t* Display::ZeroedAllocator::allocate(std::size_t n) {
+    void* p = std::calloc(n, 1);
+    if (!p) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void Display::ZeroedAllocator::deallocate(uint8_t* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 // --- modes and pages --------------------------------------------------------
 
 bool Display::set_video_mode(VideoMode m) {
@@ -117,13 +129,14 @@ bool Display::set_video_mode(VideoMode m) {
         text_colour_ = 7;
         for (Cell& c : text_.cells) c = Cell{' ', 7, 0};
         text_.cursor_on = true;
-        for (auto& p : pages_) {
-            p.clear();
-            p.shrink_to_fit();
-        }
+        for (auto& p : pages_) p = Page();
     } else {
+        // Fresh pages each time, for their zeros (see ZeroedAllocator).
         const auto n = static_cast<std::size_t>(info_.width) * info_.height;
-        for (auto& p : pages_) p.assign(n, 0);
+        for (auto& p : pages_) {
+            p = Page();
+            p = Page(n);
+        }
     }
     colour_ = max_colour();
     style_ = 0xFFFF;
