@@ -1,8 +1,9 @@
 #include "platform/display.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -102,14 +103,17 @@ Display::Display(Driver& driver) : driver_(driver), fonts_(std::make_unique<Grap
 
 Display::~Display() = default;
 
+// Straight from the system rather than the heap, whose reused blocks would
+// have to be cleared by hand.
 uint8_t* Display::ZeroedAllocator::allocate(std::size_t n) {
-    void* p = std::calloc(n, 1);
-    if (!p) throw std::bad_alloc();
+    void* p = ::mmap(nullptr, std::max<std::size_t>(n, 1), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
     return static_cast<uint8_t*>(p);
 }
 
-void Display::ZeroedAllocator::deallocate(uint8_t* p, std::size_t) noexcept {
-    std::free(p);
+void Display::ZeroedAllocator::deallocate(uint8_t* p, std::size_t n) noexcept {
+    ::munmap(p, std::max<std::size_t>(n, 1));
 }
 
 // --- modes and pages --------------------------------------------------------

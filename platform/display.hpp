@@ -269,8 +269,8 @@ class Display {
     int win_top_ = 1, win_left_ = 1, win_bottom_ = TEXT_ROWS, win_right_ = TEXT_COLS;
     int row_ = 1, col_ = 1;
 
-    // Pages come zeroed from calloc and are never filled with zeros by hand:
-    // a page nobody draws on (page 0 under the title) touches no memory.
+    // Pages are mapped zeroed from the system and never filled with zeros by
+    // hand: a page nobody draws on (page 0 under the title) touches no memory.
     struct ZeroedAllocator {
         using value_type = uint8_t;
         template <class U>
