@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build (and, with "test", the tests; with
-# "fuzz", the fuzz targets) need, only those that are missing. Uses sudo when
+# "fuzz", the fuzz targets; with "octave", what tools/measure-study.sh
+# compares with) need, only those that are missing. Uses sudo when
 # not run as root.
 set -eu
 
@@ -12,9 +13,13 @@ TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xd
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PKGS="clang libclang-rt-14-dev"
 
+# What tools/measure-study.sh compares the program with; nothing else needs it.
+OCTAVE_PKGS="octave octave-control"
+
 want="$PKGS"
 [ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
 [ "${1:-}" = "fuzz" ] && want="$want $FUZZ_PKGS"
+[ "${1:-}" = "octave" ] && want="$want $OCTAVE_PKGS"
 
 missing=""
 for p in $want; do
