@@ -116,8 +116,10 @@ Range default_range(const WorkCopy& w, const ROOTS_t& roots, Kind fm) {
     double lo = 0, hi = 0;
     if (r.log || !root_sizes(w, lo, hi)) return r;
     if (!(2.0 * static_cast<double>(r.WM) < TINY_RANGE * lo)) return r;
-    const auto w0 = static_cast<Real>(std::pow(10.0, std::floor(std::log10(lo)) - 1));
-    const auto wk = static_cast<Real>(std::pow(10.0, std::ceil(std::log10(hi)) + 1));
+    // Sizes within the rounding of a multiple root of a power of ten are it.
+    constexpr double SLACK = 1e-3;
+    const auto w0 = static_cast<Real>(std::pow(10.0, std::floor(std::log10(lo) + SLACK) - 1));
+    const auto wk = static_cast<Real>(std::pow(10.0, std::ceil(std::log10(hi) - SLACK) + 1));
     Range from_roots;
     if (typed_range(w0, wk, fm, zero_pole(w), from_roots)) return from_roots;
     return r;

@@ -169,6 +169,43 @@ TEST(FreqRange, TheDefaultGridFromThePolesTheKindAndAPoleAtZero) {
     }
 }
 
+// Imaginary parts at the rounding of a multiple pole would give a range far
+// below every pole: it comes from the poles' and zeros' sizes then, the same
+// whatever the arrays held; a range that is merely short stays.
+TEST(FreqRange, ATinyDefaultRangeComesFromTheRootsInstead) {
+    struct Case {
+        const char* what;
+        WorkCopy w;
+        double pim;
+        Real w0, wk;
+        bool log;
+    } cases[] = {
+        {"(s+1)^4 after imaginary parts of 2.6E-4", work({1, 4, 6, 4, 1}, {3}), 2.65e-4, 0.1f, 10,
+         false},
+        {"the same after none", work({1, 4, 6, 4, 1}, {3}), kNaN, 0, 20, false},
+        {"poles at 0.5 and 20, a zero at 300", work({10, 20.5, 1}, {300, 1}), 1e-5, 0.01f, 10000,
+         true},
+        {"-10 +- 0.5j: short, not tiny", work({100.25, 20, 1}, {1}), 0.5, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Kind fm : {Kind::Ordinary}) {
+            ROOTS_t roots;
+            if (!std::isnan(c.pim)) {
+                roots.PIM(1) = c.pim;
+                roots.PIM(2) = -c.pim;
+            }
+            const Range r = freq::default_range(c.w, roots, fm);
+            EXPECT_EQ(r.w0, c.w0);
+            EXPECT_EQ(r.wk, c.wk);
+            EXPECT_EQ(r.log, c.log);
+            EXPECT_GT(freq::dialog_w0(r), 0);
+            Range again;
+            EXPECT_TRUE(freq::typed_range(freq::dialog_w0(r), r.wk, fm, false, again));
+        }
+    }
+}
+
 TEST(FreqRange, TypedRangesAreCheckedAndChooseTheirGrid) {
     struct Case {
         const char* what;
