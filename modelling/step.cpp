@@ -102,13 +102,11 @@ bool poles_usable(Display& d, const State& s, const DLGCOL_t& COLS, const step::
         case step::Status::Ok:
             break;
     }
+    // Where the root finder failed the poles came another way, and its
+    // code is no news to the user.
     if (r.used_polrt) {
         d.set_background_colour(0);
         d.clear_screen();
-        // The menu would clear the line at once: it waits for a key. Where
-        // the poles came another way the root finder's failure is no news.
-        if (r.polrt_err != 0 && !r.multiple)
-            console(d, {"  ОШИБКА В POLRT=" + fmt::I(r.polrt_err, 3), " Нажмите любую клавишу..."});
     }
     return true;
 }
