@@ -73,9 +73,9 @@ std::vector<double> positive_roots(const Poly& p, std::size_t first, int& err) {
     for (double v : q)
         if (!std::isfinite(v)) return ws;
     std::vector<double> re(q.size()), im(q.size());
-    const roots::Found f = roots::find(q.data(), M, re.data(), im.data());
-    if (f.count < M) err = f.polrt_err != 0 ? f.polrt_err : 3;
-    for (int i = 0; i < f.count; ++i) {
+    const roots::Found found = roots::find(q.data(), M, re.data(), im.data());
+    if (found.count < M) err = found.polrt_err != 0 ? found.polrt_err : 3;
+    for (int i = 0; i < found.count; ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (!(re[u] > 0) || !std::isfinite(re[u])) continue;
         if (std::abs(im[u]) > 1e-7 * std::abs(re[u])) continue;
