@@ -584,9 +584,10 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
                 const auto [x1, y1] = pixel(path.points[i - 1]);
                 const auto [x2, y2] = pixel(path.points[i]);
                 for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
-                    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
-                        if (std::abs(x - bx) > 12 || std::abs(y - by) > 12)
-                            EXPECT_EQ(at.at(x, y), colour) << i << " " << x << " " << y;
+                    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+                        if (std::abs(x - bx) <= 12 && std::abs(y - by) <= 12) continue;
+                        EXPECT_EQ(at.at(x, y), colour) << i << " " << x << " " << y;
+                    }
             }
             EXPECT_NE(at.at(XR - 5, sy), colour);
             EXPECT_NE(at.at(sx, YT + 5), colour);
