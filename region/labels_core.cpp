@@ -11,6 +11,7 @@
 #include "model/ktform.hpp"
 #include "numeric/poly.hpp"
 #include "numeric/raster.hpp"
+#include "region/trace_core.hpp"
 
 namespace dplane {
 
@@ -44,6 +45,17 @@ class WallRaster {
         move_to_w(K, T);
         segment(ox, oy, gx_, gy_, first);
         chain_ = true;
+    }
+
+    // A filled square of side 2 half + 1 around the point's pixel.
+    void dot(double K, double T, int half) {
+        const double fx = std::round(map(K, kmin_, kmax_, w_));
+        const double fy = std::round((h_ - 1) - map(T, tmin_, tmax_, h_));
+        if (!std::isfinite(fx) || !std::isfinite(fy)) return;
+        const int x = static_cast<int>(std::clamp(fx, -1e6, 1e6)) + r_.xl;
+        const int y = static_cast<int>(std::clamp(fy, -1e6, 1e6)) + r_.yt;
+        for (int j = y - half; j <= y + half; ++j)
+            for (int i = x - half; i <= x + half; ++i) plot(i, j);
     }
 
     std::vector<uint8_t> take() { return std::move(px_); }
@@ -190,7 +202,7 @@ std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r) {
     if (!rect_usable(r)) return {};
     const KTWIN_t& w = s.KTWIN;
     WallRaster walls(r, w);
-    for (const PenStep& p : boundary_steps(s.BNDTAB, w)) {
+    for (const PenStep& p : trace_steps(trace_boundary(s.CHPOLY, s.BNDTAB.n, w, r))) {
         if (p.move)
             walls.move_to_w(p.K, p.T);
         else
@@ -199,6 +211,11 @@ std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r) {
     for (const SingularLine& l : singular_lines(s.CHPOLY, s.BNDTAB.n, w)) {
         walls.move_to_w(l.K1, l.T1);
         walls.line_to_w(l.K2, l.T2);
+    }
+    const BNDTAB_t& b = s.BNDTAB;
+    for (int i = 1; i <= std::clamp(b.NPTS1 - 1, 0, MAXPTS); ++i) {
+        const double K = b.K(i), T = b.T(i);
+        if (K >= w.Kmin && K <= w.Kmax && T >= w.Tmin && T <= w.Tmax) walls.dot(K, T, TABLE_DOT);
     }
     return walls.take();
 }

@@ -33,9 +33,12 @@ struct RegionLabel {
     std::string text;   // "D(k)"
 };
 
+// Half the side of the square the plot marks each table point with.
+inline constexpr int TABLE_DOT = 1;
+
 // The pixels of the plot rectangle (row-major, xr - xl + 1 wide, yb - yt + 1
-// high) that the plot draws in the curve colour before any fill: the
-// boundary's pen steps and the singular lines of KTWIN, each line put down
+// high) that the plot draws in the curve colour before any fill: the traced
+// boundary, the singular lines of KTWIN and the table's points, each line put down
 // pixel for pixel as the display draws it (rounded ends, far ends clipped),
 // so that a wall drawn without a gap is one here too. Empty for a rectangle
 // of under 3 pixels either way or over 4096.

@@ -13,10 +13,12 @@
 #include "model/colours.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "region/labels_core.hpp"
 #include "region/optmode.hpp"
 #include "region/path_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region/trace_core.hpp"
 #include "ui/helpview.hpp"
 #include "ui/kit.hpp"
 #include "ui/video.hpp"
@@ -81,8 +83,6 @@ constexpr StatusLine MAIN_LINE{
 constexpr StatusLine MENU_LINE{
     5, "F2        F3           F4             F5          F6             F7",
     "  -Mеню │   -Масштаб │   -Выбор К,Т │   -Модел. │   -Устой-сть │   -Оптимизация"};
-// The menu line's second row, over the first.
-constexpr StatusLine MENU_LINE_2{5, "F8              F9", "  -Метки D(k) │   -Частота w"};
 // The main line while the cursor stands on a point of the walk: the same K
 // and T readouts, the other texts closer together and the frequency last.
 constexpr StatusLine FREQ_LINE{4,
@@ -162,6 +162,7 @@ class PlotScreen {
                         // A span beyond the range of a real cannot be scaled.
                         widen_window(s_.KTWIN);
                         set_scale(s_.PLOT, s_.KTWIN, rect_);
+                        trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
                         cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
                         pick_.reset();
                         draw();
@@ -190,6 +191,10 @@ class PlotScreen {
                 case key::F9:
                     frequency();
                     break;
+                case key::F10:
+                    hatching_ = !hatching_;
+                    redraw();
+                    break;
                 default:
                     break;
             }
@@ -209,6 +214,7 @@ class PlotScreen {
         d_.set_font(FONT);
         widen_window(s_.KTWIN);
         set_scale(s_.PLOT, s_.KTWIN, rect_);
+        trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
         if (s_.PLOTFL.w(2) == 0)
             cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
         else
@@ -270,7 +276,7 @@ class PlotScreen {
         const std::vector<SingularLine> lines = singular_lines(s_.CHPOLY, s_.BNDTAB.n, w);
         plot_window();
         d_.set_colour(look_.curve);
-        for (const PenStep& p : boundary_steps(s_.BNDTAB, w)) {
+        for (const PenStep& p : trace_steps(trace_)) {
             if (p.move)
                 d_.move_to_w(p.K, p.T);
             else
@@ -280,6 +286,8 @@ class PlotScreen {
             d_.move_to_w(l.K1, l.T1);
             d_.line_to_w(l.K2, l.T2);
         }
+        table_dots();
+        if (hatching_) hatch();
         if (s_.PLOT.filled) {
             const STABPT_t& st = s_.PLOT.STABPT;
             d_.set_fill_mask(platform::HALF_MASK);
@@ -302,7 +310,7 @@ class PlotScreen {
         status_bar();
     }
 
-    // The labels under the rectangle, which the menu line's second row covers.
+    // The labels under the rectangle.
     void k_labels() {
         const KTWIN_t& w = s_.KTWIN;
         const PlotRect& r = rect_;
@@ -315,6 +323,34 @@ class PlotScreen {
             const int x = r.xl + i * (r.xr - r.xl) / 4;
             text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
         }
+    }
+
+    // The table's own points over the traced curve, so that its edits show.
+    void table_dots() {
+        const BNDTAB_t& b = s_.BNDTAB;
+        const KTWIN_t& w = s_.KTWIN;
+        for (int i = 1; i <= std::clamp(b.NPTS1 - 1, 0, MAXPTS); ++i) {
+            const double K = b.K(i), T = b.T(i);
+            if (!(K >= w.Kmin && K <= w.Kmax && T >= w.Tmin && T <= w.Tmax)) continue;
+            int x = 0, y = 0;
+            if (!d_.window_to_pixel(K, T, x, y)) continue;
+            d_.rectangle(true, x - TABLE_DOT, y - TABLE_DOT, x + TABLE_DOT, y + TABLE_DOT);
+        }
+    }
+
+    // Short strokes on the side of each wall the roots cross to the left.
+    // The strokes come in the rectangle's own pixels, the plot window's viewport.
+    void hatch() {
+        const auto px = [](double v) { return static_cast<int>(std::lround(v)); };
+        for (const Stroke& k : hatch_strokes(trace_, s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_))
+            d_.line(px(k.x1), px(k.y1), px(k.x2), px(k.y2));
+    }
+
+    // A full redraw that keeps the state of the status bar.
+    void redraw() {
+        const int32_t status = s_.PLOT.status;
+        draw();
+        if (status != 2) toggle_status();
     }
 
     int path_colour() const {
@@ -353,30 +389,13 @@ class PlotScreen {
     void status_bar() {
         const bool main = s_.PLOT.status == 2;
         bar_row(main ? (pick_ ? FREQ_LINE : MAIN_LINE) : MENU_LINE);
-        if (main)
-            readouts();
-        else
-            bar_row_2(MENU_LINE_2);
+        if (main) readouts();
     }
 
     // The bar at the bottom.
     void bar_row(const StatusLine& l) {
         d_.set_viewport(0, height_ - STATUS_H, SCREEN_W - 1, height_);
         bar_text(l, STATUS_H);
-    }
-
-    // The menu line's second row, from the top of the labels under the
-    // rectangle down to the bar.
-    int row_2_top() const { return std::min(height_ - 2 * STATUS_H, rect_.yb + 4); }
-    void bar_row_2(const StatusLine& l) {
-        const int top = row_2_top(), bottom = height_ - STATUS_H - 1;
-        d_.set_viewport(0, top, SCREEN_W - 1, bottom);
-        // Its top line is the plot's background, as above the bar; it
-        // covers the labels' top line.
-        d_.set_fill_mask(platform::SOLID_MASK);
-        d_.set_colour(look_.mono ? 0 : look_.background);
-        d_.line(0, 0, SCREEN_W - 1, 0);
-        bar_text(l, bottom - top);
     }
 
     // The bar's colours and texts in the viewport set, height h + 1.
@@ -390,17 +409,6 @@ class PlotScreen {
         d_.rectangle(true, 0, 1, SCREEN_W - 1, h);
         text_at(d_, l.x, h - 12, look_.hint_text, std::string(l.words));
         text_at(d_, l.x, h - 12, look_.hint_head, std::string(l.keys));
-        whole_screen();
-    }
-
-    // The strip under the second row back as the plot drew it.
-    void clear_row_2() {
-        const int top = row_2_top(), bottom = height_ - STATUS_H - 1;
-        d_.set_fill_mask(platform::SOLID_MASK);
-        d_.set_colour(look_.mono ? 0 : look_.background);
-        d_.rectangle(true, 0, top, SCREEN_W - 1, bottom);
-        d_.set_viewport(0, 0, SCREEN_W - 1, bottom);
-        k_labels();
         whole_screen();
     }
 
@@ -424,7 +432,6 @@ class PlotScreen {
 
     void toggle_status() {
         s_.PLOT.status = s_.PLOT.status == 2 ? 1 : 2;
-        if (s_.PLOT.status == 2) clear_row_2();
         status_bar();
     }
 
@@ -446,8 +453,9 @@ class PlotScreen {
     // cursor stands on; the main line shows its frequency.
     void frequency() {
         const PLOTST_t& p = s_.PLOT;
-        const std::optional<CurvePick> next =
-            pick_ ? next_pick(s_, p, pick_->place, p.K, p.T) : nearest_pick(s_, p, p.K, p.T);
+        const std::optional<CurvePick> next = pick_
+                                                  ? next_pick(s_, p, trace_, pick_->place, p.K, p.T)
+                                                  : nearest_pick(s_, p, trace_, p.K, p.T);
         if (!next) return;  // nothing of the curve on the screen: the cursor stays
         xor_cross();
         s_.PLOT.K = next->K;
@@ -455,10 +463,7 @@ class PlotScreen {
         cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
         xor_cross();
         pick_ = next;
-        if (s_.PLOT.status != 2) {
-            s_.PLOT.status = 2;
-            clear_row_2();
-        }
+        s_.PLOT.status = 2;
         status_bar();
     }
 
@@ -586,6 +591,10 @@ class PlotScreen {
     // optimisation run's path; both end with the screen.
     std::optional<CurvePick> pick_;
     OptPath path_;
+    // The boundary traced for the window shown, and whether it is hatched
+    // (F10; off at every visit).
+    std::vector<TracePoint> trace_;
+    bool hatching_ = false;
 };
 
 }  // namespace

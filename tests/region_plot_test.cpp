@@ -583,7 +583,7 @@ TEST(RegionPlotKeys, ModellingHelpAndTheWayOut) {
     // program there too.
     {
         State s = kept_view();
-        Outcome r = run_plot(s, "F10 \"x\" Enter Esc");
+        Outcome r = run_plot(s, "Space \"x\" Enter Esc");
         ASSERT_EQ(r.shots.size(), 4u);
         for (std::size_t k = 1; k < 4; ++k)
             EXPECT_EQ(differing(r.shots[k].px, r.shots[0].px, 0, 0, W - 1, H - 1), 0) << k;
