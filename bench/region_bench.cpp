@@ -15,6 +15,8 @@
 #include "platform/display.hpp"
 #include "region/labels_core.hpp"
 #include "region/plot.hpp"
+#include "region/plot_core.hpp"
+#include "region/trace_core.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -176,3 +178,48 @@ static void BM_PlotRedrawWithLabels(benchmark::State& st) {
     visit(st, {key::F5, asc::NONE}, textbook, {{key::F8, asc::NONE}});
 }
 BENCHMARK(BM_PlotRedrawWithLabels)->Arg(20)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// An order-20 system: Q = (s + 1)^20 with K on the free term and T on s,
+// its boundary computed; opened from the results menu, its own window.
+State order_twenty() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    s.VIDEO = 1;
+    double c = 1;  // binomial coefficients of (s + 1)^20
+    for (int i = 0; i <= 20; ++i) {
+        s.KTCOEF.F(i) = static_cast<Real>(c);
+        c = c * (20 - i) / (i + 1);
+    }
+    s.KTCOEF.D(0) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.BNDTAB.n = 20;
+    s.BNDTAB.m = 0;
+    compute_boundary(s);
+    bounding_window(s.BNDTAB, s.KTWIN);
+    s.PLOTFL.w(2) = 1;
+    return s;
+}
+
+}  // namespace
+
+// The boundary traced for the window of an order-20 system.
+static void BM_TraceOrder20(benchmark::State& st) {
+    const State s = order_twenty();
+    std::size_t n = 0;
+    for (auto _ : st) {
+        const std::vector<TracePoint> t = trace_boundary(s.CHPOLY, 20, s.KTWIN, PlotRect{});
+        n = t.size();
+        benchmark::DoNotOptimize(t.data());
+    }
+    st.counters["vertices"] = static_cast<double>(n);
+}
+BENCHMARK(BM_TraceOrder20)->Unit(benchmark::kMillisecond);
+
+// F5 on the plot of the order-20 system: a full redraw, the trace included.
+static void BM_PlotFullRedrawOrder20(benchmark::State& st) {
+    visit(st, {key::F5, asc::NONE}, order_twenty);
+}
+BENCHMARK(BM_PlotFullRedrawOrder20)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -63,7 +63,7 @@ using platform::Image;
 using regplot::Look;
 using regplot::text_at;
 
-constexpr int HELP_TOPIC = 8;
+constexpr int HELP_TOPIC = 8, HELP_MORE = 12;  // the keys of the plot, then the further ones
 constexpr int SCREEN_W = 640;
 constexpr int STATUS_H = 15;  // the status bar's height above the screen's bottom
 constexpr int KEYPAD_STEP = 5;
@@ -489,7 +489,7 @@ class PlotScreen {
     void help() {
         d_.set_video_mode(platform::VideoMode::Text);
         int32_t topic = HELP_TOPIC;
-        ui::HELPVIEW(d_, s_.COLORS, topic);
+        ui::HELPVIEW(d_, s_.COLORS, topic, HELP_MORE);
         if (topic == -1) {
             ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
             d_.set_text_position(1, 1);

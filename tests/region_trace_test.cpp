@@ -12,6 +12,7 @@
 
 #include "dpart/boundary.hpp"
 #include "kt_examples.hpp"
+#include "region/labels_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/trace_core.hpp"
 
@@ -217,6 +218,91 @@ TEST(Trace, EveryVertexLiesOnTheCurveAndTheCurveIsDrawnWhole) {
         }
         EXPECT_GT(checked, 50);
     }
+}
+
+// Each stroke stands on the side a crossing moves roots into the left
+// half-plane: two fewer right roots there for the curve, one fewer for a
+// singular line, counted by the root finder a few pixels either side; and
+// along the curve that is the left of the way w runs where the Jacobian is
+// positive.
+TEST(Trace, HatchingFacesTheSideWithFewerRightRoots) {
+    int checked = 0, on_curve = 0;
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        const Traced tr = trace(c);
+        const State& s = tr.s;
+        const int n = s.BNDTAB.n;
+        const PlotRect rect;
+        const std::vector<Stroke> strokes = hatch_strokes(tr.t, s.CHPOLY, n, s.KTWIN, rect);
+        const std::vector<SingularLine> lines = singular_lines(s.CHPOLY, n, s.KTWIN);
+        const auto K_of = [&](LD x) {
+            return tr.px.kmin + x * (tr.px.kmax - tr.px.kmin) / (rect.xr - rect.xl);
+        };
+        const auto T_of = [&](LD y) {
+            return tr.px.tmin +
+                   ((rect.yb - rect.yt) - y) * (tr.px.tmax - tr.px.tmin) / (rect.yb - rect.yt);
+        };
+        // Distances from a pixel to the drawn curve and to the lines of rows 0 and n.
+        const auto to_curve = [&](LD x, LD y) {
+            LD best = 1e30L;
+            for (std::size_t i = 1; i < tr.t.size(); ++i)
+                if (!tr.t[i].move)
+                    best = std::min(
+                        best, segment_distance(x, y, tr.px.x(tr.t[i - 1].K), tr.px.y(tr.t[i - 1].T),
+                                               tr.px.x(tr.t[i].K), tr.px.y(tr.t[i].T)));
+            return best;
+        };
+        const auto to_lines = [&](LD x, LD y) {
+            LD best = 1e30L;
+            for (const SingularLine& l : lines)
+                best = std::min(best, segment_distance(x, y, tr.px.x(l.K1), tr.px.y(l.T1),
+                                                       tr.px.x(l.K2), tr.px.y(l.T2)));
+            return best;
+        };
+        for (const Stroke& k : strokes) {
+            const LD len = std::hypot(LD(k.x2) - k.x1, LD(k.y2) - k.y1);
+            ASSERT_GT(len, 0);
+            const LD ux = (k.x2 - k.x1) / len, uy = (k.y2 - k.y1) / len;
+            const bool curve = to_curve(k.x1, k.y1) < 1e-6L;
+            const LD ax = k.x1 + 3 * ux, ay = k.y1 + 3 * uy, bx = k.x1 - 3 * ux, by = k.y1 - 3 * uy;
+            // Both sides clear of every other wall.
+            const LD other = std::min(curve ? to_lines(ax, ay) : to_curve(ax, ay),
+                                      curve ? to_lines(bx, by) : to_curve(bx, by));
+            const LD own = std::min(curve ? to_curve(ax, ay) : to_lines(ax, ay),
+                                    curve ? to_curve(bx, by) : to_lines(bx, by));
+            // No other wall crosses the 6 pixels between the two sides.
+            if (other < 3.5L || own < 2.5L || !tr.px.inside(ax, ay) || !tr.px.inside(bx, by))
+                continue;
+            const int ra = right_roots(s.KTCOEF, n, s.BNDTAB.m, static_cast<Real>(K_of(ax)),
+                                       static_cast<Real>(T_of(ay)));
+            const int rb = right_roots(s.KTCOEF, n, s.BNDTAB.m, static_cast<Real>(K_of(bx)),
+                                       static_cast<Real>(T_of(by)));
+            if (ra < 0 || rb < 0) continue;
+            ++checked;
+            EXPECT_EQ(rb - ra, curve ? 2 : 1) << "stroke at " << k.x1 << ", " << k.y1;
+            if (!curve) continue;
+            ++on_curve;
+            // The nearest vertex's reference tangent; left is a positive cross
+            // product with T up (y down on the screen).
+            std::size_t at = 0;
+            LD best = 1e30L;
+            for (std::size_t i = 0; i < tr.t.size(); ++i) {
+                const LD d = std::hypot(tr.px.x(tr.t[i].K) - k.x1, tr.px.y(tr.t[i].T) - k.y1);
+                if (d < best) {
+                    best = d;
+                    at = i;
+                }
+            }
+            const LD w = tr.t[at].w, dw = w * 1e-6L;
+            const Ref r1 = reference(s.CHPOLY, n, w - dw), r2 = reference(s.CHPOLY, n, w + dw);
+            ASSERT_TRUE(r1.ok && r2.ok);
+            const LD tx = tr.px.x(r2.K) - tr.px.x(r1.K), ty = -(tr.px.y(r2.T) - tr.px.y(r1.T));
+            const LD cross = tx * (-uy) - ty * ux;
+            EXPECT_EQ(cross > 0 ? 1 : -1, r1.jac) << "stroke at " << k.x1 << ", " << k.y1;
+        }
+    }
+    EXPECT_GT(on_curve, 200);
+    EXPECT_GT(checked - on_curve, 50);  // strokes on the singular lines
 }
 
 }  // namespace
