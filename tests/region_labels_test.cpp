@@ -493,8 +493,11 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
          {Narrow{10, 120, 0}, Narrow{10, 121, 1}, Narrow{9, 113, 1}, Narrow{9, 112, 0}}) {
         SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.xr));
         State s = strokes({});
-        s.KTCOEF.F(1) = 0;
-        s.KTCOEF.F(c.n) = 1;  // s^n + 1
+        double binom = 1;  // (s + 1)^n, whose Routh array has no 0 to stop at
+        for (int i = 0; i <= c.n; ++i) {
+            s.KTCOEF.F(i) = static_cast<Real>(binom);
+            binom = binom * (c.n - i) / (i + 1);
+        }
         s.BNDTAB.n = c.n;
         LabelLayout l;
         l.rect = {76, c.xr, 5, 40};
