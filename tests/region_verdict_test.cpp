@@ -139,32 +139,6 @@ TEST(RouthRightRoots, RefusesWhatItCannotDecide) {
 
 // --- the map --------------------------------------------------------------
 
-// W(s) = K / ((Ts + 1)(s + 1)^(n - 1)): Q = (Ts + 1)(s + 1)^(n - 1) + K.
-State lag_chain(int n) {
-    State s;
-    init_start_values(s);
-    s.KTCOEF.B(0) = 1;
-    double binom = 1;
-    for (int i = 0; i < n; ++i) {
-        s.KTCOEF.F(i) = static_cast<Real>(binom);
-        s.KTCOEF.E(i + 1) = static_cast<Real>(binom);
-        binom = binom * (n - 1 - i) / (i + 1);
-    }
-    s.BNDTAB.n = n;
-    s.BNDTAB.m = 0;
-    return s;
-}
-
-// The state with window K Kmin..Kmax, T Tmin..Tmax and the scale of VGA.
-State windowed(State s, Real Kmin, Real Kmax, Real Tmin, Real Tmax) {
-    s.KTWIN.Kmin = Kmin;
-    s.KTWIN.Kmax = Kmax;
-    s.KTWIN.Tmin = Tmin;
-    s.KTWIN.Tmax = Tmax;
-    set_scale(s.PLOT, s.KTWIN, VGA);
-    return s;
-}
-
 TEST(RootMap, EveryPixelHasTheCursorsKAndTAndTheTrueCount) {
     struct Case {
         const char* what;
@@ -406,50 +380,6 @@ TEST(StableFill, StoredPointsAtTheirPixels) {
 }
 
 // --- the stable regions of whole systems ----------------------------------
-
-// W = (Ks + T)/(s^5 + 3s^4 + (T + 4)s^3 + (K + 2)s^2 + s).
-State fifth() {
-    State s;
-    init_start_values(s);
-    KTCOEF_t& c = s.KTCOEF;
-    c.B(1) = 1;
-    c.C(0) = 1;
-    c.F(5) = 1;
-    c.F(4) = 3;
-    c.E(3) = 1;
-    c.F(3) = 4;
-    c.D(2) = 1;
-    c.F(2) = 2;
-    c.F(1) = 1;
-    s.BNDTAB.n = 5;
-    s.BNDTAB.m = 1;
-    return s;
-}
-
-// W = (K + T (s^5 + 5s^3 + 4s)) / (s + 1)^6: with the K part real, the
-// Jacobian is the T part's w (w^2 - 1)(w^2 - 4), breaking at 1 and 2.
-State two_breaks() {
-    State s;
-    init_start_values(s);
-    KTCOEF_t& c = s.KTCOEF;
-    c.B(0) = 1;
-    c.C(5) = 1;
-    c.C(3) = 5;
-    c.C(1) = 4;
-    const Real binom[] = {1, 6, 15, 20, 15, 6, 1};
-    for (int i = 0; i <= 6; ++i) c.F(i) = binom[i];
-    s.BNDTAB.n = 6;
-    s.BNDTAB.m = 5;
-    return s;
-}
-
-// The view the plot opens with: the boundary computed, the window its box.
-State opened(State s) {
-    EXPECT_EQ(compute_boundary(s), BND_OK);
-    plot_entry(s);
-    set_scale(s.PLOT, s.KTWIN, VGA);
-    return s;
-}
 
 TEST(StableFill, PaintsTheTrueStableRegionsOfWholeSystems) {
     struct Case {

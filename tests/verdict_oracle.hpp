@@ -3,7 +3,8 @@
 // verdict: the Hurwitz minors in long double, each by Gaussian elimination,
 // and the sign changes down a0, D1, D2/D1, ... (Routh's theorem in Hurwitz's
 // form); and over a plot rectangle, the true regions and the pixels next to
-// a change of verdict, where a pixel may go either way.
+// a change of verdict, where a pixel may go either way. And the systems
+// these tests look at.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,12 +12,92 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "dpart/boundary.hpp"
 #include "model/state.hpp"
+#include "region/plot_core.hpp"
 #include "region/verdict_core.hpp"
 
 namespace dplane::testing_verdict {
 
 using LD = long double;
+
+inline constexpr PlotRect PLOT_VGA{76, 608, 5, 445};
+
+// --- systems ---------------------------------------------------------------
+
+// W(s) = K / ((Ts + 1)(s + 1)^(n - 1)): Q = (Ts + 1)(s + 1)^(n - 1) + K.
+inline State lag_chain(int n) {
+    State s;
+    init_start_values(s);
+    s.KTCOEF.B(0) = 1;
+    double binom = 1;
+    for (int i = 0; i < n; ++i) {
+        s.KTCOEF.F(i) = static_cast<Real>(binom);
+        s.KTCOEF.E(i + 1) = static_cast<Real>(binom);
+        binom = binom * (n - 1 - i) / (i + 1);
+    }
+    s.BNDTAB.n = n;
+    s.BNDTAB.m = 0;
+    return s;
+}
+
+// The state with window K Kmin..Kmax, T Tmin..Tmax and the scale of the 640 x 480 plot.
+inline State windowed(State s, Real Kmin, Real Kmax, Real Tmin, Real Tmax) {
+    s.KTWIN.Kmin = Kmin;
+    s.KTWIN.Kmax = Kmax;
+    s.KTWIN.Tmin = Tmin;
+    s.KTWIN.Tmax = Tmax;
+    set_scale(s.PLOT, s.KTWIN, PLOT_VGA);
+    return s;
+}
+
+// W = (Ks + T)/(s^5 + 3s^4 + (T + 4)s^3 + (K + 2)s^2 + s).
+inline State fifth() {
+    State s;
+    init_start_values(s);
+    KTCOEF_t& c = s.KTCOEF;
+    c.B(1) = 1;
+    c.C(0) = 1;
+    c.F(5) = 1;
+    c.F(4) = 3;
+    c.E(3) = 1;
+    c.F(3) = 4;
+    c.D(2) = 1;
+    c.F(2) = 2;
+    c.F(1) = 1;
+    s.BNDTAB.n = 5;
+    s.BNDTAB.m = 1;
+    return s;
+}
+
+// W = (K + T (s^5 + 5s^3 + 4s)) / (s + 1)^6: with the K part real, the
+// Jacobian is the T part's w (w^2 - 1)(w^2 - 4), breaking at 1 and 2.
+inline State two_breaks() {
+    State s;
+    init_start_values(s);
+    KTCOEF_t& c = s.KTCOEF;
+    c.B(0) = 1;
+    c.C(5) = 1;
+    c.C(3) = 5;
+    c.C(1) = 4;
+    const Real binom[] = {1, 6, 15, 20, 15, 6, 1};
+    for (int i = 0; i <= 6; ++i) c.F(i) = binom[i];
+    s.BNDTAB.n = 6;
+    s.BNDTAB.m = 5;
+    return s;
+}
+
+// The view the plot opens with: the boundary computed, the window its box.
+inline State opened(State s) {
+    EXPECT_EQ(compute_boundary(s), BND_OK);
+    plot_entry(s);
+    set_scale(s.PLOT, s.KTWIN, PLOT_VGA);
+    return s;
+}
+
+// --- the truth -------------------------------------------------------------
 
 // The determinant of the leading k x k block of h (row-major, side n).
 inline LD leading_minor(const std::array<LD, 21 * 21>& h, int n, int k) {
