@@ -5,6 +5,7 @@
 // driver that hands out keys and shows nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
 #include "region/trace_core.hpp"
+#include "region/verdict_core.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -113,6 +115,29 @@ State textbook() {
     s.KTWIN.Tmin = -1;
     s.KTWIN.Tmax = 5;
     s.PLOTFL.w(2) = 1;
+    return s;
+}
+
+// W(s) = K / ((Ts + 1)(s + 1)^(n - 1)), n = 3 or 20, in the window K -1..9,
+// T 0..2 at 640 x 480 (T = 0 is the bottom row, where the order drops).
+State lag_chain(int n) {
+    State s;
+    init_start_values(s);
+    s.VIDEO = 1;
+    s.KTCOEF.B(0) = 1;
+    double binom = 1;  // C(n - 1, i)
+    for (int i = 0; i < n; ++i) {
+        s.KTCOEF.F(i) = static_cast<Real>(binom);
+        s.KTCOEF.E(i + 1) = static_cast<Real>(binom);
+        binom = binom * (n - 1 - i) / (i + 1);
+    }
+    s.BNDTAB.n = n;
+    s.BNDTAB.m = 0;
+    s.KTWIN.Kmin = -1;
+    s.KTWIN.Kmax = 9;
+    s.KTWIN.Tmin = 0;
+    s.KTWIN.Tmax = 2;
+    set_scale(s.PLOT, s.KTWIN, PlotRect{});
     return s;
 }
 
@@ -223,3 +248,33 @@ static void BM_PlotFullRedrawOrder20(benchmark::State& st) {
     visit(st, {key::F5, asc::NONE}, order_twenty);
 }
 BENCHMARK(BM_PlotFullRedrawOrder20)->Arg(20)->Unit(benchmark::kMillisecond);
+// The verdict of every pixel of the 533 x 441 rectangle: the Routh array of
+// the closed loop at each pixel's K and T.
+static void BM_RootMap(benchmark::State& st) {
+    const State s = lag_chain(static_cast<int>(st.range(0)));
+    std::size_t stable = 0;
+    for (auto _ : st) {
+        const RootMap map = root_map(s, PlotRect{});
+        stable = static_cast<std::size_t>(std::count(map.roots.begin(), map.roots.end(), 0));
+        benchmark::DoNotOptimize(map.roots.data());
+    }
+    st.counters["stable_px"] = static_cast<double>(stable);
+    st.counters["per_px"] =
+        benchmark::Counter(static_cast<double>(PlotRect{}.xr - PlotRect{}.xl + 1) *
+                               (PlotRect{}.yb - PlotRect{}.yt + 1) * double(st.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RootMap)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The fill of all the stored stable points over a map made once: the
+// twenty strips, each grown from its point.
+static void BM_StableFill(benchmark::State& st) {
+    State s = twenty_regions();
+    set_scale(s.PLOT, s.KTWIN, PlotRect{});
+    const RootMap map = root_map(s, PlotRect{});
+    for (auto _ : st) {
+        const PixelMask mask = stable_fill(map, s.PLOT.STABPT);
+        benchmark::DoNotOptimize(mask.data());
+    }
+}
+BENCHMARK(BM_StableFill)->Unit(benchmark::kMillisecond);

@@ -25,6 +25,7 @@
 #include "region/plot_labels.hpp"
 #include "region_script.hpp"
 #include "ui/kit.hpp"
+#include "verdict_oracle.hpp"
 
 using namespace dplane;
 using namespace dplane::testing_region;
@@ -357,6 +358,78 @@ TEST(RegionLabelCounts, AgreeWithTheRouthArrayAndTheStabilityTest) {
     EXPECT_EQ(right, 1);
 }
 
+TEST(RegionLabelCounts, NameEveryTrueRegionOnceWithItsOwnCount) {
+    namespace tv = testing_verdict;
+    struct Case {
+        const char* what;
+        std::function<State()> make;
+        std::size_t at_least;  // true regions big enough for a label
+    };
+    const Case cases[] = {
+        {"textbook, five regions", [] { return textbook(-2, 5, -1, 5); }, 5},
+        // The table's chords cut across the true regions: each piece has
+        // the count of where it lies, not of the side of the chord.
+        {"K/(s(Ts+1)(s+1)), K 0..20, T 0..0.27",
+         [] { return tv::windowed(tv::opened(testing_kt::textbook()), 0, 20, 0, 0.27f); }, 2},
+        {"K/((Ts+1)(s+1)^2)", [] { return tv::opened(tv::lag_chain(3)); }, 2},
+        {"(Ks+T)/(s^5+3s^4+(T+4)s^3+(K+2)s^2+s)", [] { return tv::opened(tv::fifth()); }, 2},
+        {"two break frequencies",
+         [] { return tv::windowed(tv::opened(tv::two_breaks()), -3, 6, -3, 6); }, 3},
+        {"order 8", [] { return tv::windowed(tv::lag_chain(8), -1, 9, 0, 2); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const State s = c.make();
+        const LabelLayout l = vga_layout();
+        const std::vector<RegionLabel> labels = region_labels(s, l);
+        check_layout(s, l, labels);
+        PLOTST_t scale;
+        set_scale(scale, s.KTWIN, l.rect);
+        const RootMap map = root_map(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, s.KTWIN, scale, l.rect);
+        tv::Truth truth(s, map);
+        const std::vector<tv::Component> parts = truth.components(false);
+        std::vector<int> named(parts.size() + 1, -1);  // by component: the count a label gave it
+        for (const RegionLabel& a : labels) {
+            SCOPED_TRACE(a.text + " at " + std::to_string(a.x) + ", " + std::to_string(a.y));
+            EXPECT_FALSE(truth.near_count(a.x, a.y));
+            EXPECT_EQ(a.roots, truth.count(a.x, a.y));
+            EXPECT_EQ(a.roots, right_roots(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, a.K, a.T));
+            const int part = truth.component_of(a.x, a.y);
+            ASSERT_GE(part, 0);
+            int& k = named[std::size_t(part)];
+            EXPECT_TRUE(k < 0 || k == a.roots) << "another label names it D(" << k << ")";
+            k = a.roots;
+        }
+        // A true region that holds the widest label's box with a pixel to
+        // spare, clear of the walls and of the pixels next to another, has one.
+        const std::vector<uint8_t> wall = wall_pixels(s, l.rect);
+        const int w = map.width(), h = map.height();
+        const int bw = 5 * l.char_w + 2 * l.margin + 2, bh = l.char_h + 2 * l.margin + 2;
+        std::size_t big = 0;
+        for (const tv::Component& p : parts) {
+            std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
+            const auto S = [&](int x, int y) -> int& { return sum[std::size_t(y * (w + 1) + x)]; };
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int X = l.rect.xl + x, Y = l.rect.yt + y;
+                    const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                    const bool good = truth.component_of(X, Y) == p.id && !truth.near_count(X, Y) &&
+                                      !wall[at(x, y, w)] && !edge;
+                    S(x + 1, y + 1) = S(x, y + 1) + S(x + 1, y) - S(x, y) + good;
+                }
+            bool fits = false;
+            for (int y = 0; y + bh <= h && !fits; ++y)
+                for (int x = 0; x + bw <= w && !fits; ++x)
+                    fits = S(x + bw, y + bh) - S(x, y + bh) - S(x + bw, y) + S(x, y) == bw * bh;
+            if (!fits) continue;
+            ++big;
+            EXPECT_EQ(named[std::size_t(p.id)], p.count)
+                << "the region of D(" << p.count << ") from " << p.seed.x << ", " << p.seed.y;
+        }
+        EXPECT_GE(big, c.at_least);
+    }
+}
+
 TEST(RegionLabelCounts, RightRootsCountsOrRefuses) {
     struct Case {
         const char* what;
@@ -493,8 +566,11 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
          {Narrow{10, 120, 0}, Narrow{10, 121, 1}, Narrow{9, 113, 1}, Narrow{9, 112, 0}}) {
         SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.xr));
         State s = strokes({});
-        s.KTCOEF.F(1) = 0;
-        s.KTCOEF.F(c.n) = 1;  // s^n + 1
+        double binom = 1;  // (s + 1)^n, whose Routh array has no 0 to stop at
+        for (int i = 0; i <= c.n; ++i) {
+            s.KTCOEF.F(i) = static_cast<Real>(binom);
+            binom = binom * (c.n - i) / (i + 1);
+        }
         s.BNDTAB.n = c.n;
         LabelLayout l;
         l.rect = {76, c.xr, 5, 40};
