@@ -200,10 +200,15 @@ std::string label_text(int roots) {
 }  // namespace
 
 std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r) {
+    return wall_pixels(s, r, trace_steps(trace_boundary(s.CHPOLY, s.BNDTAB.n, s.KTWIN, r)));
+}
+
+std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r,
+                                 std::span<const PenStep> curve) {
     if (!rect_usable(r)) return {};
     const KTWIN_t& w = s.KTWIN;
     WallRaster walls(r, w);
-    for (const PenStep& p : trace_steps(trace_boundary(s.CHPOLY, s.BNDTAB.n, w, r))) {
+    for (const PenStep& p : curve) {
         if (p.move)
             walls.move_to_w(p.K, p.T);
         else

@@ -4,11 +4,13 @@
 // root count they and the root map leave in the plot rectangle, and a point
 // well inside each region that can hold a label.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "model/state.hpp"
 #include "region/plot_core.hpp"
+#include "region/trace_core.hpp"
 #include "region/verdict_core.hpp"
 
 namespace dplane {
@@ -43,7 +45,10 @@ inline constexpr int TABLE_DOT = 1;
 // pixel for pixel as the display draws it (rounded ends, far ends clipped),
 // so that a wall drawn without a gap is one here too. Empty for a rectangle
 // of under 3 pixels either way or over 4096.
+// The boundary as traced for the window and r, or drawn by the pen steps
+// given.
 std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r);
+std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r, std::span<const PenStep> curve);
 
 // The roots of the characteristic polynomial at (K, T) with a positive real
 // part, the polynomial built and its degree lowered as the stability test

@@ -19,6 +19,7 @@
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
 #include "region/trace_core.hpp"
+#include "region/verdict_core.hpp"
 #include "ui/helpview.hpp"
 #include "ui/kit.hpp"
 #include "ui/video.hpp"
@@ -162,7 +163,7 @@ class PlotScreen {
                         // A span beyond the range of a real cannot be scaled.
                         widen_window(s_.KTWIN);
                         set_scale(s_.PLOT, s_.KTWIN, rect_);
-                        trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
+                        new_view();
                         cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
                         pick_.reset();
                         draw();
@@ -214,7 +215,7 @@ class PlotScreen {
         d_.set_font(FONT);
         widen_window(s_.KTWIN);
         set_scale(s_.PLOT, s_.KTWIN, rect_);
-        trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
+        new_view();
         if (s_.PLOTFL.w(2) == 0)
             cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
         else
@@ -222,7 +223,45 @@ class PlotScreen {
         s_.PLOTFL.w(2) = 1;
         cross_ = cross_image(look_.cross);
         bar_ = bar_image(d_.max_colour());
+    }
+
+    // What depends on the window alone: the traced boundary, and the fills of
+    // the stable points kept (the verdict of every pixel found when first
+    // needed).
+    void new_view() {
+        trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
+        map_ = {};
+        fill_.clear();
+        if (s_.PLOT.filled) fill_ = stable_fill(root_map_(), s_.PLOT.STABPT);
         labels_.forget();
+    }
+
+    const RootMap& root_map_() {
+        if (map_.empty()) map_ = root_map(s_, rect_);
+        return map_;
+    }
+
+    // The fill in the 50 % pattern, row by row in runs of the mask.
+    void paint_fill() {
+        if (fill_.empty() || map_.empty()) return;
+        whole_screen();
+        d_.set_fill_mask(platform::HALF_MASK);
+        d_.set_colour(look_.curve);
+        const int w = map_.width();
+        for (int y = 0; y < map_.height(); ++y) {
+            const uint8_t* row = fill_.data() + static_cast<std::size_t>(y) * std::size_t(w);
+            for (int x = 0; x < w;) {
+                if (!row[x]) {
+                    ++x;
+                    continue;
+                }
+                int e = x;
+                while (e + 1 < w && row[e + 1]) ++e;
+                d_.rectangle(true, rect_.xl + x, rect_.yt + y, rect_.xl + e, rect_.yt + y);
+                x = e + 1;
+            }
+        }
+        d_.set_fill_mask(platform::SOLID_MASK);
     }
 
     void whole_screen() { d_.set_viewport(0, 0, SCREEN_W - 1, height_ - 1); }
@@ -234,9 +273,8 @@ class PlotScreen {
         d_.set_window(true, w.Kmin, w.Tmin, w.Kmax, w.Tmax);
     }
 
-    // fill_cursor: the cursor's region is filled as F6 does, before the
-    // path is drawn over it.
-    void draw(bool fill_cursor = false) {
+    // The fills first, under everything else drawn over the plane.
+    void draw() {
         const KTWIN_t& w = s_.KTWIN;
         const PlotRect& r = rect_;
         whole_screen();
@@ -273,6 +311,7 @@ class PlotScreen {
         }
         d_.set_line_style(SOLID);
 
+        paint_fill();
         const std::vector<SingularLine> lines = singular_lines(s_.CHPOLY, s_.BNDTAB.n, w);
         plot_window();
         d_.set_colour(look_.curve);
@@ -288,21 +327,9 @@ class PlotScreen {
         }
         table_dots();
         if (hatching_) hatch();
-        if (s_.PLOT.filled) {
-            const STABPT_t& st = s_.PLOT.STABPT;
-            d_.set_fill_mask(platform::HALF_MASK);
-            for (int i = 1; i <= std::min(st.N, MAXSTAB); ++i)
-                d_.flood_fill_w(st.K(i), st.T(i), look_.curve);
-            d_.set_fill_mask(platform::SOLID_MASK);
-        }
-        if (fill_cursor) {
-            d_.set_fill_mask(platform::HALF_MASK);
-            d_.flood_fill_w(s_.PLOT.K, s_.PLOT.T, look_.curve);
-            d_.set_fill_mask(platform::SOLID_MASK);
-        }
         // The path under the labels, so that a label lifted off gives it back.
         draw_path();
-        labels_.draw(d_, s_, look_, rect_);
+        draw_labels();
 
         whole_screen();
         xor_cross();
@@ -543,37 +570,26 @@ class PlotScreen {
         xor_cross();
         if (labels_.on()) labels_.lift(d_, rect_);
         labels_.toggle();
-        labels_.draw(d_, s_, look_, rect_);
+        draw_labels();
         whole_screen();
         xor_cross();
     }
 
+    void draw_labels() {
+        if (labels_.on()) labels_.draw(d_, s_, look_, rect_, root_map_(), trace_);
+    }
+
+    // A stable point's region is painted from the verdict of every pixel, so
+    // that the fill goes exactly as far as the system stays stable; drawn
+    // under the curves, the path and the labels.
     void stability() {
         PLOTST_t& p = s_.PLOT;
         p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
-        if (p.stable) note_stable(p.STABPT, p.K, p.T);
-        if (p.stable && path_.ran) {
-            // The path must not bound the fill: the plane is drawn again
-            // with the fill under the path.
-            const int32_t status = p.status;
-            p.filled = true;
-            draw(true);
-            if (status != 2) toggle_status();
-            return;
-        }
-        xor_cross();
-        if (p.stable) {
-            labels_.lift(d_, rect_);  // the fill must not run into the labels' boxes
-            plot_window();
-            d_.set_colour(look_.curve);
-            d_.set_fill_mask(platform::HALF_MASK);
-            d_.flood_fill_w(p.K, p.T, look_.curve);
-            d_.set_fill_mask(platform::SOLID_MASK);
-            labels_.draw(d_, s_, look_, rect_);
-            whole_screen();
-        }
         p.filled = true;
-        xor_cross();
+        if (!p.stable) return;
+        note_stable(p.STABPT, p.K, p.T);
+        add_stable_fill(root_map_(), pixel(p.x), pixel(p.y), fill_);
+        redraw();
     }
 
     Display& d_;
@@ -595,6 +611,9 @@ class PlotScreen {
     // (F10; off at every visit).
     std::vector<TracePoint> trace_;
     bool hatching_ = false;
+    // The verdict of every pixel of the view, and the fills painted from it.
+    RootMap map_;
+    PixelMask fill_;
 };
 
 }  // namespace

@@ -128,6 +128,26 @@ State strokes(const std::vector<Seg>& segs, Real Kmax = 10) {
     return s;
 }
 
+// The strokes as the pen draws them, as the walls of their labels: Q has no
+// boundary of its own.
+std::vector<PenStep> stroke_steps(const BNDTAB_t& b) {
+    std::vector<PenStep> steps;
+    for (int i = 1; i + 1 < b.NPTS1; i += 2) {
+        steps.push_back({true, b.K(i), b.T(i)});
+        steps.push_back({false, b.K(i + 1), b.T(i + 1)});
+    }
+    return steps;
+}
+std::vector<uint8_t> stroke_walls(const State& s, const PlotRect& r) {
+    return wall_pixels(s, r, stroke_steps(s.BNDTAB));
+}
+std::vector<RegionLabel> stroke_labels(const State& s, const LabelLayout& l) {
+    PLOTST_t p;
+    set_scale(p, s.KTWIN, l.rect);
+    return region_labels(l, s.BNDTAB.n, stroke_walls(s, l.rect),
+                         root_map(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, s.KTWIN, p, l.rect));
+}
+
 // --- independent checks --------------------------------------------------
 
 // The characteristic polynomial at (K, T), highest power first.
@@ -171,9 +191,9 @@ std::size_t at(int x, int y, int w) {
 // Every label's box inside the rectangle, off its outline, the walls and
 // the kept-clear boxes, and apart from every other; its pixel in the middle
 // of its box, its K and T the cursor's at that pixel; its text its count.
-void check_layout(const State& s, const LabelLayout& l, const std::vector<RegionLabel>& labels) {
+void check_layout(const State& s, const LabelLayout& l, const std::vector<RegionLabel>& labels,
+                  const std::vector<uint8_t>& wall) {
     const PlotRect& r = l.rect;
-    const std::vector<uint8_t> wall = wall_pixels(s, r);
     const int w = r.xr - r.xl + 1;
     PLOTST_t p;
     set_scale(p, s.KTWIN, r);
@@ -282,9 +302,19 @@ TEST(RegionLabelWalls, AreExactlyThePixelsThePlotDrawsInTheCurveColour) {
         {"textbook, a tiny window on the curve",
          [] { return textbook(1.99f, 2.01f, 0.99f, 1.01f); }, 1},
         {"a singular line", [] { return split(0, 6, 0, 6); }, 1},
-        {"strokes",
+        {"a break frequency",
          [] {
-             return strokes({{1, 0, 1, 1}, {2.5f, 0, 7, 1}, {9, 0.5f, 3, 0.2f}});
+             State s;
+             init_start_values(s);
+             set_default_colours(s);
+             testing_kt::put_one_break(s);
+             compute_boundary(s);
+             s.KTWIN.Kmin = -10;
+             s.KTWIN.Kmax = 10;
+             s.KTWIN.Tmin = -1;
+             s.KTWIN.Tmax = 5;
+             s.PLOTFL.w(2) = 1;
+             return s;
          },
          1},
     };
@@ -334,7 +364,7 @@ TEST(RegionLabelCounts, AgreeWithTheRouthArrayAndTheStabilityTest) {
         const State st = c.make();
         const LabelLayout l = vga_layout();
         const std::vector<RegionLabel> labels = region_labels(st, l);
-        check_layout(st, l, labels);
+        check_layout(st, l, labels, wall_pixels(st, l.rect));
         std::multiset<int> counts;
         for (const RegionLabel& a : labels) {
             counts.insert(a.roots);
@@ -382,7 +412,7 @@ TEST(RegionLabelCounts, NameEveryTrueRegionOnceWithItsOwnCount) {
         const State s = c.make();
         const LabelLayout l = vga_layout();
         const std::vector<RegionLabel> labels = region_labels(s, l);
-        check_layout(s, l, labels);
+        check_layout(s, l, labels, wall_pixels(s, l.rect));
         PLOTST_t scale;
         set_scale(scale, s.KTWIN, l.rect);
         const RootMap map = root_map(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, s.KTWIN, scale, l.rect);
@@ -543,16 +573,17 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
         SCOPED_TRACE(c.what);
         const LabelLayout l = vga_layout();
         const State st = c.make();
-        const std::vector<RegionLabel> labels = region_labels(st, l);
+        const std::vector<uint8_t> walls = stroke_walls(st, l.rect);
+        const std::vector<RegionLabel> labels = stroke_labels(st, l);
         EXPECT_EQ(labels.size(), c.labels);
-        check_layout(st, l, labels);
+        check_layout(st, l, labels, walls);
         for (const RegionLabel& a : labels) {
             EXPECT_EQ(a.text, "D(0)");
             EXPECT_TRUE(std::isfinite(a.K) && std::isfinite(a.T));
         }
     }
     // Alone in the plot the label goes to its middle.
-    const std::vector<RegionLabel> one = region_labels(strokes({}), vga_layout());
+    const std::vector<RegionLabel> one = stroke_labels(strokes({}), vga_layout());
     ASSERT_EQ(one.size(), 1u);
     EXPECT_NEAR(one[0].x, (VGA_RECT.xl + VGA_RECT.xr) / 2, 2);
     EXPECT_NEAR(one[0].y, (VGA_RECT.yt + VGA_RECT.yb) / 2, 2);
@@ -576,7 +607,7 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
         l.rect = {76, c.xr, 5, 40};
         const std::vector<RegionLabel> labels = region_labels(s, l);
         EXPECT_EQ(labels.size(), c.labels);
-        check_layout(s, l, labels);
+        check_layout(s, l, labels, wall_pixels(s, l.rect));
     }
 }
 

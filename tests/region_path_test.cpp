@@ -88,27 +88,6 @@ PLOTST_t scale_of(const State& s) {
     return p;
 }
 
-// The boundary point of the textbook plot whose frequency is nearest to w.
-int point_near(const State& s, double w) {
-    int best = 1;
-    for (int i = 1; i < s.BNDTAB.NPTS1; ++i)
-        if (std::fabs(s.BNDTAB.W(i) - w) < std::fabs(s.BNDTAB.W(best) - w)) best = i;
-    return best;
-}
-
-// The first and last boundary points inside the window.
-std::pair<int, int> visible_points(const State& s) {
-    int first = 0, last = 0;
-    for (int i = 1; i < s.BNDTAB.NPTS1; ++i) {
-        const Real K = s.BNDTAB.K(i), T = s.BNDTAB.T(i);
-        if (K >= s.KTWIN.Kmin && K <= s.KTWIN.Kmax && T >= s.KTWIN.Tmin && T <= s.KTWIN.Tmax) {
-            if (first == 0) first = i;
-            last = i;
-        }
-    }
-    return {first, last};
-}
-
 // --- the screen --------------------------------------------------------
 
 // shots[k] is the screen when key k was read.
