@@ -296,8 +296,6 @@ class PlotScreen {
         text_at(d_, 1, 1, ink, label(tmax));
         text_at(d_, 1, r.yb - 10, ink, label(tmin));
         k_labels();
-        text_at(d_, r.xl + 2, r.yt + 2, ink, "T");
-        text_at(d_, r.xr - 10, r.yb - 12, ink, "K");
 
         d_.set_line_style(DASHED);
         for (int i = 1; i <= 3; ++i) {
@@ -327,6 +325,11 @@ class PlotScreen {
         }
         table_dots();
         if (hatching_) hatch();
+        // The axis letters over the fill.
+        whole_screen();
+        text_at(d_, r.xl + 2, r.yt + 2, ink, "T");
+        text_at(d_, r.xr - 10, r.yb - 12, ink, "K");
+        plot_window();
         // The path under the labels, so that a label lifted off gives it back.
         draw_path();
         draw_labels();

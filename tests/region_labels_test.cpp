@@ -329,10 +329,18 @@ TEST(RegionLabelWalls, AreExactlyThePixelsThePlotDrawsInTheCurveColour) {
         const int w = r.xr - r.xl + 1;
         ASSERT_EQ(wall.size(), std::size_t(w * (r.yb - r.yt + 1)));
         const int cx = static_cast<int>(s.PLOT.x), cy = static_cast<int>(s.PLOT.y);
+        // The axis letters are written over the curves.
+        const std::vector<PixelBox> letters = regplot::label_layout(r, 8).keep_clear;
+        const auto on_letter = [&](int x, int y) {
+            for (const PixelBox& b : letters)
+                if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) return true;
+            return false;
+        };
         int walls = 0, wrong = 0;
         for (int y = r.yt; y <= r.yb; ++y)
             for (int x = r.xl; x <= r.xr; ++x) {
                 if (std::abs(x - cx) <= 3 && std::abs(y - cy) <= 3) continue;  // the cross
+                if (on_letter(x, y)) continue;
                 const bool drawn = shots[0][at(x, y, W)] == CURVE;
                 const bool ours = wall[at(x - r.xl, y - r.yt, w)] != 0;
                 walls += ours;

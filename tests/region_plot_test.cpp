@@ -206,6 +206,11 @@ TEST(RegionPlotFill, TheFillCoversExactlyTheStablePixels) {
             curve_pixels += before.at(x, y) == CURVE;
         }
     EXPECT_GT(curve_pixels, 500);
+    // The axis letters, written over the fill.
+    for (int y = YT + 1; y <= YT + 12; ++y)
+        for (int x = XL + 1; x <= XL + 10; ++x) near[std::size_t(y * W + x)] = 1;
+    for (int y = YB - 13; y <= YB - 2; ++y)
+        for (int x = XR - 11; x <= XR - 2; ++x) near[std::size_t(y * W + x)] = 1;
     // The cursor's cross at the last point.
     const int cx = static_cast<int>(after.plot.x), cy = static_cast<int>(after.plot.y);
     for (int y = cy - 3; y <= cy + 3; ++y)
