@@ -14,6 +14,8 @@
     keyAt: 0,
   };
   const state = { ready: false, idle: false, ended: false, frames: 0, readyMs: 0, keyToFrameMs: [] };
+  // Files changed that the browser's storage does not hold yet.
+  Object.defineProperty(state, 'unsaved', { get: () => page.dirty || page.syncing || page.syncAgain });
   window.dplane = state;
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
