@@ -48,8 +48,9 @@ std::vector<double> values() {
 TEST(RealChars, FixedAndScientificTextsAreThoseOfToChars) {
     for (const double m : values()) {
         for (const int d : {0, 1, 3, 6, 8, 17}) {
-            if (m < 1e30)
+            if (m < 1e30) {
                 ASSERT_EQ(fixed_text(m, d), std_text(m, std::chars_format::fixed, d)) << m;
+            }
             ASSERT_EQ(sci_text(m, d), std_text(m, std::chars_format::scientific, d)) << m;
         }
     }
