@@ -52,7 +52,8 @@ struct TextFrame {
 // code-page-866 character in colour fg on bg (palette indices of the
 // frame, 0..15), or ch 0 where only the picture shows.
 struct TextLayer {
-    std::array<Cell, TEXT_ROWS * TEXT_COLS> cells{};
+    TextLayer() { cells.fill(Cell{0, 0, 0}); }
+    std::array<Cell, TEXT_ROWS * TEXT_COLS> cells;
     const Cell& at(int row, int col) const { return cells[(row - 1) * TEXT_COLS + (col - 1)]; }
     bool any() const {
         for (const Cell& c : cells)
