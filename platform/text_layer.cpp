@@ -51,14 +51,22 @@ void TextLayerNotes::begin_text(int x, int y, uint8_t colour) {
 
 void TextLayerNotes::add_glyph(uint8_t ch, const PixelRect& cell, const PixelRect& ink,
                                const std::vector<uint8_t>& ink_bits) {
-    if (!opened_ || ch == ' ') return;
-    if (std::find(ink_bits.begin(), ink_bits.end(), 1) == ink_bits.end()) return;
-    Glyph g{ch, cell, ink, open_.bits.size()};
+    if (!opened_) return;
+    const bool inked = std::find(ink_bits.begin(), ink_bits.end(), 1) != ink_bits.end();
+    // Blanks are kept for the gaps between words; other glyphs that set no
+    // pixel were clipped away.
+    if (!inked && ch != ' ') return;
+    Glyph g{ch, cell, inked ? ink : PixelRect{}, open_.bits.size()};
+    if (!inked) {
+        open_.glyphs.push_back(g);
+        return;
+    }
     open_.bits.insert(open_.bits.end(), ink_bits.begin(), ink_bits.end());
     open_.glyphs.push_back(g);
 }
 
 bool TextLayerNotes::intact(const Text& t, const Glyph& g, const uint8_t* page, int width) {
+    if (g.ch == ' ') return false;  // shown only between glyphs that are
     const int w = g.ink.x2 - g.ink.x1 + 1;
     int ink = 0, kept = 0;
     for (int y = g.ink.y1; y <= g.ink.y2; ++y) {
@@ -79,7 +87,7 @@ void TextLayerNotes::fill(const PixelRect& r, uint8_t colour) {
     for (Text& t : texts_) {
         if (t.colour != colour) continue;
         std::erase_if(t.glyphs, [&](const Glyph& g) {
-            const int cx = (g.ink.x1 + g.ink.x2) / 2, cy = (g.ink.y1 + g.ink.y2) / 2;
+            const int cx = (g.cell.x1 + g.cell.x2) / 2, cy = (g.cell.y1 + g.cell.y2) / 2;
             return cx >= r.x1 && cx <= r.x2 && cy >= r.y1 && cy <= r.y2;
         });
     }
@@ -94,6 +102,10 @@ bool TextLayerNotes::text_shown(const Text& t, const uint8_t* page, int width) c
 void TextLayerNotes::end_text(const uint8_t* page, int width) {
     if (!opened_) return;
     opened_ = false;
+    // Blanks at the ends are no gap.
+    while (!open_.glyphs.empty() && open_.glyphs.back().ch == ' ') open_.glyphs.pop_back();
+    while (!open_.glyphs.empty() && open_.glyphs.front().ch == ' ')
+        open_.glyphs.erase(open_.glyphs.begin());
     if (open_.glyphs.empty()) return;
     // A text written again at its place replaces the old one, once that is
     // gone from the page or is the same text.
@@ -148,6 +160,7 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
     // around it.
     struct Shown {
         int col = 0;
+        bool blank = false;  // a gap between words: never over another text
         uint8_t ch = ' ', bg = 0;
         double cy = 0, cx = 0;  // the glyph cell's centre
     };
@@ -159,8 +172,13 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
     std::vector<Line> lines;
     for (const Text& t : texts_) {
         Line l{&t, {}, 0};
+        std::vector<Shown> gap;  // blanks since the last glyph shown
         for (const Glyph& g : t.glyphs) {
-            if (!intact(t, g, page, width)) continue;
+            const bool blank = g.ch == ' ';
+            if (!blank && !intact(t, g, page, width)) {
+                gap.clear();
+                continue;
+            }
             std::array<int, 16> count{};
             const int x1 = std::max(g.cell.x1, 0), x2 = std::min(g.cell.x2, width - 1);
             const int y1 = std::max(g.cell.y1, 0), y2 = std::min(g.cell.y2, height - 1);
@@ -169,13 +187,23 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
                     ++count[page[static_cast<std::size_t>(y) * width + x] & 15];
             count[t.colour & 15] = 0;
             const auto most = std::max_element(count.begin(), count.end());
-            if (*most == 0) continue;  // nothing but ink: the text cannot be seen
+            if (*most == 0) {  // nothing but ink: the text cannot be seen
+                gap.clear();
+                continue;
+            }
             Shown s;
+            s.blank = blank;
             s.cx = (g.cell.x1 + g.cell.x2 + 1) / 2.0;
             s.cy = (g.cell.y1 + g.cell.y2 + 1) / 2.0;
             s.col = grid_of(s.cx, cw, TEXT_COLS);
             s.ch = g.ch;
             s.bg = static_cast<uint8_t>(most - count.begin());
+            if (blank) {
+                if (!l.glyphs.empty()) gap.push_back(s);
+                continue;
+            }
+            l.glyphs.insert(l.glyphs.end(), gap.begin(), gap.end());
+            gap.clear();
             l.glyphs.push_back(s);
         }
         if (!l.glyphs.empty()) lines.push_back(std::move(l));
@@ -203,7 +231,9 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
             }
         }
         for (const Shown& s : l.glyphs) {
-            owner[cell_index(l.row, s.col)] = l.text->y;
+            int& o = owner[cell_index(l.row, s.col)];
+            if (s.blank && o != INT_MIN) continue;
+            o = l.text->y;
             out.cells[cell_index(l.row, s.col)] = Cell{s.ch, l.text->colour, s.bg};
         }
     }
@@ -211,6 +241,12 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
     // of their texts. Where a box covers only part of a cell, the cell is
     // the box's; a cell wholly inside shows the picture (lines and bars in
     // the box), and texts stay above all.
+    struct Range {
+        int r1 = 0, r2 = -1, c1 = 0, c2 = -1;
+        uint8_t colour = 0;
+        bool has(int r, int c) const { return r >= r1 && r <= r2 && c >= c1 && c <= c2; }
+    };
+    std::vector<Range> laid;
     for (const Box& b : boxes_) {
         if (!box_shown(b, page, width)) continue;
         int r1 = 0, r2 = 0, c1 = 0, c2 = 0;
@@ -225,6 +261,21 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
                 c1 = std::min(c1, s.col);
                 c2 = std::max(c2, s.col);
             }
+        // Cells the box only touches, outside its own: the box below shows
+        // there, if one has them (a bar in a box straddling two rows).
+        const int t1 = grid_of(b.r.y1, ch, TEXT_ROWS), t2 = grid_of(b.r.y2, ch, TEXT_ROWS);
+        const int u1 = grid_of(b.r.x1, cw, TEXT_COLS), u2 = grid_of(b.r.x2, cw, TEXT_COLS);
+        for (int r = t1; r <= t2; ++r)
+            for (int c = u1; c <= u2; ++c) {
+                if ((r >= r1 && r <= r2 && c >= c1 && c <= c2) ||
+                    owner[cell_index(r, c)] != INT_MIN)
+                    continue;
+                for (auto a = laid.rbegin(); a != laid.rend(); ++a)
+                    if (a->has(r, c)) {
+                        out.cells[cell_index(r, c)] = Cell{' ', a->colour, a->colour};
+                        break;
+                    }
+            }
         for (int r = r1; r <= r2; ++r)
             for (int c = c1; c <= c2; ++c) {
                 Cell& cell = out.cells[cell_index(r, c)];
@@ -236,6 +287,7 @@ void TextLayerNotes::lay_out(const uint8_t* page, int width, int height, TextLay
                 else
                     cell = Cell{' ', b.colour, b.colour};
             }
+        laid.push_back(Range{r1, r2, c1, c2, b.colour});
     }
 }
 
