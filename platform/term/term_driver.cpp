@@ -191,6 +191,7 @@ class TermDriver final : public Driver {
         int width = 0, height = 0;
         std::vector<uint8_t> pixels;
         std::array<uint32_t, 16> rgb{};
+        TextLayer layer;
         bool operator==(const Picture&) const = default;
     };
 
@@ -487,6 +488,12 @@ void TermDriver::show(const Frame& frame) {
             pic_.rgb = g.rgb;
             pic_.pixels.assign(g.pixels, g.pixels + n);
         }
+        static const TextLayer no_layer;
+        const TextLayer& layer = g.layer ? *g.layer : no_layer;
+        if (layer.cells != pic_.layer.cells) {
+            pic_.layer = layer;
+            same = false;
+        }
         if (same && !dirty_) return;
         if (!same) pic_sent_ = false;
         mode_ = frame.mode;
@@ -526,6 +533,7 @@ void TermDriver::flush() {
             g.height = pic_.height;
             g.pixels = pic_.pixels.data();
             g.rgb = pic_.rgb;
+            g.layer = &pic_.layer;
             picture_->encode(g, screen_.rows(), screen_.cols(), cell_w_, cell_h_, out);
             pic_sent_ = true;
             showing_picture_ = true;
