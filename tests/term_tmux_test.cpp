@@ -3,6 +3,7 @@
 // leave the terminal as it found it however it ends. Last, the same program
 // on a pseudo-terminal whose other end the test plays.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -663,6 +664,91 @@ class PtyTerminal : public ::testing::Test {
     bool ended_ = false;
     std::string out_;
 };
+
+// What the program wrote in a character set, as UTF-8 ("" when iconv
+// cannot take it).
+std::string from_charset(const std::string& bytes, const char* charset) {
+    const iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(bytes.data());
+    std::size_t src_left = bytes.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    const std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    if (r == std::size_t(-1)) return {};
+    out.resize(out.size() - dst_left);
+    return out;
+}
+
+std::size_t cyrillic_letters(const std::string& utf8) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t u = dplane::next_code_point(utf8, i);
+        n += u >= 0x410 && u <= 0x44F;
+    }
+    return n;
+}
+
+// A locale of another character set: the screens in it, the box lines it
+// lacks in the terminal's line drawing; one without Cyrillic letters: the
+// program ends at once with the message that says which locale to use,
+// having sent the terminal nothing.
+TEST_F(PtyTerminal, ProgramInALocaleOfAnotherCharacterSet) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    struct Case {
+        const char* lang;
+        const char* forced;   // DPLANE_CHARSET
+        const char* charset;  // what the output is in; null: refused
+    };
+    for (const Case c :
+         {Case{"ru_RU.KOI8-R", nullptr, "KOI8-R"}, Case{"C.UTF-8", "CP1251", "CP1251"},
+          Case{"en_US.ISO-8859-1", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.lang);
+        TearDown();
+        master_ = -1;
+        pid_ = -1;
+        ended_ = false;
+        out_.clear();
+        start({{"LANG", c.lang},
+               {"LC_ALL", nullptr},
+               {"LC_CTYPE", nullptr},
+               {"DPLANE_CHARSET", c.forced}},
+              program);
+        if (!c.charset) {
+            const int status = ended();
+            ASSERT_TRUE(WIFEXITED(status)) << out_;
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_NE(out_.find("ISO-8859-1 has no Cyrillic"), npos) << out_;
+            EXPECT_NE(out_.find("LANG=C.UTF-8"), npos) << out_;
+            EXPECT_EQ(out_.find('\x1b'), npos) << "the terminal was changed";
+            continue;
+        }
+        // The title picture's texts (spaced out as its large letters are),
+        // then the text title's frame.
+        ASSERT_TRUE(read_until([&](std::string_view s) {
+            const std::string utf8 = from_charset(std::string(s), c.charset);
+            return cyrillic_letters(utf8) >= 20 && utf8.find("Верс") != npos;
+        })) << out_;
+        const std::size_t at = out_.size();
+        type(" ");
+        ASSERT_TRUE(read_until(
+            [&](std::string_view s) {
+                return from_charset(std::string(s), c.charset).find("Программа") != npos;
+            },
+            at))
+            << out_.substr(at);
+        const std::string title = out_.substr(at);
+        if (std::string(c.charset) == "CP1251")
+            EXPECT_NE(title.find("\x1b(0"), npos) << "no line drawing for the frame";
+        EXPECT_EQ(title.find("Программа"), npos) << "UTF-8 was sent";
+        type("\x1bx");
+        const int status = ended();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
 
 TEST_F(PtyTerminal, AsksForTheKittyKeysAndKnowsEscAtOnce) {
     // A lone Esc would take a second here: this one is a key at once.
