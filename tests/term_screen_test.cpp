@@ -570,7 +570,7 @@ TEST(TermScreen, ResizeRedrawsAndSmallTerminalAsksToEnlarge) {
     enc.encode(f, out);
     big.play(out);
     expect_shows(big, f, "larger terminal", 2, 10);
-    for (const auto [r, c] :
+    for (const auto& [r, c] :
          {std::pair{1, 1}, {2, 50}, {3, 10}, {3, 91}, {15, 1}, {28, 101}, {30, 50}}) {
         EXPECT_EQ(big.cell(r, c).ch, U' ') << r << "," << c;
         EXPECT_EQ(big.cell(r, c).bg, 0u) << r << "," << c;
@@ -582,7 +582,7 @@ TEST(TermScreen, ResizeRedrawsAndSmallTerminalAsksToEnlarge) {
     text.play(SMALL_TERMINAL_TEXT);
     const std::u32string line = text.line(1);
     const std::u32string want = line.substr(0, line.find_last_not_of(U' ') + 1);
-    for (const auto [rows, cols] : {std::pair{20, 70}, {10, 40}, {25, 10}, {3, 20}, {24, 80}}) {
+    for (const auto& [rows, cols] : {std::pair{20, 70}, {10, 40}, {25, 10}, {3, 20}, {24, 80}}) {
         SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
         enc.set_size(rows, cols);
         ModelTerminal small(rows, cols);
@@ -668,7 +668,7 @@ TEST(TermPicture, SymbolsFillTheCentredScreen) {
         EXPECT_EQ(nearest_pc(t.cell(r, 51).bg), 1) << r;
         EXPECT_EQ(nearest_pc(t.cell(r, 90).bg), 1) << r;
     }
-    for (const auto [r, c] : {std::pair{3, 50}, {29, 50}, {16, 10}, {16, 91}, {1, 1}, {31, 100}}) {
+    for (const auto& [r, c] : {std::pair{3, 50}, {29, 50}, {16, 10}, {16, 91}, {1, 1}, {31, 100}}) {
         EXPECT_EQ(t.cell(r, c).ch, U' ') << r << "," << c;
         EXPECT_EQ(t.cell(r, c).bg, 0u) << r << "," << c;
     }

@@ -263,7 +263,9 @@ TEST_F(TermProbe, ResizeAsksToEnlargeThenRedrawsCentred) {
                    std::size_t(left) + std::string("░").size() * 19;
         })) << screen();
         EXPECT_EQ(line(top + 25).rfind(margin + "Esc - выход", 0), 0u) << screen();
-        if (top > 0) EXPECT_EQ(line(top), "");
+        if (top > 0) {
+            EXPECT_EQ(line(top), "");
+        }
         EXPECT_EQ(line(top + 26), "");
     }
     EXPECT_EQ(line(1).find("Увеличьте"), npos);
@@ -740,8 +742,9 @@ TEST_F(PtyTerminal, ProgramInALocaleOfAnotherCharacterSet) {
             at))
             << out_.substr(at);
         const std::string title = out_.substr(at);
-        if (std::string(c.charset) == "CP1251")
+        if (std::string(c.charset) == "CP1251") {
             EXPECT_NE(title.find("\x1b(0"), npos) << "no line drawing for the frame";
+        }
         EXPECT_EQ(title.find("Программа"), npos) << "UTF-8 was sent";
         type("\x1bx");
         const int status = ended();
