@@ -107,14 +107,18 @@ void TextLayerNotes::end_text(const uint8_t* page, int width) {
     while (!open_.glyphs.empty() && open_.glyphs.front().ch == ' ')
         open_.glyphs.erase(open_.glyphs.begin());
     if (open_.glyphs.empty()) return;
-    // A text written again at its place replaces the old one, once that is
-    // gone from the page or is the same text.
+    // A text written again at its place replaces the old one: once that is
+    // gone from the page, or when the new one, in the same colour, puts a
+    // glyph where it had one (a readout rewritten, where digits that stay
+    // would keep the old one looking whole). Texts laid over each other's
+    // gaps (a bar's key names over its descriptions) stay.
     std::erase_if(texts_, [&](const Text& t) {
         if (t.x != open_.x || t.y != open_.y) return false;
-        const bool same = t.colour == open_.colour && t.glyphs.size() == open_.glyphs.size() &&
-                          std::equal(t.glyphs.begin(), t.glyphs.end(), open_.glyphs.begin(),
-                                     [](const Glyph& a, const Glyph& b) { return a.ch == b.ch; });
-        return same || !text_shown(t, page, width);
+        if (t.colour == open_.colour)
+            for (const Glyph& a : t.glyphs)
+                for (const Glyph& b : open_.glyphs)
+                    if (a.ch != ' ' && b.ch != ' ' && a.cell.x1 == b.cell.x1) return true;
+        return !text_shown(t, page, width);
     });
     if (texts_.size() >= MAX_TEXTS) {
         std::erase_if(texts_, [&](const Text& t) { return !text_shown(t, page, width); });
