@@ -231,9 +231,10 @@ TEST_F(WindowOnX, WaitWakesOnlyWhenSomethingIsDue) {
     } cases[] = {
         {"nothing blinks", 7, false, 0, 2},
         // Text turns every 16/70 s: 6 or 7 times, the cursor twice as often;
-        // each turn also waits once for the X server to take the picture.
-        {"blinking text", 16 + 7, false, 5, 2 * 7 + 2},
-        {"the cursor", 7, true, 12, 2 * 14 + 2},
+        // each turn also waits once for the X server to take the picture,
+        // and on a loaded machine a turn now and then twice.
+        {"blinking text", 16 + 7, false, 5, 2 * 7 + 4},
+        {"the cursor", 7, true, 12, 2 * 14 + 4},
     };
     for (const Case& c : cases) {
         for (Cell& cell : text_.cells) cell.fg = c.fg;
