@@ -284,6 +284,7 @@ struct GraphicsFonts::Impl {
     std::map<SizeKey, Sized> sizes;
     Sized* current = nullptr;
     SizeKey current_key;
+    int line = 0;  // the asked height: ascent to descent
 
     ~Impl() {
         for (FT_Face f : faces)
@@ -339,6 +340,9 @@ bool GraphicsFonts::selected() const {
 }
 int GraphicsFonts::ascent() const {
     return impl_->current ? impl_->current->ascent : 0;
+}
+int GraphicsFonts::line_height() const {
+    return impl_->line;
 }
 
 int GraphicsFonts::select(std::string_view opt) {
@@ -442,6 +446,7 @@ int GraphicsFonts::select(std::string_view opt) {
     }
     m.current = &it->second;
     m.current_key = key;
+    m.line = h;
     return chosen;
 }
 

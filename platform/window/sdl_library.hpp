@@ -25,6 +25,7 @@ namespace dplane::platform::window {
     F(GetPerformanceFrequency)    \
     F(GetTicks64)                 \
     F(GetWindowFlags)             \
+    F(GetWindowSize)              \
     F(GetWindowSurface)           \
     F(GetWindowWMInfo)            \
     F(InitSubSystem)              \
@@ -36,6 +37,7 @@ namespace dplane::platform::window {
     F(SetHint)                    \
     F(SetWindowFullscreen)        \
     F(SetWindowMinimumSize)       \
+    F(SetWindowSize)              \
     F(StopTextInput)              \
     F(UnlockSurface)              \
     F(UpdateWindowSurfaceRects)   \

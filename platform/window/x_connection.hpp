@@ -19,13 +19,21 @@ class XConnection {
     // that SDL has not taken (a reply waited for may bring them along).
     void wait(int timeout_ms) const;
 
+    // Whether a window manager runs that says it takes full-screen
+    // requests: without one nothing would ever make the window larger.
+    bool full_screen_offered() const;
+    // The window's size as the server has it; false when it cannot say.
+    bool window_size(int& w, int& h) const;
+
+    // The Xlib functions called, from the copy SDL has loaded for its
+    // window: the program links no X.
+    struct Xlib;
+
   private:
+    const Xlib* xlib_ = nullptr;
     void* display_ = nullptr;
     int fd_ = -1;
-    // XFlush and XEventsQueued, from the Xlib SDL has loaded (the program
-    // links no X); cast back to their own types where they are called.
-    using AnyFunction = void (*)();
-    AnyFunction flush_ = nullptr, queued_ = nullptr;
+    unsigned long window_ = 0;
 };
 
 }  // namespace dplane::platform::window
