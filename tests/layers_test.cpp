@@ -21,23 +21,20 @@ const fs::path ROOT = DPLANE_SOURCE_DIR;
 // Folders by layer, lowest first; a file may include its own layer and those
 // below. The drivers sit on the display layer beside each other.
 const std::map<std::string, int> FOLDER_LAYER = {
-    {"model", 0}, {"numeric", 1}, {"platform", 2}, {"platform/term", 3}, {"platform/window", 3},
-    {"ui", 4},    {"dpart", 5},   {"modelling", 6}, {"region", 7},       {"app", 8},
+    {"model", 0},           {"numeric", 1},      {"platform", 2}, {"platform/term", 3},
+    {"platform/window", 3}, {"platform/web", 3}, {"ui", 4},       {"dpart", 5},
+    {"modelling", 6},       {"region", 7},       {"app", 8},
 };
 
 // Libraries by layer; the core libraries of the modes sit below the display.
 const std::map<std::string, int> LIBRARY_LAYER = {
-    {"dplane_model", 0},
-    {"dplane_numeric", 1},
-    {"dplane_dpart_core", 2},
-    {"dplane_modelling_core", 3},
-    {"dplane_region_core", 4},
-    {"dplane_platform", 5},
-    {"dplane_ui", 6},
-    {"dplane_dpart", 7},
-    {"dplane_modelling", 8},
-    {"dplane_region", 9},
-    {"dplane_app", 10},
+    {"dplane_model", 0},       {"dplane_numeric", 1},
+    {"dplane_dpart_core", 2},  {"dplane_modelling_core", 3},
+    {"dplane_region_core", 4}, {"dplane_platform", 5},
+    {"dplane_web_keys", 6},  // the browser driver's, beside the other drivers
+    {"dplane_web", 7},         {"dplane_ui", 6},
+    {"dplane_dpart", 7},       {"dplane_modelling", 8},
+    {"dplane_region", 9},      {"dplane_app", 10},
 };
 
 // Headers of the display libraries, which the core must never see.
