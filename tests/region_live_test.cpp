@@ -104,12 +104,17 @@ TEST(LiveView, FiguresAreTheStudiesAtThePoint) {
                 EXPECT_EQ(rows[1], "По фазе: " + mp[2].str() + " гр., w=" + mp[1].str());
             }
         }
-        if (mg.empty()) EXPECT_EQ(rows[0], "По амплитуде: нет");
-        if (mp.empty()) EXPECT_EQ(rows[1], "По фазе: нет");
-        if (rows[2].find("tau=") != std::string::npos)
+        if (mg.empty()) {
+            EXPECT_EQ(rows[0], "По амплитуде: нет");
+        }
+        if (mp.empty()) {
+            EXPECT_EQ(rows[1], "По фазе: нет");
+        }
+        if (rows[2].find("tau=") != std::string::npos) {
             EXPECT_EQ(trimmed(rows[2].substr(rows[2].find("tau=") + 4)), box_value(mbox, "tau"));
-        else
+        } else {
             EXPECT_EQ(box_value(mbox, "tau"), "(none)");
+        }
     }
 }
 
