@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "model/plain.hpp"
 #include "modelling/closing.hpp"
 
 namespace dplane {
 
-// The K and T the function was computed at, written when it came from the
-// D-partition and was not edited since.
-struct KtPoint {
-    Real K = 0, T = 0;
-};
-
+// kt: the K and T the function was computed at, written when it came from
+// the D-partition and was not edited since.
+//
 // The records in UTF-8: the heading (W(s) or Ф(s) by w.closed), the formula,
 // the K, T line or an empty record, the orders, then one line per display
 // index with bi beside ai up to m and ai alone after it. Indices count from
