@@ -166,8 +166,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
 
     int n = s.BNDTAB.n, m = s.BNDTAB.m;
     KTCOEF_t got = s.KTCOEF;
-    // A plain W(s) is read into the arrays the title screen's road uses.
-    const PlainSystem typed = PlainSystem::from_title(n, m);
+    const PlainSystem typed = PlainSystem::from_title(n, m);  // its arrays only
     const ReadResult r = dpart ? read_ktfile(s.FILES.in, got, n, m)
                                : read_plain_file(s.FILES.in, typed.den(got), typed.num(got), n, m);
     s.FILES.in.close();

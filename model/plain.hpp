@@ -5,36 +5,28 @@
 #include <optional>
 
 #include "model/ktform.hpp"
-#include "model/state.hpp"
 
 namespace dplane {
 
-// The K and T a function was computed at.
 struct KtPoint {
     Real K = 0, T = 0;
 };
 
 class PlainSystem {
   public:
-    // From the title screen: the coefficients typed or read there, the
-    // denominator in P1 and the numerator in P2.
-    static PlainSystem from_title(int32_t n, int32_t m);
-
-    // At (K, T) of the plane: the plain form of c's K,T form, computed here,
-    // the numerator into P1 and the denominator into P2.
-    static PlainSystem at_point(KTCOEF_t& c, int32_t n, int32_t m, KtPoint p);
+    // From the title screen: as typed or read there, the denominator in P1.
+    static PlainSystem from_title(int32_t n, int32_t m) { return {n, m, std::nullopt}; }
+    // At (K, T) of the plane: the plain form computed, the denominator in P2.
+    static PlainSystem at_point(KTCOEF_t& c, int32_t n, int32_t m, KtPoint p) {
+        plain_form(c, n, m, p.K, p.T, c.P1, c.P2);
+        return {n, m, p};
+    }
 
     Coefs& den(KTCOEF_t& c) const { return point_ ? c.P2 : c.P1; }
     Coefs& num(KTCOEF_t& c) const { return point_ ? c.P1 : c.P2; }
-    const Coefs& den(const KTCOEF_t& c) const { return point_ ? c.P2 : c.P1; }
-    const Coefs& num(const KTCOEF_t& c) const { return point_ ? c.P1 : c.P2; }
-
-    // The orders; the modelling mode gets copies, so that the boundary's
-    // K,T form keeps its own.
     int32_t n() const { return n_; }
     int32_t m() const { return m_; }
     ModelFrom from() const { return point_ ? ModelFrom::Dpartition : ModelFrom::Title; }
-    // The point of the plane, for a function that came from there.
     std::optional<KtPoint> point() const { return point_; }
 
   private:

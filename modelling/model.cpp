@@ -75,9 +75,8 @@ void dialog_in_menu_colours(State& s, const DLGCOL_t& COLS) {
 }
 
 // The main menu and what its items open, until it is left.
-void run_menu(Display& d, State& s, const PlainSystem& sys, WorkCopy& w) {
-    Coefs& DEN = sys.den(s.KTCOEF);
-    Coefs& NUM = sys.num(s.KTCOEF);
+void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, std::optional<KtPoint> point,
+              WorkCopy& w) {
     const DLGCOL_t& COLS = s.MAIN.MENUCOL;
     for (;;) {
         // The caller sees the last state, a closed loop included.
@@ -94,9 +93,8 @@ void run_menu(Display& d, State& s, const PlainSystem& sys, WorkCopy& w) {
             case SAVE: {
                 // K and T describe the function only as the D-partition
                 // handed it over, before any edit.
-                const std::optional<KtPoint> kt =
-                    s.MODE == MODE_EDITED ? std::nullopt : sys.point();
-                save_results(d, s, COLS, [&] { return coeffile_records(w, kt); });
+                if (s.MODE == MODE_EDITED) point.reset();
+                save_results(d, s, COLS, [&] { return coeffile_records(w, point); });
                 break;
             }
             case LOOP:
@@ -132,24 +130,17 @@ void run_menu(Display& d, State& s, const PlainSystem& sys, WorkCopy& w) {
 
 // MODE holds how the mode was entered while it runs; the caller gets its
 // own word back however the mode is left.
-class ModeWord {
-  public:
-    ModeWord(int32_t& mode, ModelFrom from) : mode_(mode), saved_(mode) {
-        mode = static_cast<int32_t>(from);
-    }
-    ~ModeWord() { mode_ = saved_; }
-    ModeWord(const ModeWord&) = delete;
-    ModeWord& operator=(const ModeWord&) = delete;
-
-  private:
-    int32_t& mode_;
-    int32_t saved_;
+struct ModeWord {
+    int32_t& mode;
+    const int32_t saved = mode;
+    ~ModeWord() { mode = saved; }
 };
 
 }  // namespace
 
 void MODEL(Display& d, State& s, const PlainSystem& sys) {
-    const ModeWord mode(s.MODE, sys.from());
+    const ModeWord guard{s.MODE};
+    s.MODE = static_cast<int32_t>(sys.from());
     s.FILEFL.w(1) = 15;
     s.FILEFL.w(2) = 15;
     s.FILEFL.w(3) = 0;
@@ -161,7 +152,7 @@ void MODEL(Display& d, State& s, const PlainSystem& sys) {
     const bool leave = sys.from() == ModelFrom::Title &&
                        PLAINED(d, s, DEN, NUM, w) == EditorExit::Escaped &&
                        s.MODE == static_cast<int32_t>(ModelFrom::Title);
-    if (!leave) run_menu(d, s, sys, w);
+    if (!leave) run_menu(d, s, DEN, NUM, sys.point(), w);
 }
 
 }  // namespace dplane

@@ -8,11 +8,9 @@ namespace dplane {
 
 // Works on its own double-precision copy of sys's arrays and writes it back
 // into them each time its main menu is shown, so the caller sees its last
-// state, a closed loop included. Its results go to the program's output
-// file (MAIN.FNAME), its menus in the menu colours (MAIN.MENUCOL). From the
-// title screen the coefficient editor comes first. MODE holds how the mode
-// was entered while it runs (MODE_EDITED once its editor was left with
-// Enter); the caller's MODE is given back however the mode is left.
+// state, a closed loop included. From the title screen the coefficient
+// editor comes first. MODE holds how the mode was entered while it runs
+// (MODE_EDITED once its editor was left with Enter), the caller's after.
 void MODEL(platform::Display& d, State& s, const PlainSystem& sys);
 
 }  // namespace dplane
