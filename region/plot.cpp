@@ -572,18 +572,9 @@ class PlotScreen {
 
     void modelling() {
         d_.set_video_mode(platform::VideoMode::Text);
-        KTCOEF_t& c = s_.KTCOEF;
-        plain_form(c, s_.BNDTAB.n, s_.BNDTAB.m, s_.PLOT.K, s_.PLOT.T, c.P1, c.P2);
-        // The modelling mode works on copies of the orders, so that the
-        // boundary's K,T form keeps its own.
-        int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
-        const Real K = s_.PLOT.K, T = s_.PLOT.T;
-        modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
-                     ModelFrom::Dpartition);
-        // A cursor moved there no longer stands on the point of the walk.
-        if (s_.PLOT.K != K || s_.PLOT.T != T) pick_.reset();
-        // Back in the D-partition, whatever the modelling mode made of MODE.
-        s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
+        modes_.model(
+            d_, s_,
+            PlainSystem::at_point(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, {s_.PLOT.K, s_.PLOT.T}));
         set_up();
         draw();
     }
