@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build (and, with "test", the tests; with
-# "fuzz", the fuzz targets) need, only those that are missing. Uses sudo when
-# not run as root.
+# "fuzz", the fuzz targets; with "coverage" and "tidy", make coverage and make
+# tidy) need, only those that are missing. Uses sudo when not run as root.
+#   sh tools/install-deps.sh [test] [fuzz] [coverage] [tidy]
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
@@ -11,10 +12,20 @@ TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xd
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PKGS="clang libclang-rt-14-dev"
+# The coverage build: clang, its profile runtime, llvm-profdata and llvm-cov.
+COVERAGE_PKGS="clang libclang-rt-14-dev llvm"
+TIDY_PKGS="clang-tidy"
 
 want="$PKGS"
-[ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
-[ "${1:-}" = "fuzz" ] && want="$want $FUZZ_PKGS"
+for set in "$@"; do
+  case $set in
+    test) want="$want $TEST_PKGS" ;;
+    fuzz) want="$want $FUZZ_PKGS" ;;
+    coverage) want="$want $COVERAGE_PKGS" ;;
+    tidy) want="$want $TIDY_PKGS" ;;
+    *) echo "install-deps.sh: no set of packages called $set" >&2; exit 2 ;;
+  esac
+done
 
 missing=""
 for p in $want; do
