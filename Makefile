@@ -104,3 +104,18 @@ fuzz-smoke: fuzz-build
 	FUZZ_FLAGS='$(FUZZ_FLAGS)' FUZZ_SEED=$(FUZZ_SMOKE_SEED) FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) \
 	FUZZ_CORPUS='$(CURDIR)/build-fuzz/smoke-corpus' \
 	sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_SMOKE_RUNS) $(JOBS) $(FUZZ_TARGETS)
+
+.PHONY: coverage
+
+# The whole suite built by clang with source-based coverage in
+# build-coverage and run; the report of lines and branches is
+# build-coverage/coverage/index.html, its summary per folder
+# build-coverage/coverage/summary.txt, also printed.
+coverage:
+	sh tools/install-deps.sh test coverage
+	cmake -S . -B build-coverage -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_BUILD_TYPE=Release -DDPLANE_TESTS=ON -DDPLANE_BENCH=OFF \
+	      -DCMAKE_CXX_FLAGS='-fprofile-instr-generate -fcoverage-mapping' \
+	      -DCMAKE_EXE_LINKER_FLAGS='-fprofile-instr-generate'
+	cmake --build build-coverage -j $(JOBS)
+	sh tools/coverage.sh '$(CURDIR)/build-coverage' $(JOBS)
