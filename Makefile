@@ -119,3 +119,13 @@ coverage:
 	      -DCMAKE_EXE_LINKER_FLAGS='-fprofile-instr-generate'
 	cmake --build build-coverage -j $(JOBS)
 	sh tools/coverage.sh '$(CURDIR)/build-coverage' $(JOBS)
+
+.PHONY: tidy
+
+# clang-tidy with the checks of .clang-tidy on every source of the build
+# (the tests, benchmarks and fuzz targets too), JOBS files at a time; any
+# finding fails.
+tidy:
+	sh tools/install-deps.sh test tidy
+	cmake -S . -B build-tidy -G Ninja -DCMAKE_BUILD_TYPE=Release -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
+	run-clang-tidy -p build-tidy -j $(JOBS) -quiet '^$(CURDIR)/'
