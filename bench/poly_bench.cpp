@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "numeric/poly.hpp"
+#include "numeric/roots.hpp"
 
 using namespace dplane;
 
@@ -75,3 +76,37 @@ void BM_PolrtsDegree10(benchmark::State& st) {
 BENCHMARK(BM_PolrtDegree10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PolrtDegree20)->Unit(benchmark::kMicrosecond);  // target: under 100 us
 BENCHMARK(BM_PolrtsDegree10)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The fallback: a multiple pole the Newton finder cannot solve.
+void BM_FindMultipleDegree8(benchmark::State& st) {
+    std::vector<double> c{1.0};
+    for (int k = 0; k < 8; ++k) {
+        std::vector<double> n(c.size() + 1, 0.0);
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            n[i] += c[i];
+            n[i + 1] += c[i];
+        }
+        c = n;
+    }
+    std::vector<double> re(8), im(8);
+    for (auto _ : st) {
+        const roots::Found f = roots::find(c.data(), 8, re.data(), im.data());
+        benchmark::DoNotOptimize(f);
+    }
+}
+
+void BM_FindDegree20(benchmark::State& st) {
+    const std::vector<double> c = degree20();
+    std::vector<double> re(20), im(20);
+    for (auto _ : st) {
+        const roots::Found f = roots::find(c.data(), 20, re.data(), im.data());
+        benchmark::DoNotOptimize(f);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_FindMultipleDegree8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindDegree20)->Unit(benchmark::kMicrosecond);

@@ -110,6 +110,21 @@ void orders_error(Display& d, const State& s, Rule r) {
     d.show_cursor(true);
 }
 
+// The line of a broken coefficient rule at row 3, as the editors show it,
+// until a key.
+void coef_rule_error(Display& d, const State& s, Rule r) {
+    d.show_cursor(false);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
+    if (r == Rule::TopZero)
+        ui::write_at(d, 3, 3,
+                     " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую "
+                     "клавишу... ");
+    else
+        ui::write_at(d, 3, 7,
+                     " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
+    wait_any(d);
+}
+
 // An integer field of the orders screen: NUMKEY state and where it stands.
 struct OrderField {
     ui::NumState f;
@@ -151,10 +166,21 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
     if (s.MAIN.FNAME.is_blank()) return DpNext::Orders;
 
     int n = s.BNDTAB.n, m = s.BNDTAB.m;
-    const ReadResult r = dpart ? read_ktfile(s.FILES.in, s.KTCOEF, n, m)
-                               : read_plain_file(s.FILES.in, s.KTCOEF.P1, s.KTCOEF.P2, n, m);
+    KTCOEF_t got = s.KTCOEF;
+    const ReadResult r = dpart ? read_ktfile(s.FILES.in, got, n, m)
+                               : read_plain_file(s.FILES.in, got.P1, got.P2, n, m);
     s.FILES.in.close();
     s.MAIN.FNAME.blank();
+    // Coefficients the editors would not accept give no boundary worth
+    // showing: refused with the editors' own line, the data as before. The
+    // plain form goes to its editor first, which has the say on it.
+    const Rule broken = dpart && r == ReadResult::Ok ? check_all(got, n, m) : Rule::Ok;
+    if (broken != Rule::Ok) {
+        orders_static_texts(d, s, dpart);
+        orders_prompt(d, s);
+        coef_rule_error(d, s, broken);
+        return DpNext::Orders;
+    }
     if (r == ReadResult::BadOrders) {
         // Orders no entry would accept reach neither the editors nor the
         // computation: the orders screen names the rule they break.
@@ -171,6 +197,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
         ui::show_message(d, s.DLGCOL, box, s.DLGCOL.c(mcol::TEXT), s.DLGCOL.c(mcol::BG));
         return DpNext::Orders;
     }
+    s.KTCOEF = got;
     s.BNDTAB.n = n;
     s.BNDTAB.m = m;
     if (dpart) {
@@ -350,12 +377,7 @@ EditResult COEFED(Display& d, State& s, const Poly& p) {
             if (as == asc::NONE && sc == key::DOWN) j = j == p.r + 1 ? 1 : j + 1;
             if (enter) {
                 if (p.X(p.r) != 0 || p.Y(p.r) != 0 || p.Z(p.r) != 0) return EditResult::Accepted;
-                d.show_cursor(false);
-                ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-                ui::write_at(d, 3, 3,
-                             " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую "
-                             "клавишу... ");
-                wait_any(d);
+                coef_rule_error(d, s, Rule::TopZero);
                 ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
                 ui::write_at(d, 3, 3, fmt::X(77));
                 ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
@@ -426,12 +448,8 @@ DpNext EDITSEQ(Display& d, State& s) {
                         "                  Обязательное условие: D0<>0 или E0<>0 или F0<>0"}) ==
             EditResult::Escaped)
             continue;
-        if (check_k_and_t(c, n, m) != Rule::Ok) {
-            d.show_cursor(false);
-            ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-            ui::write_at(d, 3, 7,
-                         " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
-            wait_any(d);
+        if (const Rule r = check_k_and_t(c, n, m); r != Rule::Ok) {
+            coef_rule_error(d, s, r);
             continue;
         }
         if (free_terms_zero(c)) {

@@ -1,5 +1,6 @@
 #include "modelling/errcoef_core.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -52,18 +53,29 @@ ErrorSeries error_series(const ErrorTf& f) {
         rest[i] = f.en(j + static_cast<int>(i));
         den[i] = f.ed(j + static_cast<int>(i));
     }
+    // The sums of the magnitudes of the terms that made each remainder: a
+    // coefficient below their rounding is 0.
+    constexpr long double NOISE =
+        16 * static_cast<long double>(std::numeric_limits<double>::epsilon());
+    std::array<long double, 21> size{};
+    for (std::size_t i = 0; i <= n; ++i) size[i] = std::fabs(rest[i]);
     bool finite = true;
     for (std::size_t k = 0; k < ERR_TERMS; ++k) {
         const long double c = rest[0] / den[0];
-        const double shown = static_cast<double>(c) + 0.0;  // never -0
+        double shown = static_cast<double>(c) + 0.0;  // never -0
+        if (std::fabs(rest[0]) < NOISE * size[0]) shown = 0;
         finite = finite && std::isfinite(shown);
         if (!finite) {
             s.c[k] = std::numeric_limits<double>::infinity();
             continue;
         }
         s.c[k] = shown;
-        for (std::size_t i = 1; i <= n; ++i) rest[i - 1] = rest[i] - c * den[i];
+        for (std::size_t i = 1; i <= n; ++i) {
+            rest[i - 1] = rest[i] - c * den[i];
+            size[i - 1] = size[i] + std::fabs(c * den[i]);
+        }
         rest[n] = 0;
+        size[n] = 0;
     }
     return s;
 }

@@ -88,6 +88,10 @@ class Study {
         zp_ = freq::zero_pole(w_);
         range_ = freq::default_range(w_, s_.ROOTS, fm_);
         compute();
+        if (!errors_.found()) {
+            roots_not_found();
+            return;
+        }
         for (;;) {
             const int16_t sel = menu();
             if (sel != SAVE && sel != RANGE && sel != MARGINS) {
@@ -203,6 +207,21 @@ class Study {
         ui::quit_on_alt_x(d_, k.scan, k.ascii);
     }
 
+    // No phase without the roots: the box and back to the modelling menu,
+    // the root finder's codes under it.
+    void roots_not_found() {
+        d_.set_background_colour(0);
+        d_.clear_screen();
+        console_lines();
+        const ui::MessageBox box{10, 14,
+                                 ui::box_lines(52, {" Корни числителя или знаменателя не найдены!",
+                                                    " Частотные характеристики не могут быть",
+                                                    " вычислены.", " Нажмите любую клавишу..."})};
+        const platform::KeyEvent k = ui::show_message(
+            d_, cols_, box, s_.COLORS.c(scol::TERROR_TEXT), s_.COLORS.c(scol::TERROR_BG));
+        ui::quit_on_alt_x(d_, k.scan, k.ascii);
+    }
+
     // The root finder's errors of the last computation, where the user sees
     // them: the menu screen wipes whatever stood on the screen before.
     void console_lines() {
@@ -272,7 +291,7 @@ class Study {
                                     "│ Ошибка: w0>=wк или w0<=0. Нажмите любую клавишу. ║",
                                     "╘══════════════════════════════════════════════════╝"}};
         constexpr int COL = 36;
-        std::array<Real, 2> v{range_.w0, range_.wk};
+        std::array<Real, 2> v{freq::dialog_w0(range_), range_.wk};
         ui::menu_colours(d_, cols_, mcol::BG, mcol::TEXT);
         ui::draw_box(d_, box);
         ui::draw_shadow(d_, cols_, box);

@@ -1,10 +1,12 @@
 #include "modelling/freq_core.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "model/format.hpp"
 #include "numeric/poly.hpp"
+#include "numeric/roots.hpp"
 
 namespace dplane::freq {
 
@@ -19,6 +21,16 @@ constexpr int LINEAR_STEPS = 50;    // steps up to WM on the default linear grid
 constexpr int TYPED_STEPS = 100;    // steps across a typed range
 constexpr double DECADE_STEP = 0.05;
 constexpr Real LOG_W0 = 0.01f, LOG_WK = 1000;
+
+// A value below this part of the sum of the magnitudes of its terms is the
+// sum's rounding: 0.
+constexpr double NOISE = 16 * std::numeric_limits<double>::epsilon();
+// A root's real part below this part of its size puts it on the imaginary
+// axis: no rounding of its sign turns the phase there.
+constexpr double AXIS = 1.0e-12;
+// The default range is of no use when its top lies below this part of the
+// smallest pole or zero: nothing moves over it.
+constexpr double TINY_RANGE = 0.01;
 
 constexpr Real NaN = std::numeric_limits<Real>::quiet_NaN();
 constexpr Real INF = std::numeric_limits<Real>::infinity();
@@ -71,7 +83,55 @@ bool zero_pole(const WorkCopy& w) {
     return w.a(0) == 0;
 }
 
+namespace {
+
+// The smallest and largest magnitudes of the poles' and zeros' that are not
+// 0, found afresh; false when there are none.
+bool root_sizes(const WorkCopy& w, double& lo, double& hi) {
+    lo = std::numeric_limits<double>::infinity();
+    hi = 0;
+    std::array<double, 20> re{}, im{};
+    for (const bool den : {true, false}) {
+        const int deg = den ? w.n : w.m;
+        if (deg < 1) continue;
+        const roots::Found f = roots::find(den ? w.a.at(0) : w.b.at(0), deg, re.data(), im.data());
+        for (int i = 0; i < f.count; ++i) {
+            const double r =
+                std::hypot(re[static_cast<std::size_t>(i)], im[static_cast<std::size_t>(i)]);
+            if (!(r > 0) || !std::isfinite(r)) continue;
+            lo = std::min(lo, r);
+            hi = std::max(hi, r);
+        }
+    }
+    return hi > 0;
+}
+
+}  // namespace
+
 Range default_range(const WorkCopy& w, const ROOTS_t& roots, Kind fm) {
+    Range r = top_pole_range(w, roots, fm);
+    // A linear range far below every pole and zero (its top from the
+    // rounding in the imaginary parts of a multiple root, say): two decades
+    // either side of them instead, whatever the arrays held before.
+    double lo = 0, hi = 0;
+    if (r.log || !root_sizes(w, lo, hi)) return r;
+    if (!(2.0 * static_cast<double>(r.WM) < TINY_RANGE * lo)) return r;
+    // Sizes within the rounding of a multiple root of a power of ten are it.
+    constexpr double SLACK = 1e-3;
+    const auto w0 = static_cast<Real>(std::pow(10.0, std::floor(std::log10(lo) + SLACK) - 1));
+    const auto wk = static_cast<Real>(std::pow(10.0, std::ceil(std::log10(hi) - SLACK) + 1));
+    Range from_roots;
+    if (typed_range(w0, wk, fm, zero_pole(w), from_roots)) return from_roots;
+    return r;
+}
+
+Real dialog_w0(const Range& r) {
+    if (r.w0 > 0) return r.w0;
+    // The grid's first frequency above 0.
+    return to_real(r.log ? std::pow(10.0, r.x0 + r.h) : r.x0 + r.h);
+}
+
+Range top_pole_range(const WorkCopy& w, const ROOTS_t& roots, Kind fm) {
     double top = 0;
     bool any = false;
     for (int i = 1; i <= w.n; ++i) {
@@ -138,6 +198,18 @@ void sweep(const WorkCopy& w, const Range& r, Kind fm, const ROOTS_t& roots, CHA
             di += w.a(k) * pi;
         }
 
+        // N or D within the rounding of their terms is 0: a zero or a pole
+        // on the grid.
+        double sn = std::fabs(w.b(0)), sd = std::fabs(w.a(0)), wk = 1;
+        for (int k = 1; k <= n; ++k) {
+            wk *= std::fabs(wv);
+            if (k <= m) sn += std::fabs(w.b(k)) * wk;
+            sd += std::fabs(w.a(k)) * wk;
+        }
+        if (std::hypot(nr, ni) <= NOISE * sn) nr = ni = 0;
+        const bool on_pole = std::hypot(dr, di) <= NOISE * sd;
+        if (on_pole) dr = di = 0;
+
         double fi = 0;
         if (n < 2) fi = degrees(std::atan2(ni, nr) - std::atan2(di, dr));
 
@@ -159,44 +231,62 @@ void sweep(const WorkCopy& w, const Range& r, Kind fm, const ROOTS_t& roots, CHA
             V = (ni * q - nr) / den;
             A = std::hypot(U, V);
         }
+        // U and V carry the roundings of N and of D.
+        if (std::isfinite(A) && A > 0) {
+            const double noise = NOISE * A * (sn / std::hypot(nr, ni) + sd / std::hypot(dr, di));
+            if (std::fabs(U) < noise) U = 0;
+            if (std::fabs(V) < noise) V = 0;
+        }
         ch.PTRE(j) = to_real(U);
         ch.PTIM(j) = to_real(V);
         // 20 lg 0 is minus infinity: shown as asterisks, left out of graphs.
         ch.PTVAL(j) = to_real(fm == Kind::Logarithmic ? 20 * std::log10(A) : A);
 
+        double size = std::fabs(fi);
         if (n >= 2) {
             // From the roots the phase runs on across w = Im p where the
-            // principal argument would jump by 360 degrees.
-            for (int i = 1; i <= n; ++i) {
-                const double re = roots.PRE(i), im = roots.PIM(i);
-                fi -= degrees(std::atan2(wv - im, -re));
-                if (im > 0 && wv - im > 0 && re > 0) fi += 360;
-            }
+            // principal argument would jump by 360 degrees. A root on the
+            // imaginary axis turns it by 180 degrees there, as the limit
+            // from the left half-plane does.
+            auto term = [&](double re, double im, double sign) {
+                if (std::fabs(re) <= AXIS * std::hypot(re, im)) re = 0;
+                const double t = degrees(std::atan2(wv - im, -re));
+                fi += sign * t;
+                size += std::fabs(t);
+                if (im > 0 && wv - im > 0 && re > 0) fi -= sign * 360;
+            };
+            for (int i = 1; i <= std::min(n, roots.NP); ++i) term(roots.PRE(i), roots.PIM(i), -1);
             if (m >= 2) {
-                for (int i = 1; i <= m; ++i) {
-                    const double re = roots.ZRE(i), im = roots.ZIM(i);
-                    fi += degrees(std::atan2(wv - im, -re));
-                    if (im > 0 && wv - im > 0 && re > 0) fi -= 360;
-                }
+                for (int i = 1; i <= std::min(m, roots.NZ); ++i)
+                    term(roots.ZRE(i), roots.ZIM(i), 1);
             } else {
-                fi += degrees(std::atan2(ni, nr));
+                const double t = degrees(std::atan2(ni, nr));
+                fi += t;
+                size += std::fabs(t);
             }
         }
-        ch.PTPH(j) = to_real(fi);
+        if (std::fabs(fi) < NOISE * size) fi = 0;
+        // At a pole on the grid the phase has no value.
+        ch.PTPH(j) = on_pole ? NaN : to_real(fi);
     }
     ch.PTARG(0) = 0;
 }
 
 RootErrors compute(const WorkCopy& w, const Range& r, Kind fm, ROOTS_t& roots, CHARPT_t& ch) {
     RootErrors e;
-    std::array<double, 21> scratch{};
+    // The roots the Newton finder cannot give come another way; a code is
+    // left only where neither found them (a coefficient that is no number).
+    // A leading coefficient 0 leaves fewer roots, all of them found.
+    auto find = [](const FArray<double, 0, 20>& c, int deg, double* re, double* im, int& err) {
+        int lead = deg;
+        while (lead > 0 && c(lead) == 0) --lead;
+        const roots::Found f = roots::find(c.at(0), deg, re, im);
+        err = f.count == lead ? 0 : f.polrt_err != 0 ? f.polrt_err : NOT_FOUND;
+        return f.count;
+    };
     if (w.n >= 2) {
-        POLRT(w.a.at(0), scratch.data(), w.n, roots.PRE.at(1), roots.PIM.at(1), e.den);
-        if (e.den == 0) roots.NP = w.n;
-        if (w.m >= 2) {
-            POLRT(w.b.at(0), scratch.data(), w.m, roots.ZRE.at(1), roots.ZIM.at(1), e.num);
-            if (e.num == 0) roots.NZ = w.m;
-        }
+        roots.NP = find(w.a, w.n, roots.PRE.at(1), roots.PIM.at(1), e.den);
+        if (w.m >= 2) roots.NZ = find(w.b, w.m, roots.ZRE.at(1), roots.ZIM.at(1), e.num);
     }
     sweep(w, r, fm, roots, ch);
     return e;

@@ -28,8 +28,16 @@ struct Range {
 bool zero_pole(const WorkCopy& w);
 
 // The range on entry: WM from the first n imaginary parts of the poles as the
-// last root computation left them (10 when none is positive).
+// last root computation left them (10 when none is positive). Where that
+// gives a linear range far below every pole and zero, the range runs instead
+// from a decade below the smallest of them to a decade above the largest.
 Range default_range(const WorkCopy& w, const ROOTS_t& roots, Kind fm);
+// The first rule alone.
+Range top_pole_range(const WorkCopy& w, const ROOTS_t& roots, Kind fm);
+
+// The w0 the range dialog offers: the range's own, or on a grid from 0 its
+// first frequency above 0, which the dialog accepts.
+Real dialog_w0(const Range& r);
 
 // The range typed in the dialog, or false for w0 >= wk or w0 <= 0.
 bool typed_range(Real w0, Real wk, Kind fm, bool zp, Range& r);
@@ -38,7 +46,11 @@ bool typed_range(Real w0, Real wk, Kind fm, bool zp, Range& r);
 // found all roots or was not called.
 struct RootErrors {
     int den = 0, num = 0;
+    bool found() const { return den == 0 && num == 0; }
 };
+// The code of roots that neither finder found although the Newton one
+// reported none.
+inline constexpr int NOT_FOUND = 3;
 
 // For n >= 2 the poles, and for m >= 2 the zeros, into roots; then the 101
 // points into ch with the log flag cleared. A value beyond the range of a

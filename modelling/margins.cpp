@@ -1,13 +1,14 @@
 #include "modelling/margins.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <vector>
 
 #include "model/format.hpp"
-#include "numeric/poly.hpp"
+#include "numeric/roots.hpp"
 
 namespace dplane::margins {
 
@@ -71,11 +72,10 @@ std::vector<double> positive_roots(const Poly& p, std::size_t first, int& err) {
     if (M < 1 || M > MAX_ROOTS) return ws;
     for (double v : q)
         if (!std::isfinite(v)) return ws;
-    std::vector<double> wk(q.size()), re(q.size()), im(q.size());
-    int e = 0;
-    POLRT(q.data(), wk.data(), M, re.data(), im.data(), e);
-    if (e != 0) err = e;
-    for (int i = 0; i < M; ++i) {
+    std::vector<double> re(q.size()), im(q.size());
+    const roots::Found found = roots::find(q.data(), M, re.data(), im.data());
+    if (found.count < M) err = found.polrt_err != 0 ? found.polrt_err : 3;
+    for (int i = 0; i < found.count; ++i) {
         const auto u = static_cast<std::size_t>(i);
         if (!(re[u] > 0) || !std::isfinite(re[u])) continue;
         if (std::abs(im[u]) > 1e-7 * std::abs(re[u])) continue;
@@ -107,7 +107,27 @@ cplx at(const FArray<double, 0, 20>& c, int deg, double w) {
     return v;
 }
 
+// A root's real part below this part of its size is on the axis.
+constexpr double AXIS = 1.0e-12;
+
 }  // namespace
+
+Loop closed_loop(const WorkCopy& w) {
+    const int n = work_n(w.n), mm = work_m(w.n, w.m);
+    std::array<double, 21> c{};
+    for (int i = 0; i <= n; ++i) c[static_cast<std::size_t>(i)] = w.a(i) + (i <= mm ? w.b(i) : 0);
+    int deg = n;
+    while (deg > 0 && c[static_cast<std::size_t>(deg)] == 0) --deg;
+    if (deg == 0) return c[0] != 0 ? Loop::Stable : Loop::Unknown;
+    std::array<double, 20> re{}, im{};
+    const roots::Found f = roots::find(c.data(), deg, re.data(), im.data());
+    if (f.count < deg) return Loop::Unknown;
+    for (int i = 0; i < f.count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!(re[k] < -AXIS * std::hypot(re[k], im[k]))) return Loop::Unstable;
+    }
+    return Loop::Stable;
+}
 
 Margins compute(const WorkCopy& w) {
     Margins m;
@@ -135,6 +155,21 @@ Margins compute(const WorkCopy& w) {
         if (!(W.real() < 0) || !std::isfinite(W.real())) continue;
         const double f = 1 / std::abs(W);
         m.gain.push_back({x, f, 20 * std::log10(f)});
+    }
+    // The delay margin: the smallest lag over w at the gain crossovers, of a
+    // loop that is stable without it.
+    switch (closed_loop(w)) {
+        case Loop::Unknown:
+            m.delay = Delay::Unknown;
+            break;
+        case Loop::Unstable:
+            m.delay = Delay::Unstable;
+            break;
+        case Loop::Stable:
+            m.delay = m.phase.empty() ? Delay::Unlimited : Delay::Margin;
+            for (std::size_t i = 0; i < m.phase.size(); ++i)
+                if (i == 0 || m.phase[i].delay < m.tau) m.tau = m.phase[i].delay;
+            break;
     }
     std::stable_sort(m.gain.begin(), m.gain.end(),
                      [](const auto& x, const auto& y) { return std::abs(x.db) < std::abs(y.db); });
@@ -164,12 +199,25 @@ std::vector<std::string> box_lines(const Margins& m, bool closed) {
     l.push_back("По фазе:" + std::string(m.phase.empty() ? " нет" : ""));
     for (std::size_t i = 0; i < m.phase.size() && i < MAX_SHOWN; ++i) {
         const auto& p = m.phase[i];
-        l.push_back("  w=" + fmt::G(p.w, 12, 5) + "  fi=" + fmt::F(p.degrees, 8, 2) +
-                    " гр.  tau=" + fmt::G(p.delay, 11, 4));
+        l.push_back("  w=" + fmt::G(p.w, 12, 5) + "  fi=" + fmt::F(p.degrees, 8, 2) + " гр.");
     }
     if (m.phase.size() > MAX_SHOWN)
         l.push_back("  ещё пересечений: " +
                     fmt::I(static_cast<long long>(m.phase.size() - MAX_SHOWN), 3));
+    switch (m.delay) {
+        case Delay::Margin:
+            l.push_back("По запаздыванию: tau=" + fmt::G(m.tau, 11, 4));
+            break;
+        case Delay::Unlimited:
+            l.push_back("По запаздыванию: не ограничен (|W(jw)|=1 нигде)");
+            break;
+        case Delay::Unstable:
+            l.push_back("По запаздыванию: нет, замкнутая система неустойчива");
+            break;
+        case Delay::Unknown:
+            l.push_back("По запаздыванию: нет, полюса замкнутой системы не найдены");
+            break;
+    }
     if (m.err != 0) l.push_back("Не все корни найдены: код " + fmt::I(m.err, 1));
     return l;
 }

@@ -16,16 +16,31 @@ struct GainMargin {
 };
 
 // A gain crossover (|W(jw)| = 1): the phase margin in degrees, in
-// (-180, 180], and the delay whose lag brings the phase there to -180.
+// (-180, 180], and the delay whose lag brings the phase there to -180 (the
+// margin taken in [0, 360) over w).
 struct PhaseMargin {
     double w = 0, degrees = 0, delay = 0;
+};
+
+enum class Delay {
+    Margin,     // the closed loop is stable: tau is the smallest delay that ends it
+    Unlimited,  // stable, and no gain crossover: no delay ends it
+    Unstable,   // the closed loop is unstable already: no delay margin
+    Unknown,    // its poles could not be found
 };
 
 struct Margins {
     std::vector<GainMargin> gain;    // the smallest |db| first
     std::vector<PhaseMargin> phase;  // the smallest |degrees| first
     int err = 0;                     // the root finder's code, 0 when all roots were found
+    Delay delay = Delay::Unknown;
+    double tau = 0;  // with Delay::Margin
 };
+
+// Whether all roots of D + N lie in the open left half-plane; nothing when
+// they cannot be found.
+enum class Loop { Stable, Unstable, Unknown };
+Loop closed_loop(const WorkCopy& w);
 
 // From the open loop of w (a the denominator, b the numerator as entered);
 // the closed flag is not looked at.

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "model/format.hpp"
-#include "numeric/poly.hpp"
+#include "numeric/roots.hpp"
 
 namespace dplane {
 
@@ -38,14 +38,13 @@ int roots_in_w(const FArray<double, 0, 10>& q, int count, double* re, double* im
     while (deg > 0 && q(deg) == 0) --deg;
     if (deg <= 0) return 0;
     constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-    std::array<double, 11> c{}, wk{};
+    std::array<double, 11> c{};
     std::array<double, 10> r{}, i{};
     r.fill(NaN);
     i.fill(NaN);
     for (int k = 0; k <= deg; ++k) c[static_cast<std::size_t>(k)] = q(k);
-    int err = 0;
-    POLRT(c.data(), wk.data(), deg, r.data(), i.data(), err);
-    // Slots the finder did not reach keep their NaN and are left out.
+    roots::find(c.data(), deg, r.data(), i.data());
+    // Slots no finder reached keep their NaN and are left out.
     int found = 0;
     for (int k = 0; k < deg; ++k) {
         const auto kk = static_cast<std::size_t>(k);
@@ -114,15 +113,22 @@ double mikh_roots(const MikhPoly& p, ROOTS_t& r) {
 
 MikhPoint mikh_at(const MikhPoly& p, double w) {
     // By powers of w, the signs of j^i taken apart.
-    double x = 0, y = 0, wi = 1;
+    double x = 0, y = 0, wi = 1, sx = 0, sy = 0;
     for (int i = 0; i <= p.n; ++i) {
         if (p.c(i) != 0) {
             const double t = (i % 4 < 2 ? 1.0 : -1.0) * p.c(i) * wi;
             (i % 2 == 0 ? x : y) += t;
+            (i % 2 == 0 ? sx : sy) += std::fabs(t);
         }
         wi *= w;
     }
-    if (std::isfinite(x) && std::isfinite(y)) return {x, y};
+    if (std::isfinite(x) && std::isfinite(y)) {
+        // What is left of the terms' cancellation within their rounding is 0.
+        constexpr double NOISE = 16 * std::numeric_limits<double>::epsilon();
+        if (std::fabs(x) < NOISE * sx) x = 0;
+        if (std::fabs(y) < NOISE * sy) y = 0;
+        return {x, y};
+    }
     // Past a double's range terms of both signs may meet as infinities; the
     // nested form in w^2 >= 0 only ever grows to an infinity of one sign.
     const double u = w * w;

@@ -94,15 +94,19 @@ bool poles_usable(Display& d, const State& s, const DLGCOL_t& COLS, const step::
                          " Переходная характеристика методом вычетов",
                          " не может быть вычислена точно.", " Нажмите любую клавишу..."});
             return false;
+        case step::Status::NoPoles:
+            refusal_box(d, s, COLS,
+                        {" Полюса не найдены!", " Переходная характеристика",
+                         " не может быть вычислена.", " Нажмите любую клавишу..."});
+            return false;
         case step::Status::Ok:
             break;
     }
+    // Where the root finder failed the poles came another way, and its
+    // code is no news to the user.
     if (r.used_polrt) {
         d.set_background_colour(0);
         d.clear_screen();
-        // The menu would clear the line at once: it waits for a key.
-        if (r.polrt_err != 0)
-            console(d, {"  ОШИБКА В POLRT=" + fmt::I(r.polrt_err, 3), " Нажмите любую клавишу..."});
     }
     return true;
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "model/format.hpp"
 #include "numeric/poly.hpp"
+#include "numeric/roots.hpp"
 
 namespace dplane::step {
 
@@ -18,11 +20,17 @@ constexpr double GROWTH = 80;  // the largest exponent the interval admits
 constexpr double UNIT = 4.4e-16;
 // The same for the long double arithmetic of the poles and residues.
 constexpr long double LUNIT = 2.2e-19L;
+// A value below this part of the sum of the magnitudes of its terms is the
+// rounding of the sum and shows as 0.
+constexpr long double NOISE = 16 * static_cast<long double>(std::numeric_limits<double>::epsilon());
+// The terms of the multiple poles must give h(0+) to this part of their size.
+constexpr long double CHECK_H0 = 1.0e-9L;
 // Error estimates stay finite; this one refuses the values anyway.
 constexpr double BIG_ERR = 1.0e300;
 // The values are refused when their estimated error reaches this part of
 // their size: the table and the expression print four digits.
 constexpr double VALUE_TOL = 5.0e-5;
+constexpr double DECAYS = 4, EXTRA_DECAYS = 2;
 // Real parts below this part of a pole's size count as 0 for the interval.
 constexpr double AXIS = 1.0e-9;
 // No interval runs further than a real can count.
@@ -82,15 +90,18 @@ void grid_values(const Response& r, const Grid& g, std::array<double, NCHPTS>& h
     double t = g.t0;
     for (std::size_t j = 0; j < h.size(); ++j, t += g.dt) {
         const long double lead = r.zero1 ? r.lC0 + r.lR0 * t : r.lR0;
-        long double S = lead, size = std::fabs(lead);
+        long double S = lead;
+        long double size = r.zero1 ? std::fabs(r.lC0) + std::fabs(r.lR0 * t) : std::fabs(lead);
         for (int i = 0; i < r.np; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            S += z[k].real();
-            size += az[k];
+            long double tk = 1;
+            for (int e = 0; e < r.k[k]; ++e) tk *= t;
+            S += z[k].real() * tk;
+            size += az[k] * tk;
             z[k] = mul(z[k], q[k]);
             az[k] *= aq[k];
         }
-        h[j] = std::fabs(S) <= LUNIT * (r.np + 1) * size ? 0 : static_cast<double>(S);
+        h[j] = std::fabs(S) < NOISE * size ? 0 : static_cast<double>(S);
     }
 }
 
@@ -164,77 +175,28 @@ void polish(const double* den, int nd, int np, std::array<LComplex, 20>& pl) {
     }
 }
 
-}  // namespace
-
-Response analyse(const WorkCopy& w, ROOTS_t& roots) {
-    Response r;
-    const int n = work_n(w.n), m = work_m(n, w.m);
-    if (w.a(n) == 0) {
-        r.status = Status::LeadingZero;
-        return r;
-    }
-    // D, or D/s when one pole at zero is divided out.
-    std::array<double, 21> den{};
-    int nd = n;
-    for (int i = 0; i <= n; ++i) den[static_cast<std::size_t>(i)] = w.a(i);
-    if (w.a(0) == 0) {
-        if (n > 1 && w.a(1) == 0) {
-            r.status = Status::TwoZeroPoles;
-            return r;
-        }
-        for (int i = 1; i <= n; ++i)
-            den[static_cast<std::size_t>(i - 1)] = den[static_cast<std::size_t>(i)];
-        nd = n - 1;
-        r.zero1 = true;
-    }
-    // A first-degree D (left by the division too) has its pole at once; a
-    // pure integrator has none left.
-    if (nd == 1) {
-        r.p[0] = Complex(-den[0] / den[1], 0);
-        r.np = 1;
-    } else if (nd > 1) {
-        std::array<double, 20> re, im;
-        std::array<double, 21> wk{};
-        re.fill(NaN);
-        im.fill(NaN);
-        POLRT(den.data(), wk.data(), nd, re.data(), im.data(), r.polrt_err);
-        r.used_polrt = true;
-        // After a failure only the slots filled before it hold roots.
-        while (r.np < nd && std::isfinite(re[static_cast<std::size_t>(r.np)]) &&
-               std::isfinite(im[static_cast<std::size_t>(r.np)])) {
-            r.p[static_cast<std::size_t>(r.np)] =
-                Complex(re[static_cast<std::size_t>(r.np)], im[static_cast<std::size_t>(r.np)]);
-            ++r.np;
-        }
-    }
-    // Polished and summed in long double: close poles keep the digits of
-    // their residues.
+// The residues at distinct poles: the poles polished and the residues
+// summed in long double, so that close poles keep the digits of their
+// residues; RepeatedPoles where the values would still lose theirs.
+void distinct_poles(const double* den, int nd, const double* num, int m, int n, const WorkCopy& w,
+                    Response& r) {
     std::array<LComplex, 20> pl{};
     for (int i = 0; i < r.np; ++i)
         pl[static_cast<std::size_t>(i)] = LComplex(r.p[static_cast<std::size_t>(i)]);
-    polish(den.data(), nd, r.np, pl);
+    polish(den, nd, r.np, pl);
     for (int i = 0; i < r.np; ++i) {
         const LComplex p = pl[static_cast<std::size_t>(i)];
         r.p[static_cast<std::size_t>(i)] =
             Complex(static_cast<double>(p.real()), static_cast<double>(p.imag()));
     }
-    roots.NP = r.np;
-    for (int i = 1; i <= 20; ++i) {
-        const bool held = i <= r.np;
-        roots.PRE(i) = held ? r.p[static_cast<std::size_t>(i - 1)].real() : 0;
-        roots.PIM(i) = held ? r.p[static_cast<std::size_t>(i - 1)].imag() : 0;
-    }
-
-    std::array<double, 21> num{};
-    for (int i = 0; i <= m; ++i) num[static_cast<std::size_t>(i)] = w.b(i);
     std::array<double, 20> err_R{}, err_p{};
     r.sigma_max = 0;
     for (int i = 0; i < r.np; ++i) {
         const auto k = static_cast<std::size_t>(i);
         const LComplex p = pl[k];
         r.sigma_max = std::max(r.sigma_max, static_cast<float>(r.p[k].real()));
-        const Sum N = poly_at(num.data(), m, p, false);
-        const Sum Q = poly_at(den.data(), nd, p, true);
+        const Sum N = poly_at(num, m, p, false);
+        const Sum Q = poly_at(den, nd, p, true);
         const long double q = mag(Q.v);
         LComplex R = N.v / Q.v;
         const long double aR = mag(R);
@@ -242,7 +204,7 @@ Response analyse(const WorkCopy& w, ROOTS_t& roots) {
         // Q is p D'(p) at a root of D: the root is off by about the Newton
         // step still left, and moves by the second term under roundings of
         // D's arithmetic; the pole's rounding to double adds its own.
-        const Sum D = poly_at(den.data(), nd, p, false);
+        const Sum D = poly_at(den, nd, p, false);
         const long double dp = (mag(D.v) + LUNIT * D.abs) * mag(p) / q + LUNIT * mag(p);
         // A residue moves with its pole by R times the sum of 1/(p - p(j)).
         long double near = 0;
@@ -267,7 +229,12 @@ Response analyse(const WorkCopy& w, ROOTS_t& roots) {
         // The residue at the double pole s = 0 holds b(m)/a(n) besides the
         // other residues when N is of the degree of D.
         long double c0 = m == n ? static_cast<long double>(w.b(m)) / w.a(n) : 0;
-        for (int i = 0; i < r.np; ++i) c0 -= r.lR[static_cast<std::size_t>(i)].real();
+        long double size = std::fabs(c0);
+        for (int i = 0; i < r.np; ++i) {
+            c0 -= r.lR[static_cast<std::size_t>(i)].real();
+            size += std::fabs(r.lR[static_cast<std::size_t>(i)].real());
+        }
+        if (std::fabs(c0) < NOISE * size) c0 = 0;  // the sum's rounding alone
         r.lC0 = c0;
         r.C0 = Complex(static_cast<double>(c0));
     }
@@ -278,19 +245,211 @@ Response analyse(const WorkCopy& w, ROOTS_t& roots) {
                  std::isfinite(err_R[static_cast<std::size_t>(i)]);
     }
     if (!finite || !values_hold_their_digits(r, err_R, err_p)) r.status = Status::RepeatedPoles;
+}
+
+}  // namespace
+
+namespace {
+
+// Truncated power series in e = s - c, of length `len`, in long double.
+using Series = std::vector<LComplex>;
+
+Series series_mul(const Series& x, const Series& y) {
+    Series z(x.size(), LComplex(0));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        for (std::size_t j = 0; i + j < z.size(); ++j) z[i + j] += mul(x[i], y[j]);
+    return z;
+}
+
+// 1/(d + e)^q = sum_j (-1)^j C(q+j-1, j) e^j / d^(q+j).
+Series inverse_power(LComplex d, int q, std::size_t len) {
+    Series z(len);
+    const LComplex inv = LComplex(1) / d;
+    LComplex pw(1);
+    for (int i = 0; i < q; ++i) pw = mul(pw, inv);
+    long double binom = 1;
+    for (std::size_t j = 0; j < len; ++j) {
+        z[j] = (j % 2 == 0 ? binom : -binom) * pw;
+        pw = mul(pw, inv);
+        binom = binom * static_cast<long double>(q + static_cast<int>(j)) /
+                static_cast<long double>(j + 1);
+    }
+    return z;
+}
+
+// The Taylor coefficients of c(0) + ... + c(deg) s^deg at z, by repeated
+// synthetic division.
+Series shifted(const double* c, int deg, LComplex z, std::size_t len) {
+    Series q;
+    for (int i = 0; i <= deg; ++i) q.emplace_back(static_cast<long double>(c[i]));
+    Series out(len, LComplex(0));
+    for (std::size_t j = 0; j < len && !q.empty(); ++j) {
+        LComplex acc(0);
+        Series next(q.size() > 1 ? q.size() - 1 : 0);
+        for (std::size_t i = q.size(); i-- > 0;) {
+            acc = mul(acc, z) + q[i];
+            if (i > 0) next[i - 1] = acc;
+        }
+        out[j] = acc;
+        q = std::move(next);
+    }
+    return out;
+}
+
+// The poles with their multiplicities and the coefficients of t^k e^(p t):
+// at a pole c of multiplicity m, with G(s) = (s - c)^m H(s) and H = N/(s D)
+// (N/(s^2 D1) with zero1), the term of t^k is G^(m-1-k)(c)/((m-1-k)! k!).
+bool multiple_poles(const double* den, int nd, const double* num, int m, Response& r) {
+    const std::vector<roots::Multiple> ms = roots::multiple_roots(den, nd);
+    int total = 0;
+    for (const auto& x : ms) total += x.mult;
+    if (ms.empty() || total != nd) return false;
+    const int q = r.zero1 ? 2 : 1;
+    r.np = 0;
+    for (std::size_t c = 0; c < ms.size(); ++c) {
+        const roots::Multiple& x = ms[c];
+        const auto len = static_cast<std::size_t>(x.mult);
+        Series g = shifted(num, m, x.z, len);
+        for (auto& v : g) v /= static_cast<long double>(den[nd]);
+        g = series_mul(g, inverse_power(x.z, q, len));
+        for (std::size_t o = 0; o < ms.size(); ++o)
+            if (o != c) g = series_mul(g, inverse_power(x.z - ms[o].z, ms[o].mult, len));
+        const bool pair = x.z.imag() != 0;
+        long double fact = 1;
+        for (int k = 0; k < x.mult; ++k) {
+            if (k > 0) fact *= k;
+            const LComplex R = g[len - 1 - static_cast<std::size_t>(k)] / fact;
+            for (int member = 0; member < (pair ? 2 : 1); ++member) {
+                const auto i = static_cast<std::size_t>(r.np++);
+                r.lp[i] = member == 0 ? x.z : std::conj(x.z);
+                r.lR[i] = member == 0 ? R : std::conj(R);
+                r.k[i] = k;
+            }
+        }
+        if (pair) ++c;  // the conjugate, done with its partner
+    }
+    // D's leading coefficient and the zero pole are in G; the constant and
+    // the ramp are the terms of the pole at zero.
+    if (r.zero1) {
+        const long double d0 = den[0], d1 = nd >= 1 ? den[1] : 0;
+        const long double b0 = num[0], b1 = m >= 1 ? num[1] : 0;
+        r.lR0 = b0 / d0;
+        r.lC0 = (b1 * d0 - b0 * d1) / (d0 * d0);
+        r.C0 = Complex(static_cast<double>(r.lC0));
+    } else {
+        r.lR0 = static_cast<long double>(num[0]) / den[0];
+    }
+    r.R0 = static_cast<double>(r.lR0);
+    bool finite = std::isfinite(r.R0) && std::isfinite(r.C0.real());
+    // h(0+) is the ratio of the leading coefficients (0 when N is of lower
+    // degree): the terms must add up to it.
+    long double h0 = r.zero1 ? r.lC0 : r.lR0, size = std::fabs(h0);
+    for (int i = 0; i < r.np; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        r.p[k] = Complex(static_cast<double>(r.lp[k].real()), static_cast<double>(r.lp[k].imag()));
+        r.R[k] = Complex(static_cast<double>(r.lR[k].real()), static_cast<double>(r.lR[k].imag()));
+        finite = finite && std::isfinite(r.R[k].real()) && std::isfinite(r.R[k].imag());
+        if (r.k[k] == 0) {
+            h0 += r.lR[k].real();
+            size += mag(r.lR[k]);
+        }
+    }
+    const int n = r.zero1 ? nd + 1 : nd;
+    const long double want = m == n ? static_cast<long double>(num[m]) / den[nd] : 0;
+    return finite && std::fabs(h0 - want) <= CHECK_H0 * size;
+}
+
+}  // namespace
+
+Response analyse(const WorkCopy& w, ROOTS_t& roots) {
+    Response r;
+    const int n = work_n(w.n), m = work_m(n, w.m);
+    if (w.a(n) == 0) {
+        r.status = Status::LeadingZero;
+        return r;
+    }
+    // D, or D/s when one pole at zero is divided out.
+    std::array<double, 21> den{};
+    int nd = n;
+    for (int i = 0; i <= n; ++i) den[static_cast<std::size_t>(i)] = w.a(i);
+    if (w.a(0) == 0) {
+        if (n > 1 && w.a(1) == 0) {
+            r.status = Status::TwoZeroPoles;
+            return r;
+        }
+        for (int i = 1; i <= n; ++i)
+            den[static_cast<std::size_t>(i - 1)] = den[static_cast<std::size_t>(i)];
+        nd = n - 1;
+        r.zero1 = true;
+    }
+    std::array<double, 21> num{};
+    for (int i = 0; i <= m; ++i) num[static_cast<std::size_t>(i)] = w.b(i);
+    // A first-degree D (left by the division too) has its pole at once; a
+    // pure integrator has none left.
+    bool found = true;
+    if (nd == 1) {
+        r.p[0] = Complex(-den[0] / den[1], 0);
+        r.np = 1;
+    } else if (nd > 1) {
+        std::array<double, 20> re, im;
+        std::array<double, 21> wk{};
+        re.fill(NaN);
+        im.fill(NaN);
+        POLRT(den.data(), wk.data(), nd, re.data(), im.data(), r.polrt_err);
+        r.used_polrt = true;
+        // After a failure only the slots filled before it hold roots.
+        while (r.np < nd && std::isfinite(re[static_cast<std::size_t>(r.np)]) &&
+               std::isfinite(im[static_cast<std::size_t>(r.np)])) {
+            r.p[static_cast<std::size_t>(r.np)] =
+                Complex(re[static_cast<std::size_t>(r.np)], im[static_cast<std::size_t>(r.np)]);
+            ++r.np;
+        }
+        found = r.polrt_err == 0 && r.np == nd;
+        for (int i = 0; found && i < r.np; ++i)
+            found = roots::satisfies(den.data(), nd, LComplex(r.p[static_cast<std::size_t>(i)]));
+    }
+    if (found) distinct_poles(den.data(), nd, num.data(), m, n, w, r);
+    const Response first = r;
+    if (!found || r.status == Status::RepeatedPoles) {
+        Response again;
+        again.polrt_err = r.polrt_err;
+        again.used_polrt = r.used_polrt;
+        again.zero1 = r.zero1;
+        again.multiple = true;
+        r = again;
+        if (!multiple_poles(den.data(), nd, num.data(), m, r)) {
+            // The poles as found stay for the frequency characteristics.
+            r = first;
+            r.status = found ? Status::RepeatedPoles : Status::NoPoles;
+            if (!found) r.np = 0;
+        }
+    }
+    r.sigma_max = 0;
+    for (int i = 0; i < r.np; ++i)
+        r.sigma_max =
+            std::max(r.sigma_max, static_cast<float>(r.p[static_cast<std::size_t>(i)].real()));
+    roots.NP = r.np;
+    for (int i = 1; i <= 20; ++i) {
+        const bool held = i <= r.np;
+        roots.PRE(i) = held ? r.p[static_cast<std::size_t>(i - 1)].real() : 0;
+        roots.PIM(i) = held ? r.p[static_cast<std::size_t>(i - 1)].imag() : 0;
+    }
     return r;
 }
 
 Grid default_grid(const Response& r) {
-    double A = std::numeric_limits<double>::infinity(), B = A;
+    double A = std::numeric_limits<double>::infinity(), B = -1;
     for (int i = 0; i < r.np; ++i) {
         const Complex p = r.p[static_cast<std::size_t>(i)];
         A = std::min(A, std::fabs(p.imag()));
         // A pole on the imaginary axis, up to the roundings of its real
-        // part, sets no decay time.
-        if (std::fabs(p.real()) > AXIS * std::abs(p)) B = std::min(B, std::fabs(p.real()));
+        // part, sets no decay time. Four time constants, and two more for
+        // each power of t a multiple pole's term carries.
+        if (std::fabs(p.real()) > AXIS * std::abs(p))
+            B = std::max(B, (DECAYS + EXTRA_DECAYS * r.k[static_cast<std::size_t>(i)]) /
+                                std::fabs(p.real()));
     }
-    B = std::isfinite(B) ? 4 / B : B;
+    if (B < 0) B = std::numeric_limits<double>::infinity();
     const double sigma = r.sigma_max;
     if (sigma * B > GROWTH) B = GROWTH / sigma;
     double end = B;
@@ -321,26 +480,41 @@ float last_time(const Grid& grid) {
     return to_real(grid.t0 + 100 * grid.dt);
 }
 
+namespace {
+
+// The power of t a term carries: "", "*t", "*t^2" ...
+std::string t_power(int k) {
+    if (k == 0) return "";
+    if (k == 1) return "*t";
+    return "*t^" + fmt::I(k, k < 10 ? 1 : 2);
+}
+
+}  // namespace
+
 std::vector<std::string> expression_lines(const Response& r) {
     std::vector<std::string> out;
+    // The first line ends in "+" only where terms follow it.
+    const std::string more = r.np > 0 ? " +" : "";
     if (r.zero1)
-        out.push_back("  h(t)=" + fmt::G(r.C0.real(), 11, 4) + " +" + fmt::G(r.R0, 11, 4) + "*t +");
+        out.push_back("  h(t)=" + fmt::G(r.C0.real(), 11, 4) + " +" + fmt::G(r.R0, 11, 4) + "*t" +
+                      more);
     else
-        out.push_back("  h(t)=" + fmt::G(r.R0, 11, 4) + " +");
+        out.push_back("  h(t)=" + fmt::G(r.R0, 11, 4) + more);
     for (int i = 0; i < r.np; ++i) {
         const Complex p = r.p[static_cast<std::size_t>(i)];
         const Complex R = r.R[static_cast<std::size_t>(i)];
+        const std::string tk = t_power(r.k[static_cast<std::size_t>(i)]);
         if (std::fabs(p.imag()) <= 0) {
-            out.push_back("   +" + fmt::G(R.real(), 11, 4) + "*exp(" + fmt::G(p.real(), 11, 4) +
-                          "*t)");
+            out.push_back("   +" + fmt::G(R.real(), 11, 4) + tk + "*exp(" +
+                          fmt::G(p.real(), 11, 4) + "*t)");
             continue;
         }
-        // The pair as 2|R| exp(Re p t) cos(|Im p| t + phi).
+        // The pair as 2|R| t^k exp(Re p t) cos(|Im p| t + phi).
         const double g = std::abs(R);
         const double c = g > 0 ? std::clamp(R.real() / g, -1.0, 1.0) : 1.0;
         double phi = std::atan2(std::sqrt(1 - c * c), c);
         if (p.imag() * R.imag() < 0) phi = -phi;
-        out.push_back("   +" + fmt::G(2 * g, 11, 4) + "*exp(" + fmt::G(p.real(), 11, 4) +
+        out.push_back("   +" + fmt::G(2 * g, 11, 4) + tk + "*exp(" + fmt::G(p.real(), 11, 4) +
                       "*t)*cos(" + fmt::G(std::fabs(p.imag()), 11, 4) + "*t+" + fmt::F(phi, 6, 3) +
                       ")");
         ++i;  // its conjugate

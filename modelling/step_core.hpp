@@ -16,8 +16,9 @@ namespace dplane::step {
 enum class Status {
     Ok,
     TwoZeroPoles,   // s^2 divides D: only the frequency characteristics apply
-    RepeatedPoles,  // poles repeated or so close that the residues lose the values' digits
+    RepeatedPoles,  // poles so close that neither residues nor multiple poles give the values
     LeadingZero,    // the coefficient of s^n is 0: no denominator of degree n
+    NoPoles,        // the poles could not be found at all
 };
 
 using Complex = std::complex<double>;
@@ -35,15 +36,19 @@ inline constexpr std::string_view MID =
 inline constexpr std::string_view BOTTOM =
     "└────────────┴────────────╨────────────┴────────────╨────────────┴────────────┘";
 
-// h(t) = R0 + sum R(i) exp(p(i) t), or with a pole at zero divided out
-// (zero1) h(t) = C0 + R0 t + sum R(i) exp(p(i) t).
+// h(t) = R0 + sum R(i) t^k(i) exp(p(i) t), or with a pole at zero divided
+// out (zero1) h(t) = C0 + R0 t + sum R(i) t^k(i) exp(p(i) t). A pole of
+// multiplicity m takes m slots, k = 0 .. m-1 (a pair's two members next to
+// each other for each k); k is 0 throughout while the poles are distinct.
 struct Response {
     Status status = Status::Ok;
     int polrt_err = 0;  // the root finder's code, 0 when it was not needed
     bool used_polrt = false;
+    bool multiple = false;  // the poles were taken with their multiplicities
     bool zero1 = false;
-    int np = 0;  // poles held in p; only the slots the root finder filled
+    int np = 0;  // slots held in p
     std::array<Complex, 20> p{}, R{};
+    std::array<int, 20> k{};
     double R0 = 0;
     Complex C0{};
     // The same poles, residues and C0 as they were computed, in long double,

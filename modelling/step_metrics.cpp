@@ -19,6 +19,7 @@ constexpr long double HORIZON_TOL = 1.0e-9L;
 // Samples over the horizon: enough for the fastest oscillation; a response
 // that needs more is too slow for the figures to be found.
 constexpr int MIN_SAMPLES = 4000;
+constexpr int HORIZON_STEPS = 8;
 constexpr int MAX_SAMPLES = 400000;
 constexpr int SAMPLES_PER_PERIOD = 32;
 constexpr double REL_T = 1.0e-13;
@@ -32,8 +33,16 @@ struct Curve {
         long double s = deriv ? 0 : r.lR0;
         for (int i = 0; i < r.np; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            LComplex term = r.lR[k] * std::exp(r.lp[k] * t);
-            if (deriv) term *= r.lp[k];
+            // R t^q e^(p t), and its derivative R (q t^(q-1) + p t^q) e^(p t).
+            const int q = r.k[k];
+            long double tq = 1;
+            for (int e = 0; e < q; ++e) tq *= t;
+            const LComplex e = r.lR[k] * std::exp(r.lp[k] * t);
+            LComplex term = e * tq;
+            if (deriv) {
+                term *= r.lp[k];
+                if (q > 0) term += e * (static_cast<long double>(q) * tq / t);
+            }
             s += term.real();
         }
         return s;
@@ -93,7 +102,18 @@ Metrics metrics(const Response& r) {
         fastest = std::max(fastest, std::abs(r.lp[k].imag()));
     }
     const long double ratio = std::max(bound / std::fabs(fin) / HORIZON_TOL, 2.0L);
-    const double T = r.np == 0 ? 1.0 : static_cast<double>(std::log(ratio) / slowest);
+    double T = r.np == 0 ? 1.0 : static_cast<double>(std::log(ratio) / slowest);
+    // Terms in t^k e^(p t) of multiple poles die later: the horizon grows
+    // until their bound there is below the tolerance too.
+    for (int it = 0; it < HORIZON_STEPS && r.np > 0 && std::isfinite(T); ++it) {
+        long double b = 0;
+        for (int i = 0; i < r.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            b += std::abs(r.lR[k]) * std::pow(std::max(1.0L, static_cast<long double>(T)), r.k[k]);
+        }
+        T = static_cast<double>(std::log(std::max(b / std::fabs(fin) / HORIZON_TOL, 2.0L)) /
+                                slowest);
+    }
     const double need = static_cast<double>(fastest) * T / 6.2831853 * SAMPLES_PER_PERIOD;
     const int N = static_cast<int>(std::clamp(need, double{MIN_SAMPLES}, double{MAX_SAMPLES}));
     const double dt = T / N;

@@ -216,6 +216,43 @@ TEST(Calculator, PiAndTheLastResult) {
     });
 }
 
+// A value that was not typed takes no exponent and no more digits: the
+// field's rules would write them into the digits shown (" E-1415926" after
+// π). The display keeps the value, and the next operation reads it.
+TEST(Calculator, ValuesNotTypedTakeNoExponent) {
+    struct Source {
+        const char* keys;
+        const char* shown;
+        double minus_1;  // what "-1=" then gives
+    } sources[] = {
+        {R"(P)", " 3.1415926", 3.1415926 - 1},
+        {R"("42" F7 "5" C F8 "5")", " 42.000000", 41},
+        {R"("2" F9)", "0.50000000", -0.5},
+        {R"("1E5" F5)", "-100000.00", -100001},  // an exponent typed before the function
+        {R"("2+3=")", " 5.0000000", 4},
+        {R"("7+" C)", " 7.", 6},  // the dropped operation gives back its operand
+        {R"("5" F7 "3")", " 5.", 4},
+    };
+    for (const Source& src : sources) {
+        for (const char* more : {R"("E")", R"("e")", R"("7")", R"(".")", R"("E-12")"}) {
+            const std::string keys = std::string(src.keys) + " " + more;
+            SCOPED_TRACE(keys);
+            const After a = press(keys);
+            if (std::string(more) == R"("E-12")")
+                EXPECT_EQ(a.shown, " 12.");  // "-" is then the operator
+            else
+                EXPECT_EQ(a.shown, src.shown);
+        }
+        SCOPED_TRACE(src.keys);
+        EXPECT_EQ(press(std::string(src.keys) + R"( "E-1=")").X, src.minus_1);
+    }
+    // A typed number still takes its exponent, also after it was stored.
+    check({
+        {R"("12E" F7 "3" "4")", " 12.E4", 0},
+        {R"("12" F7 "3" "4")", " 12.", 0},
+    });
+}
+
 TEST(Calculator, MemoryStoreAndRecall) {
     struct MemCase {
         const char* keys;

@@ -318,6 +318,8 @@ const std::string DP_WALK =
 const std::string DP_SIGHTS[] = {"Якобиан", "Уравнения особых прямых", "РЕЖИМ ОПТИМИЗАЦИИ",
                                  "Амплитудно-фазовая характеристика"};
 
+const std::string NO_ROOTS = "Частотные характеристики не могут быть";
+
 }  // namespace
 
 TEST(DegenerateDpartition, TheRoadThePlotAndTheAnalysis) {
@@ -331,8 +333,13 @@ TEST(DegenerateDpartition, TheRoadThePlotAndTheAnalysis) {
         EXPECT_FALSE(r.ended) << "the keys ran out at " << r.shots.size() << " of " << r.keys;
         for (const std::string& sight : DP_SIGHTS) {
             bool seen = false;
-            for (const auto& f : r.shots)
-                seen = seen || platform::frame_text(f).find(sight) != std::string::npos;
+            for (const auto& f : r.shots) {
+                const std::string t = platform::frame_text(f);
+                // Coefficients beyond a double's range have no roots, and the
+                // frequency study says so instead.
+                seen = seen || t.find(sight) != std::string::npos ||
+                       (sight == DP_SIGHTS[3] && t.find(NO_ROOTS) != std::string::npos);
+            }
             EXPECT_TRUE(seen) << sight;
         }
         expect_clean(r);

@@ -31,6 +31,12 @@ platform::KeyScript script(std::string_view text) {
     return k;
 }
 
+std::string pattern(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "░";
+    return s;
+}
+
 // The headless driver that keeps the text screen as it stood when the keys
 // ran out, before the program's end clears it.
 class KeepingDriver : public platform::HeadlessDriver {
@@ -285,7 +291,59 @@ TEST(InputData, AFileOfAnotherLayoutIsRefusedWithAMessage) {
     r.s.KTCOEF.B(0) = 7;
     EXPECT_FALSE(r.go(ORDSCR));
     EXPECT_NE(r.row(18).find("Файл не соответствует формату"), std::string::npos);
+    // The name box is closed first: only the message stands on the pattern.
+    for (int row : {15, 16}) EXPECT_EQ(r.at(row, 15, 52), pattern(52)) << row;
     EXPECT_EQ(r.s.KTCOEF.B(0), 7.0f);
+}
+
+// Coefficients the editors refuse are refused on loading too, with the
+// editors' line, the data as before: no boundary is computed from them.
+TEST(InputData, LoadedCoefficientsBreakingTheRulesAreRefused) {
+    const std::string top =
+        " Ошибка: все коэф. при старшей степени равны нулю! Нажмите любую клавишу... ";
+    const std::string kt = " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ";
+    struct Case {
+        const char* what;
+        void (*set)(KTCOEF_t&);  // on n = 2, m = 1
+        const std::string& line;
+        int col;
+    } cases[] = {
+        {"no K", [](KTCOEF_t& c) { c.A(1) = c.E(2) = c.F(0) = 1; }, kt, 7},
+        {"no T", [](KTCOEF_t& c) { c.B(1) = c.F(2) = c.F(0) = 1; }, kt, 7},
+        {"every coefficient zero", [](KTCOEF_t&) {}, top, 3},
+        {"numerator's top zero", [](KTCOEF_t& c) { c.B(0) = c.E(2) = 1; }, top, 3},
+        {"denominator's top zero", [](KTCOEF_t& c) { c.B(1) = c.E(1) = 1; }, top, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_ui::InTempDir tmp;
+        KTCOEF_t file;
+        c.set(file);
+        {
+            std::ofstream o("bad.dat", std::ios::binary);
+            for (const auto& r : ktfile_records(file, 2, 1)) o << utf8_to_cp866(r) << "\r\n";
+        }
+        Screen load("F1 \"bad.dat\" Enter");
+        load.s.MODE = 0;
+        load.s.BNDTAB.n = 3;
+        load.s.BNDTAB.m = 3;
+        load.s.KTCOEF.B(0) = load.s.KTCOEF.D(1) = 7;
+        load.s.OPTSET.STFLAG = 5;
+        EXPECT_FALSE(load.go(ORDSCR));
+        EXPECT_EQ(load.at(3, c.col, utf8_length(c.line)), c.line);
+        EXPECT_EQ(load.cell(3, c.col).bg, load.s.COLORS.c(23) % 8);
+        EXPECT_EQ(load.at(20, 15, 18), "m (Поp.числителя)=");  // on the orders screen
+        EXPECT_EQ(load.s.KTCOEF.B(0), 7.0f);
+        EXPECT_EQ(load.s.KTCOEF.D(1), 7.0f);
+        EXPECT_EQ(load.s.BNDTAB.n, 3);
+        EXPECT_EQ(load.s.BNDTAB.m, 3);
+        EXPECT_EQ(load.s.OPTSET.STFLAG, 5);
+        EXPECT_TRUE(load.s.MAIN.FNAME.is_blank());
+
+        Screen key("F1 \"bad.dat\" Enter Space");  // a key: the orders screen again
+        key.s.MODE = 0;
+        EXPECT_EQ(key.go(ORDSCR), DpNext::Orders);
+    }
 }
 
 // Orders a file may carry but no entry accepts: the orders screen with the box

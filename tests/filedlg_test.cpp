@@ -177,8 +177,8 @@ TEST_F(FileDialog, InputFileIsOpenedForReading) {
     EXPECT_TRUE(s.FILES.in.read(rec));
     EXPECT_EQ(rec, "line1");
     EXPECT_FALSE(s.FILES.out.is_open());
-    // The box stays; the caller redraws.
-    EXPECT_EQ(cells(d->text_screen(), 15, 15, 52), NAME_IN);
+    // The box is gone before the caller reads, so that its messages stand alone.
+    expect_erased();
 }
 
 TEST_F(FileDialog, MissingInputFileIsReportedAndAskedAgain) {

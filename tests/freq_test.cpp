@@ -169,6 +169,43 @@ TEST(FreqRange, TheDefaultGridFromThePolesTheKindAndAPoleAtZero) {
     }
 }
 
+// Imaginary parts at the rounding of a multiple pole would give a range far
+// below every pole: it comes from the poles' and zeros' sizes then, the same
+// whatever the arrays held; a range that is merely short stays.
+TEST(FreqRange, ATinyDefaultRangeComesFromTheRootsInstead) {
+    struct Case {
+        const char* what;
+        WorkCopy w;
+        double pim;
+        Real w0, wk;
+        bool log;
+    } cases[] = {
+        {"(s+1)^4 after imaginary parts of 2.6E-4", work({1, 4, 6, 4, 1}, {3}), 2.65e-4, 0.1f, 10,
+         false},
+        {"the same after none", work({1, 4, 6, 4, 1}, {3}), kNaN, 0, 20, false},
+        {"poles at 0.5 and 20, a zero at 300", work({10, 20.5, 1}, {300, 1}), 1e-5, 0.01f, 10000,
+         true},
+        {"-10 +- 0.5j: short, not tiny", work({100.25, 20, 1}, {1}), 0.5, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Kind fm : {Kind::Ordinary}) {
+            ROOTS_t roots;
+            if (!std::isnan(c.pim)) {
+                roots.PIM(1) = c.pim;
+                roots.PIM(2) = -c.pim;
+            }
+            const Range r = freq::default_range(c.w, roots, fm);
+            EXPECT_EQ(r.w0, c.w0);
+            EXPECT_EQ(r.wk, c.wk);
+            EXPECT_EQ(r.log, c.log);
+            EXPECT_GT(freq::dialog_w0(r), 0);
+            Range again;
+            EXPECT_TRUE(freq::typed_range(freq::dialog_w0(r), r.wk, fm, false, again));
+        }
+    }
+}
+
 TEST(FreqRange, TypedRangesAreCheckedAndChooseTheirGrid) {
     struct Case {
         const char* what;
@@ -352,7 +389,8 @@ TEST(FreqPoints, PolesAndZerosOnTheGridShowAsAsterisks) {
         freq::compute(c.w, r, c.fm, roots, ch);
         ASSERT_EQ(ch.PTARG(65), 1.0f);
         for (int j = 1; j <= NCHPTS; ++j) {
-            EXPECT_TRUE(std::isfinite(ch.PTPH(j))) << j;
+            // At the pole itself the phase has no value either.
+            EXPECT_EQ(std::isfinite(ch.PTPH(j)), !(c.pole && j == 65)) << j;
             for (Real v : {ch.PTARG(j), ch.PTVAL(j), ch.PTRE(j), ch.PTIM(j), ch.PTPH(j)}) {
                 const std::string t = freq::cell(v);
                 EXPECT_EQ(utf8_length(t), 12);
@@ -379,14 +417,81 @@ TEST(FreqPoints, PolesAndZerosOnTheGridShowAsAsterisks) {
     }
 }
 
-TEST(FreqPoints, RootFinderErrorsAreReportedAndTheSweepGoesOn) {
-    // A leading coefficient 0 (possible from the D-partition's forms).
+// An undamped pair on the grid: the amplitude skips the pole alone, and
+// the phase of 1/(1 - w^2) is 0 below it and -180 above, as the limit from
+// the left half-plane gives, whatever the sign of the rounding in the real
+// parts the roots come with.
+TEST(FreqPoints, APoleOnTheAxisTurnsThePhaseBy180Down) {
+    Range r;
+    ASSERT_TRUE(freq::typed_range(0.5f, 1.28125f, Kind::Ordinary, false, r));
+    for (const double re : {0.0, 1e-17, -1e-17}) {
+        SCOPED_TRACE(re);
+        const WorkCopy w = work({1, 0, 1}, {1});
+        ROOTS_t roots;
+        roots.NP = 2;
+        roots.PRE(1) = roots.PRE(2) = re;
+        roots.PIM(1) = 1;
+        roots.PIM(2) = -1;
+        CHARPT_t ch;
+        freq::sweep(w, r, Kind::Ordinary, roots, ch);
+        for (int j = 1; j <= NCHPTS; ++j) {
+            if (j == 65) continue;
+            const double x = ch.PTARG(j);
+            EXPECT_NEAR(ch.PTPH(j), x < 1 ? 0 : -180, 1e-4) << j;  // degrees by a real's pi
+            EXPECT_NEAR(ch.PTVAL(j), 1 / std::fabs(1 - x * x), 1e-6 / std::fabs(1 - x * x)) << j;
+        }
+        EXPECT_EQ(freq::cell(ch.PTVAL(65)), std::string(12, '*'));
+        EXPECT_EQ(freq::cell(ch.PTPH(65)), std::string(12, '*'));
+    }
+    // On the default grid of 1/(s^2+1) the pole falls at w = 1 up to the
+    // rounding of the grid's sum: that point alone is skipped.
+    const Computed c = run_core(work({1, 0, 1}, {1}), Kind::Ordinary);
+    int skipped = 0;
+    for (int j = 1; j <= NCHPTS; ++j) {
+        if (!std::isfinite(c.ch.PTVAL(j))) {
+            ++skipped;
+            EXPECT_NEAR(c.ch.PTARG(j), 1, 1e-6);
+        } else {
+            EXPECT_LT(c.ch.PTVAL(j), 1e4) << j;
+        }
+    }
+    EXPECT_EQ(skipped, 1);
+}
+
+TEST(FreqPoints, RootsTheNewtonFinderCannotGive) {
+    // A leading coefficient 0 (possible from the D-partition's forms): the
+    // roots of what is left, 1 + 2s over 1 + s, and no error.
     const Computed c = run_core(work({1, 2, 0}, {1, 1, 0}), Kind::Ordinary);
-    EXPECT_EQ(c.e.den, 4);
-    EXPECT_EQ(c.e.num, 4);
-    EXPECT_EQ(freq::root_error_line('A', c.e.den), "  ОШИБКА В POLRTA=  4");
-    EXPECT_EQ(freq::root_error_line('B', c.e.num), "  ОШИБКА В POLRTB=  4");
-    for (int j = 1; j <= NCHPTS; ++j) EXPECT_TRUE(std::isfinite(c.ch.PTVAL(j))) << j;
+    EXPECT_TRUE(c.e.found());
+    EXPECT_EQ(c.roots.NP, 1);
+    EXPECT_EQ(c.roots.NZ, 1);
+    for (int j = 1; j <= NCHPTS; ++j) {
+        const double x = c.ch.PTARG(j);
+        EXPECT_NEAR(c.ch.PTPH(j), (std::atan(x) - std::atan(2 * x)) * 180 / M_PI, 1e-4) << j;
+    }
+    // 1/(s+1)^8, where the Newton finder fails: -8 atan w, down to -720
+    // nowhere near; the range from the poles' size, w0 > 0.
+    std::vector<double> den{1};
+    for (int i = 0; i < 8; ++i) {
+        std::vector<double> next(den.size() + 1, 0);
+        for (std::size_t k = 0; k < den.size(); ++k) {
+            next[k] += den[k];
+            next[k + 1] += den[k];
+        }
+        den = next;
+    }
+    const Computed e = run_core(work(den, {1}), Kind::Ordinary);
+    EXPECT_TRUE(e.e.found());
+    EXPECT_EQ(e.roots.NP, 8);
+    for (int j = 1; j <= NCHPTS; ++j) {
+        const double x = e.ch.PTARG(j);
+        EXPECT_NEAR(e.ch.PTPH(j), -8 * std::atan(x) * 180 / M_PI, 1e-3) << j;
+        EXPECT_NEAR(e.ch.PTVAL(j), std::pow(1 + x * x, -4), 1e-6) << j;
+    }
+    // No number among the coefficients: no roots, and the codes say so.
+    const Computed n = run_core(work({1, kNaN, 1}, {1}), Kind::Ordinary);
+    EXPECT_FALSE(n.e.found());
+    EXPECT_NE(n.e.den, 0);
 }
 
 // ------------------------------------------------- tables and records
@@ -609,7 +714,8 @@ TEST(FreqScreens, TheRangeDialogChecksAndTakesItsValues) {
     ASSERT_EQ(r.shots.size(), 35u);
     const TextFrame& box = r.shots[12];  // at the first typed key
     EXPECT_EQ(at(box, 8, 29, 23), "┌─────────────────────╖");
-    EXPECT_EQ(at(box, 9, 29, 23), "│ w0 = " + fmt::G(0.0f, 14, 8) + " ║");
+    // A grid from 0 offers its first frequency above it.
+    EXPECT_EQ(at(box, 9, 29, 23), "│ w0 = " + fmt::G(0.2f, 14, 8) + " ║");
     EXPECT_EQ(at(box, 10, 29, 23), "│ wк = " + fmt::G(20.0f, 14, 8) + " ║");
     EXPECT_EQ(at(box, 11, 29, 23), "╘═════════════════════╝");
     EXPECT_EQ(box.at(9, 36).bg, s.DLGCOL.c(3) % 8);   // the active field
@@ -645,17 +751,21 @@ TEST(FreqScreens, TheRangeDialogChecksAndTakesItsValues) {
     EXPECT_EQ(at(esc.shots[esc.shots.size() - 3], 5, 1, 13), "│   0.000    ");
 }
 
-TEST(FreqScreens, RootFinderErrorsStandOnTheMenu) {
+TEST(FreqScreens, RootsNotFoundAreSaidAndNoTableFollows) {
     State s = fresh();
-    const Outcome r = model(s, work({1, 2, 0}, {1, 1, 0}), TO_FREQ + "Enter Esc Esc");
+    const Outcome r = model(s, work({1, kNaN, 1}, {1}), TO_FREQ + "Enter Space Esc");
     EXPECT_FALSE(r.ended);
     ASSERT_EQ(r.shots.size(), 8u);
-    EXPECT_EQ(at(r.shots[6], 22, 1, 21), "  ОШИБКА В POLRTA=  4");
-    EXPECT_EQ(at(r.shots[6], 23, 1, 21), "  ОШИБКА В POLRTB=  4");
-    // None on a system without errors.
-    State ok = fresh();
-    const Outcome fine = model(ok, work({1, 2, 1}, {1}), TO_FREQ + "Enter Esc Esc");
-    EXPECT_EQ(at(fine.shots[6], 22, 1, 21), repeat("░", 21));
+    EXPECT_EQ(at(r.shots[6], 22, 1, 15), "  ОШИБКА В POLR");
+    EXPECT_EQ(at(r.shots[6], 11, 14, 45), "│ Корни числителя или знаменателя не найдены!");
+    EXPECT_EQ(at(r.shots[7], 1, 16, 50), "Режим моделирования основных характеристик системы");
+    // None on a system whose roots are found, a zero leading coefficient
+    // included.
+    for (const WorkCopy& w : {work({1, 2, 1}, {1}), work({1, 2, 0}, {1, 1, 0})}) {
+        State ok = fresh();
+        const Outcome fine = model(ok, w, TO_FREQ + "Enter Esc Esc");
+        EXPECT_EQ(at(fine.shots[6], 22, 1, 21), repeat("░", 21));
+    }
 }
 
 // F8 opens the margins box over the menu, for the open loop only.

@@ -139,3 +139,85 @@ TEST(Margins, BadCoefficientsGiveNoCrossovers) {
         }
     }
 }
+
+namespace {
+
+// Stability of the closed loop by the signs of the first column of the
+// Routh array of D + N, in long double; false on a zero in that column (the
+// boundary).
+bool routh_stable(std::vector<double> den, const std::vector<double>& num) {
+    for (std::size_t i = 0; i < num.size(); ++i) den[i] += num[i];
+    std::vector<long double> c(den.rbegin(), den.rend());  // highest power first
+    std::vector<long double> r0, r1;
+    for (std::size_t i = 0; i < c.size(); i += 2) r0.push_back(c[i]);
+    for (std::size_t i = 1; i < c.size(); i += 2) r1.push_back(c[i]);
+    const bool positive = c[0] > 0;
+    while (!r1.empty()) {
+        if (r1[0] == 0 || (r1[0] > 0) != positive) return false;
+        std::vector<long double> next;
+        for (std::size_t i = 0; i + 1 < r0.size(); ++i)
+            next.push_back((r1[0] * r0[i + 1] - r0[0] * (i + 1 < r1.size() ? r1[i + 1] : 0)) /
+                           r1[0]);
+        r0 = r1;
+        r1 = next;
+    }
+    return r0[0] != 0 && (r0[0] > 0) == positive;
+}
+
+}  // namespace
+
+// The delay margin: the smallest lag over w of the gain crossovers, with
+// each margin taken in (0, 360), for a closed loop that is stable without
+// delay; the closed forms of the crossovers above give it.
+TEST(Margins, TheDelayMarginOnlyForAStableLoop) {
+    const double w2 = cross_type1(2);
+    const double w10 = std::sqrt((-1 + std::sqrt(401.0)) / 2);
+    const double s3 = std::sqrt(3.0);
+    struct DelayCase {
+        const char* name;
+        std::vector<double> den, num;
+        margins::Delay delay;
+        double tau;
+    } cases[] = {
+        {"K2",
+         {0, 2, 3, 1},
+         {2},
+         margins::Delay::Margin,
+         (90 - (std::atan(w2) + std::atan(w2 / 2)) * DEG) / DEG / w2},
+        {"K6 on the boundary", {0, 2, 3, 1}, {6}, margins::Delay::Unstable, 0},
+        {"K10 beyond it", {0, 2, 3, 1}, {10}, margins::Delay::Unstable, 0},
+        {"(s+2)/(s^2(s+1))", {0, 0, 1, 1}, {2, 1}, margins::Delay::Unstable, 0},
+        {"two crossovers: the smaller lag over w",
+         {1, 2, 1},
+         {0, 4},
+         margins::Delay::Margin,
+         std::min(240 / DEG / (2 - s3), 120 / DEG / (2 + s3))},
+        {"no crossover", {1, 1}, {0.5}, margins::Delay::Unlimited, 0},
+        {"10/(s(s+1))",
+         {0, 1, 1},
+         {10},
+         margins::Delay::Margin,
+         (90 - std::atan(w10) * DEG) / DEG / w10},
+        {"an unstable open loop that the feedback makes stable",
+         {-1, 1},
+         {2},
+         margins::Delay::Margin,
+         (180 - std::atan2(std::sqrt(3.0), -1) * DEG) / DEG / std::sqrt(3.0)},
+    };
+    for (const DelayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(routh_stable(c.den, c.num), c.delay != margins::Delay::Unstable);
+        const margins::Margins m = margins::compute(work(c.den, c.num));
+        EXPECT_EQ(m.delay, c.delay);
+        if (c.delay == margins::Delay::Margin) {
+            EXPECT_NEAR(m.tau, c.tau, 1e-9 * c.tau);
+        }
+        const auto l = margins::box_lines(m, false);
+        const std::string last = l.back();
+        EXPECT_EQ(last.find("tau=") != std::string::npos, c.delay == margins::Delay::Margin)
+            << last;
+        EXPECT_EQ(last.find("неустойчива") != std::string::npos,
+                  c.delay == margins::Delay::Unstable)
+            << last;
+    }
+}

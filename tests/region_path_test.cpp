@@ -5,6 +5,7 @@
 // progress table, in every video mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -445,11 +446,21 @@ TEST(FrequencyKey, MenuLineSecondRowInEveryMode) {
 
 namespace {
 
-// On the form from the start: N = 5, coordinate descent, run; the key after
+// On the form from the start: N = 40, coordinate descent, run; the key after
 // the run (behind a snap, so that the run does not take it as its stop)
-// leaves the form.
+// leaves the form. From (0.5, 0.5) on the textbook plot the method takes five
+// new bests, along the axes, out of 41 evaluations.
 constexpr const char* CDESC_RUN =
-    "Down Down Down Down Down Down \"5\" Down Down Space Enter Snap Esc";
+    "Down Down Down Down Down Down \"40\" Down Down Space Enter Snap Esc";
+
+// The estimate at (K, T) for the textbook plot's system and limits, apart
+// from any run.
+double estimate_at_point(Real K, Real T) {
+    State e = textbook_plot();
+    e.KTWIN.Krange = real_of(double(e.KTWIN.Kmax) - e.KTWIN.Kmin);
+    e.KTWIN.Trange = real_of(double(e.KTWIN.Tmax) - e.KTWIN.Tmin);
+    return opt::estimate_at(e, double(K) / e.KTWIN.Krange, double(T) / e.KTWIN.Trange).I;
+}
 
 // The progress rows on the run screen's table, in order (rows 6 .. 21 of
 // the text screen inside the frame).
@@ -461,7 +472,7 @@ std::vector<std::string> table_rows(const platform::TextFrame& f) {
 
 }  // namespace
 
-TEST(OptimiserPath, CoordinateDescentHandsBackTheRowsItWrote) {
+TEST(OptimiserPath, CoordinateDescentHandsBackItsNewBestsOnly) {
     const testing_ui::InTempDir dir;  // for the snap
     State s = textbook_plot(1, 0.5f, 0.5f);
     platform::KeyScript script;
@@ -476,30 +487,31 @@ TEST(OptimiserPath, CoordinateDescentHandsBackTheRowsItWrote) {
     d.set_video_mode(platform::VideoMode::Text);
     OPTMODE(d, s, K, T, s.MAIN.MENUCOL, path);
     ASSERT_TRUE(path.ran);
-    // N = 5: the start and five trials, then the budget message.
+    ASSERT_EQ(s.OPTSET.NEVAL, 41);
+    // The start, then five new bests: far fewer than the points evaluated.
     ASSERT_EQ(path.points.size(), 6u);
-    ASSERT_EQ(s.OPTSET.NEVAL, 6);
-    const std::vector<std::string> rows = table_rows(cam.shots.back().text);
-    for (std::size_t i = 0; i < path.points.size(); ++i) {
-        SCOPED_TRACE(i);
-        const KTPoint& q = path.points[i];
-        // The row up to the estimate: counter, K and T as the table shows them.
-        const std::string row = opt::progress_row(int32_t(i + 1), q.K, q.T, 0);
-        const std::string head = row.substr(0, row.rfind("│"));
-        EXPECT_EQ(rows[i].substr(0, head.size()), head);
-    }
-    // Steps of one range from (0.5, 0.5): K forward and back, then T.
     EXPECT_EQ(path.points[0].K, 0.5f);
-    EXPECT_EQ(path.points[1].K, 5.5f);
-    EXPECT_EQ(path.points[1].T, 0.5f);
-    // The point found is the one the result row shows and K, T now hold.
+    EXPECT_EQ(path.points[0].T, 0.5f);
+    double last = estimate_at_point(0.5f, 0.5f);
+    for (std::size_t i = 1; i < path.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const KTPoint& p = path.points[i - 1];
+        const KTPoint& q = path.points[i];
+        // Each strictly better than the one before, one coordinate moved.
+        const double I = estimate_at_point(q.K, q.T);
+        EXPECT_LT(I, last);
+        last = I;
+        EXPECT_NE(p.K == q.K, p.T == q.T);
+    }
+    // The path ends at the point found, the one the result row shows and K,
+    // T now hold.
+    EXPECT_EQ(path.best.K, path.points.back().K);
+    EXPECT_EQ(path.best.T, path.points.back().T);
     EXPECT_EQ(path.best.K, K);
     EXPECT_EQ(path.best.T, T);
-    const std::string result = opt::progress_row(s.OPTSET.NEVAL, K, T, 0);
-    const auto found = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
-        return r.substr(0, 20) == result.substr(0, 20) && r.find(" │ ") != std::string::npos;
-    });
-    EXPECT_NE(found, rows.end());
+    const std::vector<std::string> rows = table_rows(cam.shots.back().text);
+    const std::string result = opt::progress_row(s.OPTSET.NEVAL, K, T, last);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), result), rows.end());
 
     // Without a run (Esc on the form) the path says so and is untouched.
     OptPath none;
@@ -521,7 +533,7 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
     const testing_ui::InTempDir dir;
     for (const ModeRow& m : MODES) {
         SCOPED_TRACE(m.video);
-        // The same run straight on the form, for the points it evaluates.
+        // The same run straight on the form, for the path it hands back.
         State ref = textbook_plot(m.video, 0.5f, 0.5f);
         OptPath path;
         {
@@ -535,6 +547,7 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
             OPTMODE(d, ref, K, T, ref.MAIN.MENUCOL, path);
         }
         ASSERT_TRUE(path.ran);
+        ASSERT_EQ(path.points.size(), 6u);
 
         State s = textbook_plot(m.video, 0.5f, 0.5f);
         const std::vector<Shot> sh =
@@ -546,31 +559,51 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
         const int colour = m.mono ? 1 : s.COLORS.c(scol::CURVE_2);
         EXPECT_EQ(sh[back].plot.K, path.best.K);
         EXPECT_EQ(sh[back].plot.T, path.best.T);
-        int bx = 0, by = 0;
-        ASSERT_TRUE(pixel_of(sh[back].plot, s.KTWIN, r, path.best.K, path.best.T, bx, by));
+        auto pixel = [&](const KTPoint& p) {
+            int x = 0, y = 0;
+            EXPECT_TRUE(pixel_of(sh[back].plot, s.KTWIN, r, p.K, p.T, x, y));
+            return std::pair{x, y};
+        };
+        const auto [bx, by] = pixel(path.best);
         EXPECT_EQ(sh[back].plot.x, bx);
         EXPECT_EQ(sh[back].plot.y, by);
-        // Every trial of the run went one range away from the start, the
-        // point found: the path runs from it to the window's right and top
-        // edges; the square marks it. So after the run, after F6 and after
-        // the redraw of F3 (Enter at the box, sh[back + 3]).
+        const auto [sx, sy] = pixel(path.points[0]);
+        // The steps along the axes from one new best to the next, away from
+        // the cursor's cross on the last; the square marks it. The trials
+        // the method turned down, one range away from the start, are not
+        // drawn: nothing of the path at the window's right and top edges. So
+        // after the run, after F6 and after the redraw of F3 (Enter at the
+        // box, sh[back + 3]).
         for (std::size_t v : {back, back + 1, back + 3}) {
             SCOPED_TRACE(v - back);
             const Shot& at = sh[v];
-            EXPECT_EQ(at.at(bx + 4, by + 4), colour);
+            // Its top corners: the bottom ones may lie below the window.
+            EXPECT_EQ(at.at(bx + 4, by - 4), colour);
             EXPECT_EQ(at.at(bx - 4, by - 4), colour);
-            for (int x = bx + 8; x < XR; x += 37) EXPECT_EQ(at.at(x, by), colour) << x;
-            for (int y = by - 8; y > YT; y -= 29) EXPECT_EQ(at.at(bx, y), colour) << y;
+            for (std::size_t i = 1; i < path.points.size(); ++i) {
+                const auto [x1, y1] = pixel(path.points[i - 1]);
+                const auto [x2, y2] = pixel(path.points[i]);
+                for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
+                    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+                        if (std::abs(x - bx) <= 12 && std::abs(y - by) <= 12) continue;
+                        EXPECT_EQ(at.at(x, y), colour) << i << " " << x << " " << y;
+                    }
+            }
+            EXPECT_NE(at.at(XR - 5, sy), colour);
+            EXPECT_NE(at.at(sx, YT + 5), colour);
         }
         // F6 at the point found (stable) filled its region on both sides of
-        // the path's line K = 0.5, also where the path has the curve's
-        // colour.
+        // the path's step down the line K = K(2), also where the path has
+        // the curve's colour.
         const int fill = m.mono ? 1 : s.COLORS.c(scol::CURVE_1);
+        const auto [vx, vy_top] = pixel(path.points[2]);
+        ASSERT_EQ(pixel(path.points[3]).first, vx);
+        const int vy = (vy_top + pixel(path.points[3]).second) / 2;
         for (std::size_t v : {back + 1, back + 3}) {
             SCOPED_TRACE(v - back);
             int left = 0, right = 0;
-            for (int x = XL + 2; x < bx - 1; ++x) left += sh[v].at(x, by - 20) == fill;
-            for (int x = bx + 2; x < bx + 40; ++x) right += sh[v].at(x, by - 20) == fill;
+            for (int x = XL + 2; x < vx - 1; ++x) left += sh[v].at(x, vy) == fill;
+            for (int x = vx + 2; x < vx + 40; ++x) right += sh[v].at(x, vy) == fill;
             EXPECT_GT(left, 10);
             EXPECT_GT(right, 10);
         }

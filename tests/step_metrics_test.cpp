@@ -100,6 +100,31 @@ TEST(StepMetrics, UnderdampedSecondOrderMatchesItsClosedForms) {
     }
 }
 
+// Multiple poles: the critically damped 1/(s+1)^2, y = 1 - (1 + t) e^-t,
+// and 1/(s+1)^3, y = 1 - (1 + t + t^2/2) e^-t, both monotonic; their times
+// bisected here on the closed forms.
+TEST(StepMetrics, RepeatedPolesMatchTheirClosedForms) {
+    const std::function<double(double)> ys[] = {
+        [](double t) { return 1 - (1 + t) * std::exp(-t); },
+        [](double t) { return 1 - (1 + t + t * t / 2) * std::exp(-t); }};
+    const std::vector<double> dens[] = {{1, 2, 1}, {1, 3, 3, 1}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& y = ys[i];
+        const step::Metrics m = metrics_of(dens[i], {1});
+        ASSERT_EQ(m.status, step::MetricsStatus::Ok);
+        expect_rel(m.final_value, 1, "final");
+        EXPECT_FALSE(m.has_peak);
+        EXPECT_EQ(m.overshoot, 0);
+        const auto at = [&](double level) {
+            return root([&](double t) { return y(t) - level; }, 0, 60);
+        };
+        expect_rel(m.rise_time, at(0.9) - at(0.1), "rise");
+        expect_rel(m.settle2, at(0.98), "2 %");
+        expect_rel(m.settle5, at(0.95), "5 %");
+    }
+}
+
 TEST(StepMetrics, NonMinimumPhaseUndershootsFirst) {
     // (1 - s)/((s + 1)(s + 2)): h = 1/2 - 2 e^-t + 3/2 e^-2t, y = 1 - 4x + 3x^2, x = e^-t.
     const step::Metrics m = metrics_of({2, 3, 1}, {1, -1});

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -226,10 +227,16 @@ TEST(StepResidues, DegenerateDenominators) {
         {"1/(s^2+s): the pole left after the division", {0, 1, 1}, {1}, step::Status::Ok, true, 1},
         {"2/(3s): a pure integrator", {0, 3}, {2}, step::Status::Ok, true, 0},
         {"(1+2s)/(4s): integrator with m = n", {0, 4}, {1, 2}, step::Status::Ok, true, 0},
-        {"(s+1)^2", {1, 2, 1}, {1}, step::Status::RepeatedPoles, false, 2},
-        {"(s+2)^3", {8, 12, 6, 1}, {1}, step::Status::RepeatedPoles, false, 3},
-        {"(s^2+1)^2 (s+1)", {1, 1, 2, 2, 1, 1}, {1}, step::Status::RepeatedPoles, false, 5},
-        {"s (s+3)^2", {0, 9, 6, 1}, {1}, step::Status::RepeatedPoles, true, 2},
+        {"(s+1)^2", {1, 2, 1}, {1}, step::Status::Ok, false, 2},
+        {"(s+2)^3", {8, 12, 6, 1}, {1}, step::Status::Ok, false, 3},
+        {"(s^2+1)^2 (s+1)", {1, 1, 2, 2, 1, 1}, {1}, step::Status::Ok, false, 5},
+        {"s (s+3)^2", {0, 9, 6, 1}, {1}, step::Status::Ok, true, 2},
+        {"a coefficient that is no number",
+         {1, std::nan(""), 1},
+         {1},
+         step::Status::NoPoles,
+         false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -273,6 +280,61 @@ TEST(StepResidues, ValuesAgainstTheMatrixExponential) {
         const Studied s = study(w);
         ASSERT_EQ(s.r.status, step::Status::Ok);
         expect_values_match(w, s.g, s.ch, 3e-7);
+    }
+}
+
+// Repeated poles, open and closed loop, with the multiplicities they are
+// taken with and the highest power of t in their terms.
+TEST(StepResidues, RepeatedPolesAgainstTheMatrixExponential) {
+    const auto closed = [](std::vector<double> den, const std::vector<double>& num) {
+        for (std::size_t i = 0; i < num.size(); ++i) den[i] += num[i];
+        return den;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> den, num;
+        bool multiple;
+        int top_power;
+    } cases[] = {
+        {"1/(s+2)^2", {4, 4, 1}, {1}, true, 1},
+        {"3/(s+1)^4", {1, 4, 6, 4, 1}, {3}, true, 3},
+        {"2/(s^2+s+1)^2", {1, 2, 3, 2, 1}, {2}, true, 1},
+        {"2/(s+1)^3", {1, 3, 3, 1}, {2}, true, 2},
+        {"2/(s+1)^3, closed", closed({1, 3, 3, 1}, {2}), {2}, false, 0},
+        {"1/(s+1)^8: the Newton finder fails",
+         from_roots(std::vector<Complex>(8, -1)),
+         {1},
+         true,
+         7},
+        {"(s+1)^20", from_roots(std::vector<Complex>(20, -1)), {1}, true, 19},
+        {"(s+0.5)^3 (s+4)^2 with zeros",
+         from_roots({-0.5, -0.5, -0.5, -4, -4}),
+         {1, 3, 0.5},
+         true,
+         2},
+        {"m = n with a double pole", {1, 2, 1}, {0.5, 1, 2}, true, 1},
+        {"s (s+3)^2: one pole at zero besides", {0, 9, 6, 1}, {1, 1}, true, 1},
+        {"s (s+1)^2 (s^2+2s+5)", from_roots({0, -1, -1, {-1, 2}, {-1, -2}}), {5}, true, 1},
+        {"a double pair on the axis and a real pole", {1, 1, 2, 2, 1, 1}, {1}, true, 1},
+        {"2/(s^2+s+1)^2 closed", closed({1, 2, 3, 2, 1}, {2}), {2}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WorkCopy w = work(c.den, c.num);
+        const Studied s = study(w);
+        ASSERT_EQ(s.r.status, step::Status::Ok);
+        EXPECT_EQ(s.r.multiple, c.multiple);
+        int top = 0;
+        for (int i = 0; i < s.r.np; ++i) top = std::max(top, s.r.k[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(top, c.top_power);
+        expect_values_match(w, s.g, s.ch, 3e-7);
+        // The poles handed on to the frequency characteristics are whole.
+        EXPECT_EQ(s.roots.NP, s.r.zero1 ? w.n - 1 : w.n);
+        // And on a longer interval, where the t^k terms have grown.
+        const step::Grid longer{0.0f, 3 * s.g.dt};
+        CHARPT_t ch;
+        step::values(s.r, longer, ch);
+        expect_values_match(w, longer, ch, 3e-7);
     }
 }
 
@@ -345,7 +407,29 @@ TEST(StepTexts, ExpressionLines) {
          {0, 1, 1},
          {1},
          {"  h(t)= -1.000     +  1.000    *t +", "   +  1.000    *exp( -1.000    *t)"}},
-        {"2/(3s)", {0, 3}, {2}, {"  h(t)=  0.000     + 0.6667    *t +"}},
+        {"2/(3s): the ramp alone", {0, 3}, {2}, {"  h(t)=  0.000     + 0.6667    *t"}},
+        {"(1+2s)/(4s): the constant and the ramp",
+         {0, 4},
+         {1, 2},
+         {"  h(t)= 0.5000     + 0.2500    *t"}},
+        // 1/4 - 1/4 exp(-2t) - 1/2 t exp(-2t)
+        {"1/(s+2)^2: a term in t",
+         {4, 4, 1},
+         {1},
+         {"  h(t)= 0.2500     +", "   +-0.2500    *exp( -2.000    *t)",
+          "   +-0.5000    *t*exp( -2.000    *t)"}},
+        // 1 - (1 + t + t^2/2) exp(-t)
+        {"1/(s+1)^3: up to t^2",
+         {1, 3, 3, 1},
+         {1},
+         {"  h(t)=  1.000     +", "   + -1.000    *exp( -1.000    *t)",
+          "   + -1.000    *t*exp( -1.000    *t)", "   +-0.5000    *t^2*exp( -1.000    *t)"}},
+        // t - 2 + 2 exp(-t) + t exp(-t)
+        {"1/(s(s+1)^2): the ramp and a term in t",
+         {0, 1, 2, 1},
+         {1},
+         {"  h(t)= -2.000     +  1.000    *t +", "   +  2.000    *exp( -1.000    *t)",
+          "   +  1.000    *t*exp( -1.000    *t)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -507,7 +591,10 @@ TEST(StepScreens, StudiesThatCannotBeMade) {
         std::string text;
     } cases[] = {
         {"two zero poles", {0, 0, 1}, 1, " У пеpедаточной функции 2 или более нулевых полюса!"},
-        {"repeated poles", {1, 2, 1}, 11, "│ Кратные или слишком близкие полюса!"},
+        {"poles not found",
+         {1, std::numeric_limits<Real>::quiet_NaN(), 1},
+         11,
+         "│ Полюса не найдены!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

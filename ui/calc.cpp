@@ -30,7 +30,9 @@ constexpr int DISP_ROW = 7, DISP_COL = 12;
 constexpr int MANTISSA_DIGITS = 8;
 // COUNT after a result, π or a register is shown: no more mantissa digits.
 constexpr int32_t COUNT_RESULT = 9, COUNT_CONSTANT = 10;
-// EXPCNT after "=": the exponent is closed too.
+// EXPCNT once no exponent can be begun or continued: after three typed
+// exponent digits, and on a value that was not typed (a result, π, a
+// register), whose digits the field's rules would otherwise overwrite.
 constexpr int32_t EXPCNT_CLOSED = 4;
 constexpr int32_t ALT_SET = 3;
 constexpr int32_t MEM_STORE = 1, MEM_RECALL = 2;
@@ -84,6 +86,12 @@ double display_value(const Calculator& c) {
 void set_text(Calculator& c, std::string_view t) {
     c.field.BUF.fill(' ');
     std::copy_n(t.begin(), std::min(t.size(), c.field.BUF.size()), c.field.BUF.begin());
+}
+
+// The display holds a value that was not typed: no more digits, no exponent.
+void close_entry(Calculator& c, int32_t count) {
+    c.field.COUNT = count;
+    c.field.EXPCNT = EXPCNT_CLOSED;
 }
 
 // A value on the display and in its text.
@@ -159,7 +167,7 @@ void function_key(Calculator& c, Fn f) {
     if (!r.ok()) return show_error(c, r.fault);
     c.X = r.x;
     show_value(c, c.X);
-    c.field.COUNT = COUNT_RESULT;
+    close_entry(c, COUNT_RESULT);
 }
 
 void clear_key(Calculator& c) {
@@ -171,7 +179,7 @@ void clear_key(Calculator& c) {
         // what the screen shows already.
         c.OP = Op::None;
         set_text(c, fmt::G(c.M, NUMLEN, 8));
-        c.field.COUNT = COUNT_CONSTANT;
+        close_entry(c, COUNT_CONSTANT);
         set_op_field(c, "   ");
     } else {
         c.shown = cells(" 0.", NUMLEN);
@@ -271,6 +279,7 @@ CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
     }
 
     if (c.MEMOP == 0 && field_key(c, SCAN, ASCII)) {
+        if (c.field.EXPCNT >= EXPCNT_CLOSED) return CalcKey::Ignored;
         if (!numkey_rules(c.field, display_props(), SCAN, ASCII)) return CalcKey::Ignored;
         c.shown.assign(c.field.text());
         return CalcKey::Taken;
@@ -290,8 +299,7 @@ CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
         if (c.OP == Op::None || !exponent_complete(c)) return CalcKey::Ignored;
         c.X = display_value(c);
         CALCOUT(c);
-        c.field.COUNT = COUNT_RESULT;
-        c.field.EXPCNT = EXPCNT_CLOSED;
+        close_entry(c, COUNT_RESULT);
         return CalcKey::Taken;
     }
     if (const FunctionKey* k = function_key_of(FUNCTIONS, SCAN, ASCII)) {
@@ -313,14 +321,19 @@ CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
         if (c.field.COUNT != 1) return CalcKey::Ignored;
         set_text(c, " 3.1415926");
         c.shown.assign(c.field.text());
-        c.field.COUNT = COUNT_CONSTANT;
+        close_entry(c, COUNT_CONSTANT);
         return CalcKey::Taken;
     }
     if (fkey(SCAN, ASCII, key::F7)) {
         if (!number_present(c) || c.MEMOP != 0) return CalcKey::Ignored;
         c.MEMOP = MEM_STORE;
         set_op_field(c, "x>П");
-        c.field.COUNT = COUNT_RESULT;
+        // A typed exponent may still take its digits; without one the
+        // number is spent like a result.
+        if (c.field.EXPCNT == 0)
+            close_entry(c, COUNT_RESULT);
+        else
+            c.field.COUNT = COUNT_RESULT;
         return CalcKey::Taken;
     }
     if (fkey(SCAN, ASCII, key::F8)) {
@@ -338,6 +351,7 @@ CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
             c.indicator[i] = mem.MEM(r) != 0 ? static_cast<char>('0' + r) : ' ';
         } else {
             show_value(c, mem.MEM(r));
+            close_entry(c, COUNT_RESULT);
         }
         set_op_field(c, "   ");
         c.MEMOP = 0;

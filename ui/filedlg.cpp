@@ -131,8 +131,9 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME, FileKind kind) {
         bool open_output = false;
         if (name_kind == NameKind::File) {
             if (reading) {
-                // The caller redraws over the box.
-                if (s.FILES.in.open(path)) return;
+                // The box goes before the caller reads: a message about the
+                // file must not stand over it.
+                if (s.FILES.in.open(path)) break;
             } else {
                 dlg.box(TOP, "│        Файл существует! Переписать? (Y/N)        ║");
                 const platform::KeyEvent k = dlg.key();

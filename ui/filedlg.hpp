@@ -19,8 +19,9 @@ enum class FileKind {
 //
 // NAME not starting with two blanks: nothing is asked or opened. Otherwise,
 // on return either NAME holds the name typed and the file is open, or NAME
-// is blank and nothing was opened (cancelled). An output file is only named:
-// nothing on disk changes before the caller's save (model/outfile.hpp).
+// is blank and nothing was opened (cancelled). Either way the box is erased,
+// so that a message of the caller's stands alone. An output file is only
+// named: nothing on disk changes before the caller's save (model/outfile.hpp).
 // Alt+X ends the program.
 void FILEDLG(platform::Display& d, State& s, FixedText<80>& NAME, FileKind kind);
 
