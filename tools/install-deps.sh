@@ -1,8 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages the build (and, with "test", the tests; with
-# "fuzz", the fuzz targets; with "coverage" and "tidy", make coverage and make
-# tidy) need, only those that are missing. Uses sudo when not run as root.
-#   sh tools/install-deps.sh [test] [fuzz] [coverage] [tidy]
+# "fuzz", the fuzz targets; with "web", the browser build and its test; with
+# "coverage" and "tidy", make coverage and make tidy) need, only those that
+# are missing. Uses sudo when not run as root.
+#   sh tools/install-deps.sh [test] [fuzz] [web] [coverage] [tidy]
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
@@ -16,11 +17,18 @@ FUZZ_PKGS="clang libclang-rt-14-dev"
 COVERAGE_PKGS="clang libclang-rt-14-dev llvm"
 TIDY_PKGS="clang-tidy"
 
+# The browser build and its test: the compiler, a headless browser, and Node
+# with npm for the test's driver. A Node.js from elsewhere that already brings
+# npm is kept: Debian's npm would replace it.
+WEB_PKGS="emscripten chromium"
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || WEB_PKGS="$WEB_PKGS nodejs npm"
+
 want="$PKGS"
 for set in "$@"; do
   case $set in
     test) want="$want $TEST_PKGS" ;;
     fuzz) want="$want $FUZZ_PKGS" ;;
+    web) want="$want $WEB_PKGS" ;;
     coverage) want="$want $COVERAGE_PKGS" ;;
     tidy) want="$want $TIDY_PKGS" ;;
     *) echo "install-deps.sh: no set of packages called $set" >&2; exit 2 ;;

@@ -61,12 +61,10 @@ bool read_help_record(int32_t topic, std::string& rec) {
     return false;
 }
 
-void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC) {
-    std::string rec;
-    if (!read_help_record(TOPIC, rec)) {
-        TOPIC = -1;
-        return;
-    }
+namespace {
+
+// One record as a full screen, the title over its frame.
+void show_page(Display& d, const COLORS_t& colors, const std::string& rec) {
     // A text window left by the caller would cut the page.
     d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
     d.set_background_colour(0);
@@ -81,9 +79,27 @@ void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC) {
     d.set_text_colour(colors.c(scol::TABLE_HEAD));
     d.set_text_position(1, 38);
     d.output_text("Справка");
-    int32_t scan = 0, ascii = 0;
-    KEYWAIT(d, scan, ascii);
-    quit_on_alt_x(d, scan, ascii);
+}
+
+}  // namespace
+
+void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC, int32_t NEXT) {
+    std::string rec;
+    if (!read_help_record(TOPIC, rec)) {
+        TOPIC = -1;
+        return;
+    }
+    for (int32_t page = TOPIC;;) {
+        show_page(d, colors, rec);
+        int32_t scan = 0, ascii = 0;
+        KEYWAIT(d, scan, ascii);
+        quit_on_alt_x(d, scan, ascii);
+        int32_t to = page;
+        if (ascii == asc::NONE && scan == key::PGDN && page == TOPIC && NEXT > 0) to = NEXT;
+        if (ascii == asc::NONE && scan == key::PGUP && page != TOPIC) to = TOPIC;
+        if (to == page || !read_help_record(to, rec)) break;
+        page = to;
+    }
     d.set_background_colour(0);
     d.clear_screen();
 }
