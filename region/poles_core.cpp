@@ -17,7 +17,8 @@ constexpr int MAXN = KT_MAXN;
 using Coeffs = std::array<double, MAXN + 1>;
 // Simultaneous corrections of a step's roots before they are found afresh.
 constexpr int FOLLOW_ITERATIONS = 40;
-constexpr double TAIL = 0.02;  // the share of poles left off the box at each end
+constexpr double FOLLOW_TOL = 1e-12;  // a correction this small (relative) ends a root's iteration
+constexpr double TAIL = 0.02;         // the share of poles left off the box at each end
 constexpr double BOX_MARGIN = 0.08;
 constexpr double REAL_ROOT = 1e-7;  // |Im x| / |x| below which a root in w^2 is real
 
@@ -31,6 +32,14 @@ int degree_of(const double* c, int deg) {
     return deg;
 }
 
+// a / b without the library's guard against overflow, which the loci's
+// roots (bounded, apart) do not need and which costs most of the time.
+Pole quick_div(Pole a, Pole b) {
+    const double n = b.real() * b.real() + b.imag() * b.imag();
+    return {(a.real() * b.real() + a.imag() * b.imag()) / n,
+            (a.imag() * b.real() - a.real() * b.imag()) / n};
+}
+
 // p(z) / p'(z); for |z| > 1 from the reversed polynomial, so that the powers
 // of a far root do not overflow.
 Pole newton_ratio(const double* a, int d, Pole z) {
@@ -40,35 +49,44 @@ Pole newton_ratio(const double* a, int d, Pole z) {
             dp = dp * z + p;
             p = p * z + a[i];
         }
-        return p / dp;
+        return quick_div(p, dp);
     }
     // p(z) = z^d r(y), y = 1/z, r(y) = sum a[d - i] y^i; p/p' = z / (d - y r'(y) / r(y)).
-    const Pole y = 1.0 / z;
+    const Pole y = quick_div(1.0, z);
     Pole r = a[0], dr = 0;
     for (int i = 1; i <= d; ++i) {
         dr = dr * y + r;
         r = r * y + a[i];
     }
-    return z / (static_cast<double>(d) - y * dr / r);
+    return quick_div(z, static_cast<double>(d) - y * quick_div(dr, r));
 }
 
 // Aberth's corrections from the roots of the step before; true once every
 // root satisfies the polynomial within its rounding.
 bool follow(const double* a, int d, std::vector<Pole>& z) {
     const auto n = static_cast<std::size_t>(d);
-    for (int it = 0; it < FOLLOW_ITERATIONS; ++it) {
-        bool done = true;
+    std::array<uint8_t, MAXN> done{};
+    std::array<double, MAXN> last{};
+    std::size_t left = n;
+    for (int it = 0; it < FOLLOW_ITERATIONS && left > 0; ++it) {
         for (std::size_t i = 0; i < n; ++i) {
+            if (done[i]) continue;
             const Pole ratio = newton_ratio(a, d, z[i]);
             Pole sum = 0;
             for (std::size_t j = 0; j < n; ++j)
-                if (j != i) sum += 1.0 / (z[i] - z[j]);
-            const Pole w = ratio / (1.0 - ratio * sum);
+                if (j != i) sum += quick_div(1.0, z[i] - z[j]);
+            const Pole w = quick_div(ratio, 1.0 - ratio * sum);
             if (!std::isfinite(w.real()) || !std::isfinite(w.imag())) return false;
             z[i] -= w;
-            if (std::abs(w) > 1e-13 * std::max(1.0, std::abs(z[i]))) done = false;
+            // Converged, or down to the rounding, where the corrections stop
+            // shrinking.
+            const double size = std::abs(w);
+            if (size <= FOLLOW_TOL * std::max(1.0, std::abs(z[i])) || (it > 0 && size >= last[i])) {
+                done[i] = 1;
+                --left;
+            }
+            last[i] = size;
         }
-        if (done) break;
     }
     for (const Pole& r : z)
         if (!roots::satisfies(a, d, roots::LComplex(r.real(), r.imag()))) return false;
@@ -189,10 +207,42 @@ LD polish(const std::vector<double>& c, LD x) {
     return x;
 }
 
+// A few Newton steps in long double on the full polynomial, kept while they
+// lower the residual: a root of a cluster comes out of the double finder
+// with what the double evaluation allows, and the panel shows it to four
+// digits of its own, however small it is.
+Pole polished(const double* c, int d, Pole z0) {
+    const auto eval = [&](LComplex z, LComplex& dp) {
+        LComplex p = LD(c[d]);
+        dp = 0;
+        for (int i = d - 1; i >= 0; --i) {
+            dp = dp * z + p;
+            p = p * z + LD(c[i]);
+        }
+        return p;
+    };
+    LComplex z(z0.real(), z0.imag()), dp;
+    LD best = std::abs(eval(z, dp));
+    for (int it = 0; it < 3 && best > 0; ++it) {
+        if (dp == LComplex(0)) break;
+        const LComplex next = z - eval(z, dp) / dp;
+        LComplex dn;
+        const LD r = std::abs(eval(next, dn));
+        if (!(r < best)) break;
+        z = next;
+        best = r;
+        eval(z, dp);
+    }
+    // A real root stays real, a pair's member keeps the side it was on.
+    const double im = z0.imag() == 0 ? 0.0 : static_cast<double>(z.imag());
+    return {static_cast<double>(z.real()), im};
+}
+
 }  // namespace
 
 std::vector<Pole> sorted_roots(const double* c, int deg) {
     std::vector<Pole> r = found_roots(c, deg);
+    for (Pole& z : r) z = polished(c, degree_of(c, deg), z);
     std::sort(r.begin(), r.end(), before);
     return r;
 }
