@@ -262,6 +262,7 @@ struct GraphicsFonts::Impl {
     int current = -1;  // family
     int ascent = 0;
     int line = 0;  // the asked height: ascent to descent
+    int xpx = 0, ypx = 0;
     std::unordered_map<char32_t, MonoGlyph> cache;
 
     ~Impl() {
@@ -302,6 +303,24 @@ int GraphicsFonts::ascent() const {
 }
 int GraphicsFonts::line_height() const {
     return impl_->line;
+}
+int GraphicsFonts::family() const {
+    return impl_->current;
+}
+int GraphicsFonts::x_pixels() const {
+    return impl_->xpx;
+}
+int GraphicsFonts::y_pixels() const {
+    return impl_->ypx;
+}
+
+std::string graphics_face_path(int family) {
+    if (family < 0 || family >= FAMILIES) return {};
+    return std::string(kFontDir) + kFamilyFile[family];
+}
+
+std::string text_grid_face_path() {
+    return graphics_face_path(COURIER);
 }
 
 int GraphicsFonts::select(std::string_view opt) {
@@ -391,6 +410,8 @@ int GraphicsFonts::select(std::string_view opt) {
     m.current = chosen;
     m.ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
     m.line = h;
+    m.xpx = xpx;
+    m.ypx = ypx;
     m.cache.clear();
     return chosen;
 }
