@@ -55,6 +55,7 @@ Loaded load() {
            bind(so, "cairo_stroke", c.stroke) &&
            bind(so, "cairo_set_line_width", c.set_line_width) &&
            bind(so, "cairo_set_line_cap", c.set_line_cap) &&
+           bind(so, "cairo_set_dash", c.set_dash) &&
            bind(so, "cairo_pattern_create_for_surface", c.pattern_create_for_surface) &&
            bind(so, "cairo_pattern_set_extend", c.pattern_set_extend) &&
            bind(so, "cairo_pattern_set_filter", c.pattern_set_filter) &&

@@ -70,6 +70,7 @@ struct Lib {
     void (*stroke)(context_t*);
     void (*set_line_width)(context_t*, double);
     void (*set_line_cap)(context_t*, int);
+    void (*set_dash)(context_t*, const double*, int, double);
     pattern_t* (*pattern_create_for_surface)(surface_t*);
     void (*pattern_set_extend)(pattern_t*, int);
     void (*pattern_set_filter)(pattern_t*, int);

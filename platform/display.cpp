@@ -223,6 +223,8 @@ void Display::clear_screen() {
         const Cell blank{' ', static_cast<uint8_t>(((text_colour_ % 32) + 32) % 32),
                          static_cast<uint8_t>(((background_ % 8) + 8) % 8)};
         text_.cells.fill(blank);
+        // A new text screen: its table, if it has one, is named again.
+        table_.reset();
     }
     row_ = col_ = 1;
     touch();

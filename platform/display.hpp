@@ -255,8 +255,9 @@ class Display {
     // (below) as dplane-NNN.csv, in the current folder; a notice on the
     // bottom line says what was written until the next key.
     static constexpr KeyEvent EXPORT_KEY{18, 5};
-    // The table of the text screen now shown; the screen names it while it
-    // shows it (ShownTable) and its points may be more than it shows.
+    // The table of the text screen now shown; the screen names it once it
+    // has drawn it (ShownTable), and clearing the text screen forgets it.
+    // Its points may be more than the screen shows.
     void set_table(ReportTable table) { table_ = std::move(table); }
     void clear_table() { table_.reset(); }
     bool has_table() const { return table_.has_value(); }

@@ -46,8 +46,7 @@ void Display::export_screen() {
             notice_ = "Записаны " + svg + " и " + pdf;
         else
             notice_ = "Ctrl+E: не записано (" + why + ")";
-        if (!table_) return;
-        // A graphics screen with a table of its own writes the table too.
+        return;
     }
     if (!table_) {
         notice_ = "Ctrl+E: на этом экране нет таблицы";
@@ -55,8 +54,7 @@ void Display::export_screen() {
     }
     const std::string csv = report_file_name(n, "csv");
     const bool ok = write_report_file(dir + csv, csv_text(*table_), why);
-    const std::string done = ok ? csv : "не записан " + csv + " (" + why + ")";
-    notice_ = graphics() ? notice_ + "; " + done : ok ? "Записан " + csv : "Ctrl+E: " + done;
+    notice_ = ok ? "Записан " + csv : "Ctrl+E: не записан " + csv + " (" + why + ")";
 }
 
 bool Display::take_export_key(const KeyEvent& ev) {

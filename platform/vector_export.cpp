@@ -107,7 +107,6 @@ class Painter {
   public:
     Painter(const cr::Lib& c, const VectorPage& p) : c_(c), p_(p), faces_(c) {}
     ~Painter() {
-        for (auto& [key, pat] : patterns_) c_.pattern_destroy(pat);
         for (cr::surface_t* s : surfaces_) c_.surface_destroy(s);
     }
     Painter(const Painter&) = delete;
@@ -184,39 +183,46 @@ class Painter {
         if (n) c_.stroke(cx_);
     }
 
+    // A masked fill row by row, each row a stroke dashed as the mask's
+    // byte for that row: every dash covers whole pixels, so that any
+    // renderer draws exactly the pixels the mask sets.
     void fill(const DrawOp& o) {
-        const bool solid = std::all_of(o.mask.begin(), o.mask.end(), [](uint8_t m) { return m == 0xFF; });
-        if (!solid) {
-            cr::pattern_t* pat = pattern(o.mask, rgb(o.colour));
-            if (!pat) return;
-            c_.set_source(cx_, pat);
+        const bool solid =
+            std::all_of(o.mask.begin(), o.mask.end(), [](uint8_t m) { return m == 0xFF; });
+        if (solid) {
+            c_.rectangle(cx_, o.x1, o.y1, o.x2 - o.x1 + 1.0, o.y2 - o.y1 + 1.0);
+            c_.fill(cx_);
+            return;
         }
-        c_.rectangle(cx_, o.x1, o.y1, o.x2 - o.x1 + 1.0, o.y2 - o.y1 + 1.0);
-        c_.fill(cx_);
-    }
-
-    // The fill mask as an 8 x 8 tile on the screen's own grid.
-    cr::pattern_t* pattern(const std::array<uint8_t, 8>& mask, uint32_t colour) {
-        auto key = std::make_pair(mask, colour);
-        auto it = patterns_.find(key);
-        if (it != patterns_.end()) return it->second;
-        cr::surface_t* s = c_.image_surface_create(cr::FORMAT_ARGB32, 8, 8);
-        surfaces_.push_back(s);
-        if (c_.surface_status(s) != 0) return nullptr;
-        c_.surface_flush(s);
-        unsigned char* data = c_.image_surface_get_data(s);
-        const int stride = c_.image_surface_get_stride(s);
-        for (int y = 0; y < 8; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-            for (int x = 0; x < 8; ++x)
-                row[x] = (mask[static_cast<std::size_t>(y)] >> (7 - x)) & 1 ? 0xFF000000u | colour : 0;
+        c_.set_line_width(cx_, 1.0);
+        c_.set_line_cap(cx_, cr::LINE_CAP_BUTT);
+        for (int y = o.y1; y <= o.y2; ++y) {
+            const uint8_t m = o.mask[static_cast<std::size_t>(y & 7)];
+            if (m == 0) continue;
+            if (m == 0xFF) {
+                c_.set_dash(cx_, nullptr, 0, 0);
+            } else {
+                // The bits from the first set one on, as runs: on, off, on ...
+                auto bit = [m](int x) { return (m >> (7 - (x & 7))) & 1; };
+                int start = 0;
+                while (!bit(start) || bit(start + 7)) ++start;
+                std::array<double, 8> runs{};
+                int count = 0;
+                for (int k = 0; k < 8;) {
+                    const int b = bit(start + k);
+                    int len = 0;
+                    while (k < 8 && bit(start + k) == b) {
+                        ++len;
+                        ++k;
+                    }
+                    runs[static_cast<std::size_t>(count++)] = len;
+                }
+                c_.set_dash(cx_, runs.data(), count, ((o.x1 - start) % 8 + 8) % 8);
+            }
+            c_.move_to(cx_, o.x1, y + 0.5);
+            c_.line_to(cx_, o.x2 + 1.0, y + 0.5);
+            c_.stroke(cx_);
         }
-        c_.surface_mark_dirty(s);
-        cr::pattern_t* pat = c_.pattern_create_for_surface(s);
-        c_.pattern_set_extend(pat, cr::EXTEND_REPEAT);
-        c_.pattern_set_filter(pat, cr::FILTER_NEAREST);
-        patterns_.emplace(key, pat);
-        return pat;
     }
 
     void glyphs(const std::string& path, double sx, double sy, const std::vector<RecordedGlyph>& gs) {
@@ -310,7 +316,6 @@ class Painter {
     const VectorPage& p_;
     Faces faces_;
     cr::context_t* cx_ = nullptr;
-    std::map<std::pair<std::array<uint8_t, 8>, uint32_t>, cr::pattern_t*> patterns_;
     std::vector<cr::surface_t*> surfaces_;
     double advance_share_ = 0;
 };
