@@ -73,7 +73,8 @@ ReportTable error_series_report(const ErrorSeries& c) {
     t.columns = {"Коэффициент", "Значение"};
     for (int k = 0; k < ERR_TERMS; ++k) {
         const std::string n = std::to_string(k);
-        t.rows.push_back({k < 2 ? "c" + n : "c" + n + "/(" + n + "!)", c.c[static_cast<std::size_t>(k)]});
+        t.rows.push_back(
+            {k < 2 ? "c" + n : "c" + n + "/(" + n + "!)", c.c[static_cast<std::size_t>(k)]});
     }
     return t;
 }

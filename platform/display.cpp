@@ -428,7 +428,8 @@ void Display::fill_span(int y, int x1, int x2) {
     DrawingRecord& rec = records_[active_];
     if (m == 0xFF) {
         std::memset(p + x1, c, static_cast<std::size_t>(x2 - x1 + 1));
-        rec.own_span(row + static_cast<std::size_t>(x1), static_cast<std::size_t>(x2 - x1 + 1), op_);
+        rec.own_span(row + static_cast<std::size_t>(x1), static_cast<std::size_t>(x2 - x1 + 1),
+                     op_);
         return;
     }
     if (m == 0) return;

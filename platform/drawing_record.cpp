@@ -5,8 +5,8 @@
 namespace dplane::platform {
 
 void DrawingRecord::reset(int w, int h) {
-    owner_.assign(static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)),
-                  NONE);
+    owner_.assign(
+        static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0)), NONE);
     ops_.clear();
     texts_.clear();
     next_compact_ = FIRST_COMPACT;

@@ -43,14 +43,14 @@ struct DrawOp {
     uint16_t style = 0;  // Line
     unsigned phase = 0;  // Line: the style's phase at its first pixel
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    PixelRect clip;  // screen pixels the operation could set
+    PixelRect clip;                 // screen pixels the operation could set
     std::array<uint8_t, 8> mask{};  // Fill
     uint32_t text = 0;              // Text: index into texts()
 };
 
 class DrawingRecord {
   public:
-    static constexpr uint32_t NONE = 0;           // cleared, pixel value 0
+    static constexpr uint32_t NONE = 0;              // cleared, pixel value 0
     static constexpr uint32_t RASTER = 0xFFFFFFFFu;  // as on the page
 
     // A page of w x h pixels, all cleared; 0 x 0 in text mode.

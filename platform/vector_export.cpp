@@ -225,7 +225,8 @@ class Painter {
         }
     }
 
-    void glyphs(const std::string& path, double sx, double sy, const std::vector<RecordedGlyph>& gs) {
+    void glyphs(const std::string& path, double sx, double sy,
+                const std::vector<RecordedGlyph>& gs) {
         const Faces::Face* face = faces_.get(path);
         if (!face || gs.empty()) return;
         std::vector<cr::glyph_t> out;

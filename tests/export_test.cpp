@@ -73,7 +73,7 @@ Rgb rgb_of(uint32_t c) {
     return {double((c >> 16) & 0xFF), double((c >> 8) & 0xFF), double(c & 0xFF)};
 }
 
-constexpr double TOLERANCE = 24;  // per channel
+constexpr double TOLERANCE = 24;    // per channel
 constexpr double MIN_COVER = 0.25;  // of an antialiased pixel by the stroke it stands for
 
 bool near(const Rgb& a, const Rgb& b) {
@@ -161,7 +161,8 @@ TEST_P(ExportPicture, RendersBackAsTheSnap) {
     ASSERT_TRUE(dplane::testing_png::read_png(dir / "pdf.png", from_pdf));
     EXPECT_EQ(from_svg.width, 640);
     EXPECT_EQ(from_svg.height, 480);
-    const double svg_share = differing_share(snap, from_svg), pdf_share = differing_share(snap, from_pdf);
+    const double svg_share = differing_share(snap, from_svg),
+                 pdf_share = differing_share(snap, from_pdf);
     std::fprintf(stderr, "differing: SVG %.4f, PDF %.4f\n", svg_share, pdf_share);
     EXPECT_LE(svg_share, MAX_DIFFERING) << "SVG";
     EXPECT_LE(pdf_share, MAX_DIFFERING) << "PDF";
@@ -183,12 +184,15 @@ TEST_P(ExportPicture, RendersBackAsTheSnap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ExportPicture,
-    ::testing::Values(PictureCase{"RegionFilled", REGION_FILLED, "помощь"},
-                      PictureCase{"StepGraph", STEP_MENU + "Right Enter\n", "Переходная"},
-                      PictureCase{"NyquistGraph", MODELLING + "Right Right Right Right Enter Enter Right Right Enter\n",
-                                  "Амплитудно-фазовая"},
-                      PictureCase{"MikhailovCurve", MODELLING + "Right Right Right Right Right Enter Enter Right Enter\n",
-                                  "Михайлова"}),
+    ::testing::Values(
+        PictureCase{"RegionFilled", REGION_FILLED, "помощь"},
+        PictureCase{"StepGraph", STEP_MENU + "Right Enter\n", "Переходная"},
+        PictureCase{"NyquistGraph",
+                    MODELLING + "Right Right Right Right Enter Enter Right Right Enter\n",
+                    "Амплитудно-фазовая"},
+        PictureCase{"MikhailovCurve",
+                    MODELLING + "Right Right Right Right Right Enter Enter Right Enter\n",
+                    "Михайлова"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- tables ----------------------------------------------------------------
@@ -314,17 +318,24 @@ TEST_P(ExportTables, HeaderAndEveryPoint) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, ExportTables,
     ::testing::Values(
-        TableCase{"Nyquist", MODELLING + "Right Right Right Right Enter Enter Right Right Right Enter\n",
-                  {"w", "U(w)", "V(w)"}, 101},
-        TableCase{"Amplitude", MODELLING + "Right Right Right Right Enter Enter Right Enter\n",
-                  {"w", "A(w)", "FI(w)"}, 101},
-        TableCase{"MikhailovCurve", MODELLING + "Right Right Right Right Right Enter Enter Enter\n",
-                  {"w", "X(w)", "Y(w)"}, 101},
+        TableCase{"Nyquist",
+                  MODELLING + "Right Right Right Right Enter Enter Right Right Right Enter\n",
+                  {"w", "U(w)", "V(w)"},
+                  101},
+        TableCase{"Amplitude",
+                  MODELLING + "Right Right Right Right Enter Enter Right Enter\n",
+                  {"w", "A(w)", "FI(w)"},
+                  101},
+        TableCase{"MikhailovCurve",
+                  MODELLING + "Right Right Right Right Right Enter Enter Enter\n",
+                  {"w", "X(w)", "Y(w)"},
+                  101},
         TableCase{"MikhailovRoots",
                   MODELLING + "Right Right Right Right Right Enter Enter Right Right Enter\n",
-                  {"X(w)=0 Re", "X(w)=0 Im", "Y(w)=0 Re", "Y(w)=0 Im"}, 2},
-        TableCase{"ErrorSeries", MODELLING + "Left Left Enter Enter\n",
-                  {"Коэффициент", "Значение"}, 21}),
+                  {"X(w)=0 Re", "X(w)=0 Im", "Y(w)=0 Re", "Y(w)=0 Im"},
+                  2},
+        TableCase{
+            "ErrorSeries", MODELLING + "Left Left Enter Enter\n", {"Коэффициент", "Значение"}, 21}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A screen without a table says so and writes nothing.
@@ -386,8 +397,15 @@ TEST(ReportNumbers, NextFreeOfAnyKind) {
 }
 
 TEST(Shortest, ReadsBackToTheSameValue) {
-    const double doubles[] = {0.0, -0.0, 0.1, 1.0 / 3, 1e-300, 5e-324, 1.7976931348623157e308,
-                              -2.5e20, 123456789012345678.0};
+    const double doubles[] = {0.0,
+                              -0.0,
+                              0.1,
+                              1.0 / 3,
+                              1e-300,
+                              5e-324,
+                              1.7976931348623157e308,
+                              -2.5e20,
+                              123456789012345678.0};
     for (double v : doubles) {
         const std::string s = dplane::fmt::shortest(v);
         EXPECT_EQ(std::strtod(s.c_str(), nullptr), v) << s;
