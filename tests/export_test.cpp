@@ -54,7 +54,10 @@ bool run_keys(const fs::path& dir, const std::string& keys) {
 }
 
 std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
+    std::string q(1, '\'');
+    q += p.string();
+    q += '\'';
+    return q;
 }
 
 // Renders the pictures back to 640 x 480 PNGs through the other programs.
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"MikhailovCurve",
                     MODELLING + "Right Right Right Right Right Enter Enter Right Enter\n",
                     "Михайлова"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // --- tables ----------------------------------------------------------------
 
@@ -336,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2},
         TableCase{
             "ErrorSeries", MODELLING + "Left Left Enter Enter\n", {"Коэффициент", "Значение"}, 21}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // A screen without a table says so and writes nothing.
 TEST(ExportTable, MenuHasNone) {
