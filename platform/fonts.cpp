@@ -264,7 +264,8 @@ struct GraphicsFonts::Impl {
     // A face at one pixel size, as FT_Set_Pixel_Sizes takes it.
     struct SizeKey {
         int family = -1, xpx = 0, ypx = 0;
-        auto operator<=>(const SizeKey&) const = default;
+        // The check takes the defaulted comparison for a literal 0.
+        auto operator<=>(const SizeKey&) const = default;  // NOLINT(modernize-use-nullptr)
     };
     struct Sized {
         int ascent = 0;

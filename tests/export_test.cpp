@@ -151,7 +151,7 @@ class ExportPicture : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(ExportPicture, RendersBackAsTheSnap) {
     const PictureCase& c = GetParam();
     TempDir tmp;
-    const fs::path dir = tmp.path();
+    const fs::path& dir = tmp.path();
     ASSERT_TRUE(run_keys(dir, c.keys + "Snap Ctrl+E Snap\n"));
     const fs::path svg = dir / "dplane-001.svg", pdf = dir / "dplane-001.pdf";
     ASSERT_TRUE(fs::exists(svg));
@@ -248,7 +248,7 @@ std::vector<double> table_numbers(const std::string& utf8) {
 // to the file's four digits.
 TEST(ExportTable, StepTableAgainstTheResultsFile) {
     TempDir tmp;
-    const fs::path dir = tmp.path();
+    const fs::path& dir = tmp.path();
     ASSERT_TRUE(run_keys(dir, STEP_MENU + "Right Right Enter Ctrl+E Snap Space\n"
                                           "Right Right Right Enter \"step.txt\" Enter\n"));
     EXPECT_NE(slurp(dir / "snaps" / "001.txt").find("Записан dplane-001.csv"), std::string::npos);
