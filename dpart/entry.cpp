@@ -81,14 +81,17 @@ void orders_static_texts(Display& d, const State& s, bool dpart) {
     }
 }
 
-void orders_prompt(Display& d, const State& s) {
+// Rows 14..19 of the prompt, over whatever stood there.
+void orders_hint(Display& d, const State& s) {
     ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    ui::write_at(d, 14, 21, fmt::X(44));
-    ui::write_at(d, 15, 21, fmt::X(44));
+    for (int row = 14; row <= 19; ++row) ui::write_at(d, row, 21, fmt::X(44));
     ui::write_at(d, 16, 18, "Иcпользуя клавиши пеpемещения куpсоpа задайте ");
     ui::write_at(d, 17, 24, "поpядок числителя и знаменателя,");
     ui::write_at(d, 18, 24, "соблюдая условие  m<=n<=20  n<>0");
-    ui::write_at(d, 19, 21, fmt::X(44));
+}
+
+void orders_prompt(Display& d, const State& s) {
+    orders_hint(d, s);
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     ui::write_at(d, 20, 15, "m (Поp.числителя)=  0      n(Поp.знаменателя)=  0 ");
     ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
@@ -123,6 +126,24 @@ void coef_rule_error(Display& d, const State& s, Rule r) {
         ui::write_at(d, 3, 7,
                      " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
     wait_any(d);
+}
+
+// Esc on the orders screen with coefficients neither saved nor loaded: the
+// question over the hint, Y to end the program, N or Esc to stay.
+bool end_confirmed(Display& d, const State& s) {
+    d.show_cursor(false);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
+    ui::draw_box(d, {15, 21,
+                     ui::box_lines(44, {" Данные не сохранены! Выйти из программы?",
+                                        "       Y - выйти, N или Esc - остаться"})});
+    for (;;) {
+        const KeyEvent k = ui::next_key(d);
+        if (k.is(key::Y, 'Y') || k.is(key::Y, 'y')) return true;
+        if (k.is(key::N, 'N') || k.is(key::N, 'n') || k.is(key::ESC, asc::ESC)) break;
+    }
+    orders_hint(d, s);
+    d.show_cursor(true);
+    return false;
 }
 
 // An integer field of the orders screen: NUMKEY state and where it stands.
@@ -200,6 +221,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
     s.KTCOEF = got;
     s.BNDTAB.n = n;
     s.BNDTAB.m = m;
+    mark_kept(s, dpart ? CoefForm::KT : CoefForm::Plain);
     if (dpart) {
         s.MAIN.INSTATE = 2;
         set_static_flag(s.KTCOEF, s.OPTSET);
@@ -233,7 +255,11 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
             ui::numkey_place_cursor(d, f.f, f.p);
             int32_t sc, as;
             ui::KEYWAIT(d, sc, as);
-            if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, asc::ESC)) ui::QUIT(d, 0);
+            if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+            if (is(sc, as, key::ESC, asc::ESC)) {
+                if (!has_unkept(s) || end_confirmed(d, s)) ui::QUIT(d, 0);
+                continue;
+            }
             if (is(sc, as, key::F1, asc::NONE)) return load_from_file(d, s, dpart, modes);
             ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             ui::NUMKEY(d, s.COLORS, sc, as, f.f, f.p);
@@ -463,8 +489,10 @@ DpNext EDITSEQ(Display& d, State& s) {
 }
 
 void KTSAVE(Display& d, State& s) {
-    ui::save_records(d, s, s.DLGCOL,
-                     [&s] { return ktfile_records(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m); });
+    if (ui::save_records(d, s, s.DLGCOL, [&s] {
+            return ktfile_records(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m);
+        }) == SaveResult::Saved)
+        mark_kept(s, CoefForm::KT);
 }
 
 bool DPSTART(Display& d, State& s) {

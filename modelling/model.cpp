@@ -96,7 +96,10 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
                     s.MODE == static_cast<int32_t>(ModelFrom::Dpartition)
                         ? std::optional<KtPoint>(KtPoint{K, T})
                         : std::nullopt;
-                save_results(d, s, COLS, [&] { return coeffile_records(w, kt); });
+                // The caller's arrays hold what the file holds.
+                if (save_results(d, s, COLS, [&] { return coeffile_records(w, kt); }) ==
+                    SaveResult::Saved)
+                    mark_kept(s, CoefForm::Plain);
                 break;
             }
             case LOOP:

@@ -369,6 +369,7 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     EXPECT_FALSE(r.ended);
     EXPECT_TRUE(s.MAIN.FNAME.is_blank());
     EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_TRUE(has_unkept(s));  // ending the program would ask
 
     // The name once; after "Замкнуть" the second save appends without asking.
     r = model(s, "Right Enter \"res.txt\" Enter  Right Right Enter  Right Enter  Esc",
@@ -385,6 +386,7 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     want.insert(want.end(), second.begin(), second.end());
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
     EXPECT_NE(want[9].find("при K="), std::string::npos);
+    EXPECT_FALSE(has_unkept(s));  // the closed loop as saved
 
     // A later visit adds to the same open file; after an edit K and T no
     // longer describe the function.
@@ -394,6 +396,10 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     const auto third = coeffile_records(edited, std::nullopt);
     want.insert(want.end(), third.begin(), third.end());
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
+    EXPECT_FALSE(has_unkept(s));
+    // A loop closed after the save is not in the file.
+    model(s, "Right Right Enter  Esc", ModelFrom::Dpartition);
+    EXPECT_TRUE(has_unkept(s));
     s.FILES.out.close();
 }
 

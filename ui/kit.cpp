@@ -36,6 +36,13 @@ void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII) {
     }
 }
 
+KeyEvent next_key(Display& d, int flag) {
+    KeyEvent ev;
+    KEYWAIT(d, ev.scan, ev.ascii);
+    if (is_alt_x(ev.scan, ev.ascii)) QUIT(d, flag);
+    return ev;
+}
+
 void SHADE(Display& d, int R1, int R2, int COL, int LEN) {
     LEN = std::clamp(LEN, 0, platform::TEXT_COLS);
     if (LEN == 0) return;
