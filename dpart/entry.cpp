@@ -32,13 +32,6 @@ bool is_lr(int32_t scan, int32_t ascii) {
     return ascii == asc::NONE && (scan == key::LEFT || scan == key::RIGHT);
 }
 
-// A key and Alt+X handled: the program ends.
-void wait_any(Display& d) {
-    int32_t sc, as;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
-}
-
 // A five-line error box of the screens in the error colours.
 void error_box(Display& d, const State& s, int row, int col,
                const std::array<const char*, 5>& lines) {
@@ -109,7 +102,7 @@ void orders_error(Display& d, const State& s, Rule r) {
     error_box(d, s, 17, 27,
               {"┌───────────────────────┐", "│   Будьте внимательны  │", msg,
                "│ Нажмите любую клавишу │", "└───────────────────────┘"});
-    wait_any(d);
+    ui::next_key(d);
     d.show_cursor(true);
 }
 
@@ -125,7 +118,7 @@ void coef_rule_error(Display& d, const State& s, Rule r) {
     else
         ui::write_at(d, 3, 7,
                      " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
-    wait_any(d);
+    ui::next_key(d);
 }
 
 // Esc on the orders screen with coefficients neither saved nor loaded: the
@@ -253,9 +246,7 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
         while (!check) {
             OrderField& f = fld[act];
             ui::numkey_place_cursor(d, f.f, f.p);
-            int32_t sc, as;
-            ui::KEYWAIT(d, sc, as);
-            if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+            auto [sc, as] = ui::next_key(d);
             if (is(sc, as, key::ESC, asc::ESC)) {
                 if (!has_unkept(s) || end_confirmed(d, s)) ui::QUIT(d, 0);
                 continue;
@@ -378,9 +369,7 @@ EditResult COEFED(Display& d, State& s, const Poly& p) {
         start_cell(f, fp, p, c, j);
         for (;;) {
             ui::numkey_place_cursor(d, f, fp);
-            int32_t sc, as;
-            ui::KEYWAIT(d, sc, as);
-            if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+            auto [sc, as] = ui::next_key(d);
             if (is(sc, as, key::ESC, asc::ESC)) return EditResult::Escaped;
             if (is(sc, as, key::F2, asc::NONE)) {
                 column(p, c)(p.r - (j - 1)) = ui::calc_cell(d, s, cell_value(f));
@@ -449,9 +438,7 @@ bool ask_reduction(Display& d, State& s) {
         d.set_background_colour(m.c(yes ? mcol::BG : mcol::HI_BG));
         d.set_text_colour(m.c(yes ? mcol::TEXT : mcol::HI_TEXT));
         ui::write_at(d, 12, 45, " Нет ");
-        int32_t sc, as;
-        ui::KEYWAIT(d, sc, as);
-        if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+        auto [sc, as] = ui::next_key(d);
         if (is_lr(sc, as)) yes = !yes;
         if (is(sc, as, key::ENTER, asc::ENTER)) return yes;
     }
@@ -502,7 +489,7 @@ bool DPSTART(Display& d, State& s) {
         d, s, 17, 27,
         {"┌───────────────────────┐", "│   Пpи таких данных    │", "│ система не pаботает   │",
          "│ Нажмите любую клавишу │", "└───────────────────────┘"});
-    wait_any(d);
+    ui::next_key(d);
     d.show_cursor(true);
     return false;
 }

@@ -456,23 +456,6 @@ void draw(platform::Display& d, const Calculator& c) {
     show_fields(d, c);
 }
 
-void wait_any_key(platform::Display& d) {
-    int32_t scan = 0, ascii = 0;
-    KEYWAIT(d, scan, ascii);
-    quit_on_alt_x(d, scan, ascii);
-}
-
-void help(platform::Display& d, const State& s) {
-    int32_t topic = CALC_HELP_TOPIC;
-    HELPVIEW(d, s.COLORS, topic);
-    if (topic != -1) return;
-    screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    d.clear_screen();
-    put(d, 1, 1, "Отсутствует или испорчен файл dplane.hlp!");
-    put(d, 2, 1, "Нажмите любую клавишу...");
-    wait_any_key(d);
-}
-
 }  // namespace
 
 void CALC(platform::Display& d, State& s, double& X) {
@@ -493,7 +476,9 @@ void CALC(platform::Display& d, State& s, double& X) {
                 d.show_cursor(cursor);
                 return;
             case CalcKey::Help:
-                help(d, s);
+                help_or_notice(
+                    d, s.COLORS, s.DLGCOL, CALC_HELP_TOPIC,
+                    {HelpNotice::Form::Lines, scol::TABLE_BG, scol::TABLE_TEXT, true, 0, 0});
                 draw(d, c);
                 break;
             case CalcKey::Taken:

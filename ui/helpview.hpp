@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/colours.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 
@@ -32,5 +33,20 @@ bool read_help_record(std::istream& in, int32_t topic, std::string& rec);
 // colour 0. TOPIC becomes -1, and nothing is drawn, when the help file cannot
 // be opened or has no such record. Alt+X ends the program.
 void HELPVIEW(platform::Display& d, const COLORS_t& colors, int32_t& TOPIC);
+
+// How a screen says that its help page cannot be shown: the menus' box over
+// the pattern (until any key), or two lines at the top in a pair of screen
+// colour roles, over the screen or on a cleared one (Alt+X ends the program).
+struct HelpNotice {
+    enum class Form { Box, Lines } form = Form::Lines;
+    int bg_role = scol::TERROR_BG, fg_role = scol::TERROR_TEXT;
+    bool clear = false;
+    int margin = 1;  // blanks before the first line
+    int indent = 7;  // blanks before the second
+};
+
+// F1 on a screen: the topic's page, or the notice when the help file fails.
+void help_or_notice(platform::Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+                    int32_t topic, const HelpNotice& notice);
 
 }  // namespace dplane::ui

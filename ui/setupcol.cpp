@@ -241,8 +241,7 @@ void video_box(Display& d, State& s, const DLGCOL_t& dlg, int32_t START) {
     int c = s.VIDEO < 1 || s.VIDEO > 3 ? 1 : s.VIDEO;
     line(c, true);
     for (;;) {
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d, scan, ascii);
+        const auto [scan, ascii] = next_key(d);
         if (scan == key::ESC && ascii == asc::ESC) return;
         if (scan == key::ENTER && ascii == asc::ENTER) {
             if (video_allowed(c, START)) s.VIDEO = c;
@@ -252,9 +251,7 @@ void video_box(Display& d, State& s, const DLGCOL_t& dlg, int32_t START) {
             line(c, false);
             c = step_element(c, 3, scan == key::UP ? -1 : 1);
             line(c, true);
-            continue;
         }
-        quit_on_alt_x(d, scan, ascii);
     }
 }
 
@@ -275,11 +272,9 @@ void edit_colours(Display& d, int n, const std::function<Colour&(int)>& value,
     int k = 1;
     if (mark) mark(k, true);
     for (;;) {
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d, scan, ascii);
+        const auto [scan, ascii] = next_key(d, quit_flag);
         if ((scan == key::ESC && ascii == asc::ESC) || (scan == key::ENTER && ascii == asc::ENTER))
             return;
-        if (is_alt_x(scan, ascii)) QUIT(d, quit_flag);
         if (ascii != asc::NONE) continue;
         if (scan == key::UP || scan == key::DOWN) {
             show_value(k, value(k), false);
