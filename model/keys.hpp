@@ -25,6 +25,9 @@ inline constexpr int32_t HOME = 71, UP = 72, PGUP = 73, LEFT = 75, RIGHT = 77, E
                          PGDN = 81;
 inline constexpr int32_t E = 18, ALT_X = 45;      // E for the exponent; X with Alt ends the program
 inline constexpr int32_t Y = 21, S = 31, N = 49;  // the answers Y and N, S to save
+inline constexpr int32_t Q = 16, P = 25, A = 30, C = 46;  // the calculator's letters
+inline constexpr int32_t DIGIT_1 = 2, DIGIT_0 = 11;       // the main row's 1..9, then 0
+inline constexpr int32_t KP5 = 76;                        // the keypad's centre
 }  // namespace key
 
 // ASCII codes that come with those keys.

@@ -29,8 +29,8 @@ constexpr int32_t TOPIC = 4;
 
 // Lines written on the cleared screen as a console shows them.
 void console(Display& d, std::initializer_list<std::string_view> lines) {
-    d.set_background_colour(0);
-    d.set_text_colour(7);
+    d.set_background_colour(pal::BLACK);
+    d.set_text_colour(pal::LIGHT_GREY);
     d.clear_screen();
     int row = 1;
     for (std::string_view l : lines) ui::write_at(d, row++, 1, l);
