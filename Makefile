@@ -89,3 +89,29 @@ fuzz:
 	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
 	FUZZ_FLAGS='$(FUZZ_FLAGS)' sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+.PHONY: web web-serve web-test
+
+# The program as a web page in build-web/ (dplane.html, .js, .wasm, .data),
+# built with Debian's emscripten; FreeType, zlib and libpng come from
+# Debian's sources, fetched once into build-web/src.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8036
+
+web:
+	sh tools/install-deps.sh web
+	JOBS=$(JOBS) sh web/build.sh '$(abspath $(WEB_BUILD))'
+
+# Serves the page on 127.0.0.1 for a try (Ctrl+C stops).
+web-serve: web
+	node web/serve.mjs '$(abspath $(WEB_BUILD))' $(WEB_PORT)
+
+# The browser test (label web): builds the page in $(BUILD)/web, types the
+# README's D-partition walk into it in a headless Chromium and compares the
+# canvas with the headless program's snaps.
+web-test: test-deps
+	sh tools/install-deps.sh web
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(TYPE) -DDPLANE_SANITIZE=$(SANITIZE) \
+	      -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
+	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
+	DPLANE_WEB_TEST=1 JOBS=$(JOBS) ctest --test-dir $(BUILD) --output-on-failure -L web

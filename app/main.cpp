@@ -52,7 +52,12 @@ std::unique_ptr<platform::Driver> choose_driver(const app::Options& o, int& stat
         std::cerr << "dplane: no window can be opened" << (why.empty() ? "" : " (" + why + ")")
                   << "; running in the terminal\n";
     }
-    if (auto t = platform::make_terminal_driver()) return t;
+    std::string refusal;
+    if (auto t = platform::make_terminal_driver(&refusal)) return t;
+    if (!refusal.empty()) {
+        std::cerr << refusal;
+        return nullptr;
+    }
     std::cerr << "dplane: no display can be used: no window can be opened and standard "
                  "input and output are not a terminal (see dplane --help)\n";
     return nullptr;

@@ -5,6 +5,7 @@
 // driver that hands out keys and shows nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "platform/display.hpp"
 #include "region/labels_core.hpp"
 #include "region/plot.hpp"
+#include "region/plot_core.hpp"
+#include "region/trace_core.hpp"
+#include "region/verdict_core.hpp"
 #include "ui/kit.hpp"
 
 using namespace dplane;
@@ -114,6 +118,29 @@ State textbook() {
     return s;
 }
 
+// W(s) = K / ((Ts + 1)(s + 1)^(n - 1)), n = 3 or 20, in the window K -1..9,
+// T 0..2 at 640 x 480 (T = 0 is the bottom row, where the order drops).
+State lag_chain(int n) {
+    State s;
+    init_start_values(s);
+    s.VIDEO = 1;
+    s.KTCOEF.B(0) = 1;
+    double binom = 1;  // C(n - 1, i)
+    for (int i = 0; i < n; ++i) {
+        s.KTCOEF.F(i) = static_cast<Real>(binom);
+        s.KTCOEF.E(i + 1) = static_cast<Real>(binom);
+        binom = binom * (n - 1 - i) / (i + 1);
+    }
+    s.BNDTAB.n = n;
+    s.BNDTAB.m = 0;
+    s.KTWIN.Kmin = -1;
+    s.KTWIN.Kmax = 9;
+    s.KTWIN.Tmin = 0;
+    s.KTWIN.Tmax = 2;
+    set_scale(s.PLOT, s.KTWIN, PlotRect{});
+    return s;
+}
+
 // One visit of the plot with `n` presses of `key` (after `first`), then
 // Esc: the time per key, the visit's own set-up spread over them.
 void visit(benchmark::State& st, KeyEvent key, State (*make)() = twenty_regions,
@@ -176,3 +203,78 @@ static void BM_PlotRedrawWithLabels(benchmark::State& st) {
     visit(st, {key::F5, asc::NONE}, textbook, {{key::F8, asc::NONE}});
 }
 BENCHMARK(BM_PlotRedrawWithLabels)->Arg(20)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// An order-20 system: Q = (s + 1)^20 with K on the free term and T on s,
+// its boundary computed; opened from the results menu, its own window.
+State order_twenty() {
+    State s;
+    init_start_values(s);
+    set_default_colours(s);
+    s.VIDEO = 1;
+    double c = 1;  // binomial coefficients of (s + 1)^20
+    for (int i = 0; i <= 20; ++i) {
+        s.KTCOEF.F(i) = static_cast<Real>(c);
+        c = c * (20 - i) / (i + 1);
+    }
+    s.KTCOEF.D(0) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.BNDTAB.n = 20;
+    s.BNDTAB.m = 0;
+    compute_boundary(s);
+    bounding_window(s.BNDTAB, s.KTWIN);
+    s.PLOTFL.w(2) = 1;
+    return s;
+}
+
+}  // namespace
+
+// The boundary traced for the window of an order-20 system.
+static void BM_TraceOrder20(benchmark::State& st) {
+    const State s = order_twenty();
+    std::size_t n = 0;
+    for (auto _ : st) {
+        const std::vector<TracePoint> t = trace_boundary(s.CHPOLY, 20, s.KTWIN, PlotRect{});
+        n = t.size();
+        benchmark::DoNotOptimize(t.data());
+    }
+    st.counters["vertices"] = static_cast<double>(n);
+}
+BENCHMARK(BM_TraceOrder20)->Unit(benchmark::kMillisecond);
+
+// F5 on the plot of the order-20 system: a full redraw, the trace included.
+static void BM_PlotFullRedrawOrder20(benchmark::State& st) {
+    visit(st, {key::F5, asc::NONE}, order_twenty);
+}
+BENCHMARK(BM_PlotFullRedrawOrder20)->Arg(20)->Unit(benchmark::kMillisecond);
+// The verdict of every pixel of the 533 x 441 rectangle: the Routh array of
+// the closed loop at each pixel's K and T.
+static void BM_RootMap(benchmark::State& st) {
+    const State s = lag_chain(static_cast<int>(st.range(0)));
+    std::size_t stable = 0;
+    for (auto _ : st) {
+        const RootMap map = root_map(s, PlotRect{});
+        stable = static_cast<std::size_t>(std::count(map.roots.begin(), map.roots.end(), 0));
+        benchmark::DoNotOptimize(map.roots.data());
+    }
+    st.counters["stable_px"] = static_cast<double>(stable);
+    st.counters["per_px"] =
+        benchmark::Counter(static_cast<double>(PlotRect{}.xr - PlotRect{}.xl + 1) *
+                               (PlotRect{}.yb - PlotRect{}.yt + 1) * double(st.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RootMap)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The fill of all the stored stable points over a map made once: the
+// twenty strips, each grown from its point.
+static void BM_StableFill(benchmark::State& st) {
+    State s = twenty_regions();
+    set_scale(s.PLOT, s.KTWIN, PlotRect{});
+    const RootMap map = root_map(s, PlotRect{});
+    for (auto _ : st) {
+        const PixelMask mask = stable_fill(map, s.PLOT.STABPT);
+        benchmark::DoNotOptimize(mask.data());
+    }
+}
+BENCHMARK(BM_StableFill)->Unit(benchmark::kMillisecond);

@@ -10,9 +10,38 @@
 #include <system_error>
 
 #include "model/cp866.hpp"
+#include "model/real_chars.hpp"
 
 namespace dplane::fmt {
 namespace {
+
+// The floating-point conversions of <charconv> where the standard library
+// has them, else the same texts through the C library.
+#if defined(__cpp_lib_to_chars)
+char* put_fixed(char* first, char* last, double m, int d) {
+    return std::to_chars(first, last, m, std::chars_format::fixed, d).ptr;
+}
+char* put_scientific(char* first, char* last, double m, int d) {
+    return std::to_chars(first, last, m, std::chars_format::scientific, d).ptr;
+}
+template <class T>
+std::errc parse_real(const char* first, const char* last, T& x, const char*& end) {
+    const auto r = std::from_chars(first, last, x);
+    end = r.ptr;
+    return r.ec;
+}
+#else
+char* put_fixed(char* first, char* last, double m, int d) {
+    return detail::printf_fixed(first, last, m, d);
+}
+char* put_scientific(char* first, char* last, double m, int d) {
+    return detail::printf_scientific(first, last, m, d);
+}
+template <class T>
+std::errc parse_real(const char* first, const char* last, T& x, const char*& end) {
+    return detail::strto_real(first, last, x, end);
+}
+#endif
 
 // Widths and decimals beyond these are no format any screen or file uses;
 // they give asterisks instead of a huge text.
@@ -40,8 +69,7 @@ std::string fixed_form(double v, int w, int d, int npad) {
     const double m = std::fabs(v);
     // 309 integer digits at most, the point, the decimals.
     char buf[320 + kMaxDecimals];
-    const auto r = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::fixed, d);
-    const int len = static_cast<int>(r.ptr - buf);
+    const int len = static_cast<int>(put_fixed(buf, buf + sizeof buf, m, d) - buf);
     int nint = d > 0 ? len - d - 1 : len;
     const char* ip = buf;
     while (nint > 0 && *ip == '0') {
@@ -76,8 +104,7 @@ std::string exp_form(double v, int w, int d) {
         std::memset(digits, '0', static_cast<size_t>(d));
     } else {
         char buf[kMaxDecimals + 16];
-        const auto r =
-            std::to_chars(buf, buf + sizeof buf, m, std::chars_format::scientific, d - 1);
+        const char* const end = put_scientific(buf, buf + sizeof buf, m, d - 1);
         // "D.DDDe+XX", or "De+XX" for one digit.
         digits[0] = buf[0];
         const char* p = buf + 1;
@@ -85,7 +112,7 @@ std::string exp_form(double v, int w, int d) {
             std::memcpy(digits + 1, p + 1, static_cast<size_t>(d - 1));
             p += d;
         }
-        std::from_chars(p + 1 + (p[1] == '+'), r.ptr, e);  // skip 'e' and a plus
+        std::from_chars(p + 1 + (p[1] == '+'), end, e);  // skip 'e' and a plus
         e += 1;
     }
     if (e > 999 || e < -999) return stars(w);
@@ -362,14 +389,15 @@ bool read_real_impl(std::string_view field, T& v, int d) {
     }
 
     T x{};
-    const auto r = std::from_chars(buf, o, x);
-    if (r.ec == std::errc::result_out_of_range) {
+    const char* end = nullptr;
+    const std::errc ec = parse_real(buf, o, x, end);
+    if (ec == std::errc::result_out_of_range) {
         // Too large is refused; too small is zero.
         if (first != LONG_MIN && first + exponent >= 0) return false;
         v = neg ? -T(0) : T(0);
         return true;
     }
-    if (r.ec != std::errc() || r.ptr != o) return false;
+    if (ec != std::errc() || end != o) return false;
     v = x;
     return true;
 }

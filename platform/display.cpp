@@ -125,6 +125,7 @@ bool Display::set_video_mode(VideoMode m) {
         const auto n = static_cast<std::size_t>(info_.width) * info_.height;
         for (auto& p : pages_) p.assign(n, 0);
     }
+    for (auto& n : notes_) n.clear();
     colour_ = max_colour();
     style_ = 0xFFFF;
     phase_ = 0;
@@ -214,6 +215,7 @@ void Display::set_text_window(int top, int left, int bottom, int right) {
 void Display::clear_screen() {
     if (graphics()) {
         std::fill(pages_[active_].begin(), pages_[active_].end(), uint8_t{0});
+        notes_[active_].clear();
     } else {
         const Cell blank{' ', static_cast<uint8_t>(((text_colour_ % 32) + 32) % 32),
                          static_cast<uint8_t>(((background_ % 8) + 8) % 8)};
@@ -231,11 +233,21 @@ void Display::put_cell_graphics(int row, int col, uint8_t ch, uint8_t fg) {
     const BitmapFont& font = text_font(rh >= 19 ? 16 : rh);
     const int off = (rh - font.height()) / 2;
     uint8_t* page = active_pixels();
+    ink_.assign(static_cast<std::size_t>(8 * rh), 0);
     for (int yy = 0; yy < rh; ++yy) {
         const uint8_t bits = font.row(ch, yy - off);
         uint8_t* p = page + static_cast<std::size_t>(y0 + yy) * info_.width + x0;
-        for (int xx = 0; xx < 8; ++xx) p[xx] = (bits >> (7 - xx)) & 1 ? fg : 0;
+        for (int xx = 0; xx < 8; ++xx) {
+            const bool on = (bits >> (7 - xx)) & 1;
+            p[xx] = on ? fg : 0;
+            ink_[static_cast<std::size_t>(yy * 8 + xx)] = on;
+        }
     }
+    const PixelRect cell{x0, y0, x0 + 7, y0 + rh - 1};
+    TextLayerNotes& notes = notes_[active_];
+    notes.begin_text(x0, y0, fg);
+    notes.add_glyph(ch, cell, cell, ink_);
+    notes.end_text(page, info_.width);
 }
 
 void Display::scroll_window() {
@@ -394,6 +406,12 @@ void Display::rectangle(bool filled, int x1, int y1, int x2, int y2) {
         const long long ay2 = std::min<long long>(y2 + 0LL + org_y_, clip_.y2);
         for (long long y = ay1; y <= ay2 && ax1 <= ax2; ++y)
             fill_span(static_cast<int>(y), static_cast<int>(ax1), static_cast<int>(ax2));
+        if (mask_ == SOLID_MASK && ax1 <= ax2 && ay1 <= ay2) {
+            const PixelRect box{static_cast<int>(ax1), static_cast<int>(ay1), static_cast<int>(ax2),
+                                static_cast<int>(ay2)};
+            notes_[active_].fill(box, static_cast<uint8_t>(colour_));
+            notes_[active_].add_box(box, static_cast<uint8_t>(colour_), info_.width, info_.height);
+        }
     } else {
         const unsigned saved = phase_;
         phase_ = 0;
@@ -629,17 +647,45 @@ void Display::graphics_glyph(char32_t ch, long long& pen, long long base) {
     uint8_t* page = active_pixels();
     const auto c = static_cast<uint8_t>(colour_);
     const long long gx = pen + g->left, gy = base - g->top;
+    // The ink as drawn, within the clip, for the text layer.
+    const long long ix1 = std::max<long long>(gx, clip_.x1);
+    const long long ix2 = std::min<long long>(gx + g->width - 1, clip_.x2);
+    const long long iy1 = std::max<long long>(gy, clip_.y1);
+    const long long iy2 = std::min<long long>(gy + g->height - 1, clip_.y2);
+    const bool noted = ix1 <= ix2 && iy1 <= iy2;
+    if (noted) ink_.assign(static_cast<std::size_t>((ix2 - ix1 + 1) * (iy2 - iy1 + 1)), 0);
     for (int j = 0; j < g->height; ++j) {
         const long long ay = gy + j;
         if (ay < clip_.y1 || ay > clip_.y2) continue;
         for (int i = 0; i < g->width; ++i) {
             const long long ax = gx + i;
             if (ax < clip_.x1 || ax > clip_.x2) continue;
-            if (g->bits[static_cast<std::size_t>(j) * g->width + i])
+            if (g->bits[static_cast<std::size_t>(j) * g->width + i]) {
                 page[static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax)] = c;
+                ink_[static_cast<std::size_t>((ay - iy1) * (ix2 - ix1 + 1) + (ax - ix1))] = 1;
+            }
         }
     }
+    if (noted) {
+        const long long top = base - fonts_->ascent();
+        const int line = std::max(fonts_->line_height(), 1);
+        const PixelRect cell{static_cast<int>(pen), static_cast<int>(top),
+                             static_cast<int>(pen + std::max(g->advance, 1) - 1),
+                             static_cast<int>(top + line - 1)};
+        const PixelRect ink{static_cast<int>(ix1), static_cast<int>(iy1), static_cast<int>(ix2),
+                            static_cast<int>(iy2)};
+        notes_[active_].add_glyph(unicode_to_cp866(ch), cell, ink, ink_);
+    }
     pen += g->advance;
+}
+
+void Display::note_text_begin(long long pen, long long base) {
+    notes_[active_].begin_text(static_cast<int>(pen), static_cast<int>(base - fonts_->ascent()),
+                               static_cast<uint8_t>(colour_));
+}
+
+void Display::note_text_end() {
+    notes_[active_].end_text(pages_[active_].data(), info_.width);
 }
 
 bool Display::graphics_text_start(long long& pen, long long& base) const {
@@ -653,14 +699,18 @@ bool Display::graphics_text_start(long long& pen, long long& base) const {
 void Display::output_graphics_text(std::string_view utf8) {
     long long pen = 0, base = 0;
     if (!graphics_text_start(pen, base)) return;
+    note_text_begin(pen, base);
     for_each_utf8(utf8, [&](char32_t u) { graphics_glyph(u, pen, base); });
+    note_text_end();
     touch();
 }
 
 void Display::output_graphics_text_cp866(std::string_view cp) {
     long long pen = 0, base = 0;
     if (!graphics_text_start(pen, base)) return;
+    note_text_begin(pen, base);
     for (char ch : cp) graphics_glyph(cp866_to_unicode(static_cast<uint8_t>(ch)), pen, base);
+    note_text_end();
     touch();
 }
 
@@ -682,6 +732,8 @@ Frame Display::frame() {
         gframe_.width = info_.width;
         gframe_.height = info_.height;
         gframe_.pixels = pages_[visual_].data();
+        notes_[visual_].lay_out(gframe_.pixels, info_.width, info_.height, layer_);
+        gframe_.layer = &layer_;
         f.graphics = &gframe_;
     } else {
         const int w = win_right_ - win_left_ + 1;

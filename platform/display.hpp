@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/driver.hpp"
+#include "platform/text_layer.hpp"
 
 namespace dplane::platform {
 
@@ -255,6 +256,8 @@ class Display {
     void flood_abs(int x, int y, int border);
     bool graphics_text_start(long long& pen, long long& base) const;
     void graphics_glyph(char32_t ch, long long& pen, long long base);
+    void note_text_begin(long long pen, long long base);
+    void note_text_end();
     void fill_span(int y, int x1, int x2);
     void update_rgb();
     void touch() { dirty_ = true; }
@@ -289,6 +292,11 @@ class Display {
     std::vector<uint8_t> fill_seen_;
 
     std::unique_ptr<GraphicsFonts> fonts_;
+
+    // What each page's texts and boxes are, for the text layer of frames.
+    std::array<TextLayerNotes, 2> notes_;
+    TextLayer layer_;
+    std::vector<uint8_t> ink_;  // one glyph's ink as it is noted
 
     // The wait's timeout for the wake time: -1 without one, 0 (and the wake
     // time used up) when it has come.

@@ -48,11 +48,26 @@ struct TextFrame {
     const Cell& at(int row, int col) const { return cells[(row - 1) * TEXT_COLS + (col - 1)]; }
 };
 
+// The texts of a graphics screen on the 25 x 80 grid: a cell holds a
+// code-page-866 character in colour fg on bg (palette indices of the
+// frame, 0..15), or ch 0 where only the picture shows.
+struct TextLayer {
+    TextLayer() { cells.fill(Cell{0, 0, 0}); }
+    std::array<Cell, TEXT_ROWS * TEXT_COLS> cells;
+    const Cell& at(int row, int col) const { return cells[(row - 1) * TEXT_COLS + (col - 1)]; }
+    bool any() const {
+        for (const Cell& c : cells)
+            if (c.ch != 0) return true;
+        return false;
+    }
+};
+
 // The visible page of a graphics screen, palette-resolved by the display.
 struct GraphicsFrame {
-    int width = 0, height = 0;        // the mode's pixels
-    const uint8_t* pixels = nullptr;  // width*height palette indices 0..15
-    std::array<uint32_t, 16> rgb{};   // 0xRRGGBB for each index as shown now
+    int width = 0, height = 0;         // the mode's pixels
+    const uint8_t* pixels = nullptr;   // width*height palette indices 0..15
+    std::array<uint32_t, 16> rgb{};    // 0xRRGGBB for each index as shown now
+    const TextLayer* layer = nullptr;  // its texts as characters
 };
 
 // What is on the screen now. Valid until the display changes.

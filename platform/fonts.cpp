@@ -261,6 +261,7 @@ struct GraphicsFonts::Impl {
     bool registered[FAMILIES] = {false, false};
     int current = -1;  // family
     int ascent = 0;
+    int line = 0;  // the asked height: ascent to descent
     std::unordered_map<char32_t, MonoGlyph> cache;
 
     ~Impl() {
@@ -298,6 +299,9 @@ bool GraphicsFonts::selected() const {
 }
 int GraphicsFonts::ascent() const {
     return impl_->ascent;
+}
+int GraphicsFonts::line_height() const {
+    return impl_->line;
 }
 
 int GraphicsFonts::select(std::string_view opt) {
@@ -386,6 +390,7 @@ int GraphicsFonts::select(std::string_view opt) {
         return -1;
     m.current = chosen;
     m.ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+    m.line = h;
     m.cache.clear();
     return chosen;
 }

@@ -64,7 +64,8 @@ class GraphicsFonts {
     int register_fonts(std::string_view pattern);
     int select(std::string_view options);  // font index, or negative
     bool selected() const;
-    int ascent() const;  // pixels from the text's top to the baseline
+    int ascent() const;       // pixels from the text's top to the baseline
+    int line_height() const;  // pixels from the text's top to its bottom
     // Glyph of a code point in the selected font (cached); null without one.
     const MonoGlyph* glyph(char32_t c);
 

@@ -1,5 +1,7 @@
 #include "platform/headless.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -261,8 +263,39 @@ bool HeadlessDriver::snap() {
     if (frame_.mode == VideoMode::Text && frame_.text) {
         ok = write_file(base + ".txt", frame_text(*frame_.text)) && ok;
         ok = write_file(base + ".attr", frame_attr(*frame_.text)) && ok;
+    } else if (frame_.graphics) {
+        const TextFrame cells = layer_frame(*frame_.graphics);
+        ok = write_file(base + ".txt", frame_text(cells)) && ok;
+        ok = write_file(base + ".attr", frame_attr(cells)) && ok;
     }
     return ok;
+}
+
+TextFrame layer_frame(const GraphicsFrame& g) {
+    TextFrame t;
+    t.cursor_on = false;
+    const TextLayer* layer = g.layer;
+    for (int r = 0; r < TEXT_ROWS; ++r)
+        for (int c = 0; c < TEXT_COLS; ++c) {
+            Cell& cell = t.cells[static_cast<std::size_t>(r * TEXT_COLS + c)];
+            if (layer && layer->at(r + 1, c + 1).ch != 0) {
+                cell = layer->at(r + 1, c + 1);
+                continue;
+            }
+            // The picture's commonest colour in the cell.
+            std::array<int, 16> count{};
+            if (g.pixels && g.width > 0 && g.height > 0) {
+                const int x1 = c * g.width / TEXT_COLS, x2 = (c + 1) * g.width / TEXT_COLS;
+                const int y1 = r * g.height / TEXT_ROWS, y2 = (r + 1) * g.height / TEXT_ROWS;
+                for (int y = y1; y < y2; ++y)
+                    for (int x = x1; x < x2; ++x)
+                        ++count[g.pixels[static_cast<std::size_t>(y) * g.width + x] & 15];
+            }
+            const auto most =
+                static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+            cell = Cell{' ', most, most};
+        }
+    return t;
 }
 
 std::string frame_text(const TextFrame& t) {
@@ -287,7 +320,7 @@ std::string frame_attr(const TextFrame& t) {
             const Cell& cell = t.at(r, c);
             s += hex[(cell.fg >> 4) & 1];
             s += hex[cell.fg & 15];
-            s += hex[cell.bg & 7];
+            s += hex[cell.bg & 15];
         }
         s += '\n';
     }

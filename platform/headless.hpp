@@ -66,9 +66,9 @@ class HeadlessDriver : public Driver {
     int64_t steady_us() const override { return ms_ * 1000; }
     bool input_closed() const override { return next_ >= script_.size(); }
 
-    // Writes snap k (k.png, and k.txt and k.attr for text screens) of the
-    // frame last shown; false when a file cannot be written or nothing was
-    // shown.
+    // Writes snap k (k.png, k.txt and k.attr; for a graphics screen those
+    // two from its text layer) of the frame last shown; false when a file cannot be written or
+    // nothing was shown.
     bool snap();
     int snaps_written() const { return snaps_; }
     const Frame& last_frame() const { return frame_; }
@@ -90,5 +90,10 @@ class HeadlessDriver : public Driver {
 // digits, background in one).
 std::string frame_text(const TextFrame& t);
 std::string frame_attr(const TextFrame& t);
+
+// A graphics frame's text layer as a text screen: its texts in their
+// colours (palette indices), and a blank in the commonest colour of its
+// pixels in every other cell.
+TextFrame layer_frame(const GraphicsFrame& g);
 
 }  // namespace dplane::platform

@@ -11,6 +11,7 @@
 #include "model/ktform.hpp"
 #include "numeric/poly.hpp"
 #include "numeric/raster.hpp"
+#include "region/trace_core.hpp"
 
 namespace dplane {
 
@@ -44,6 +45,17 @@ class WallRaster {
         move_to_w(K, T);
         segment(ox, oy, gx_, gy_, first);
         chain_ = true;
+    }
+
+    // A filled square of side 2 half + 1 around the point's pixel.
+    void dot(double K, double T, int half) {
+        const double fx = std::round(map(K, kmin_, kmax_, w_));
+        const double fy = std::round((h_ - 1) - map(T, tmin_, tmax_, h_));
+        if (!std::isfinite(fx) || !std::isfinite(fy)) return;
+        const int x = static_cast<int>(std::clamp(fx, -1e6, 1e6)) + r_.xl;
+        const int y = static_cast<int>(std::clamp(fy, -1e6, 1e6)) + r_.yt;
+        for (int j = y - half; j <= y + half; ++j)
+            for (int i = x - half; i <= x + half; ++i) plot(i, j);
     }
 
     std::vector<uint8_t> take() { return std::move(px_); }
@@ -136,12 +148,12 @@ std::vector<int> chamfer(const std::vector<uint8_t>& blocked, int w, int h) {
     return d;
 }
 
-// The 4-connected regions of open pixels, numbered from 0 in the order of
-// their first pixel; walls get -1. Two passes: the left and upper
-// neighbours joined in a union-find, then every pixel given its root's
-// number.
-std::vector<int> regions(const std::vector<uint8_t>& wall, int w, int& count) {
-    const auto W = static_cast<std::size_t>(w), N = wall.size();
+// The 4-connected regions of pixels of one class (a root count), numbered
+// from 0 in the order of their first pixel; pixels of class -1 get -1. Two
+// passes: the left and upper neighbours of the same class joined in a
+// union-find, then every pixel given its root's number.
+std::vector<int> regions(const std::vector<int8_t>& cls, int w, int& count) {
+    const auto W = static_cast<std::size_t>(w), N = cls.size();
     std::vector<int> id(N, -1);
     std::vector<int> parent;
     auto root = [&parent](int a) {
@@ -152,8 +164,9 @@ std::vector<int> regions(const std::vector<uint8_t>& wall, int w, int& count) {
         return a;
     };
     for (std::size_t i = 0; i < N; ++i) {
-        if (wall[i]) continue;
-        const int left = i % W > 0 ? id[i - 1] : -1, up = i >= W ? id[i - W] : -1;
+        if (cls[i] < 0) continue;
+        const int left = i % W > 0 && cls[i - 1] == cls[i] ? id[i - 1] : -1;
+        const int up = i >= W && cls[i - W] == cls[i] ? id[i - W] : -1;
         if (left < 0 && up < 0) {
             id[i] = static_cast<int>(parent.size());
             parent.push_back(id[i]);
@@ -187,10 +200,15 @@ std::string label_text(int roots) {
 }  // namespace
 
 std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r) {
+    return wall_pixels(s, r, trace_steps(trace_boundary(s.CHPOLY, s.BNDTAB.n, s.KTWIN, r)));
+}
+
+std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r,
+                                 std::span<const PenStep> curve) {
     if (!rect_usable(r)) return {};
     const KTWIN_t& w = s.KTWIN;
     WallRaster walls(r, w);
-    for (const PenStep& p : boundary_steps(s.BNDTAB, w)) {
+    for (const PenStep& p : curve) {
         if (p.move)
             walls.move_to_w(p.K, p.T);
         else
@@ -199,6 +217,11 @@ std::vector<uint8_t> wall_pixels(const State& s, const PlotRect& r) {
     for (const SingularLine& l : singular_lines(s.CHPOLY, s.BNDTAB.n, w)) {
         walls.move_to_w(l.K1, l.T1);
         walls.line_to_w(l.K2, l.T2);
+    }
+    const BNDTAB_t& b = s.BNDTAB;
+    for (int i = 1; i <= std::clamp(b.NPTS1 - 1, 0, MAXPTS); ++i) {
+        const double K = b.K(i), T = b.T(i);
+        if (K >= w.Kmin && K <= w.Kmax && T >= w.Tmin && T <= w.Tmax) walls.dot(K, T, TABLE_DOT);
     }
     return walls.take();
 }
@@ -229,18 +252,43 @@ int right_roots(const KTCOEF_t& c, int n, int m, Real K, Real T) {
     return k;
 }
 
-std::vector<RegionLabel> region_labels(const State& s, const LabelLayout& l) {
+std::vector<RegionLabel> region_labels(const LabelLayout& l, int order,
+                                       const std::vector<uint8_t>& walls, const RootMap& map) {
     const PlotRect& r = l.rect;
-    std::vector<uint8_t> wall = wall_pixels(s, r);
-    if (wall.empty() || l.char_w < 1 || l.char_h < 1 || l.margin < 0) return {};
+    if (!rect_usable(r) || map.empty() || map.rect.xl != r.xl || map.rect.xr != r.xr ||
+        map.rect.yt != r.yt || map.rect.yb != r.yb)
+        return {};
+    if (l.char_w < 1 || l.char_h < 1 || l.margin < 0) return {};
+    if (!walls.empty() && walls.size() != map.roots.size()) return {};
     const int w = r.xr - r.xl + 1, h = r.yb - r.yt + 1;
     const auto at = [w](int x, int y) {
         return static_cast<std::size_t>(y) * std::size_t(w) + static_cast<std::size_t>(x);
     };
-    // The outline is drawn over the rectangle's edge pixels.
-    for (int x = 0; x < w; ++x) wall[at(x, 0)] = wall[at(x, h - 1)] = 1;
-    for (int y = 0; y < h; ++y) wall[at(0, y)] = wall[at(w - 1, y)] = 1;
-    std::vector<uint8_t> blocked = wall;
+    // A pixel's class is its count, -1 on a wall, the outline (drawn over
+    // the rectangle's edge pixels) or where the count is unknown.
+    std::vector<int8_t> cls = map.roots;
+    for (std::size_t i = 0; i < walls.size(); ++i)
+        if (walls[i]) cls[i] = -1;
+    for (int x = 0; x < w; ++x) cls[at(x, 0)] = cls[at(x, h - 1)] = -1;
+    for (int y = 0; y < h; ++y) cls[at(0, y)] = cls[at(w - 1, y)] = -1;
+
+    int count = 0;
+    const std::vector<int> id = regions(cls, w, count);
+    // Blocked: what is in no region, and the pixels on either side of a
+    // change of region, so that a box free of blocked pixels is of one.
+    std::vector<uint8_t> blocked(id.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = at(x, y);
+            if (id[i] < 0) {
+                blocked[i] = 1;
+                continue;
+            }
+            const auto other = [&](std::size_t j) { return id[j] >= 0 && id[j] != id[i]; };
+            if ((x > 0 && other(i - 1)) || (x + 1 < w && other(i + 1)) ||
+                (y > 0 && other(i - std::size_t(w))) || (y + 1 < h && other(i + std::size_t(w))))
+                blocked[i] = 1;
+        }
     for (const PixelBox& b : l.keep_clear) {
         const int x1 = std::max(b.x1, r.xl) - r.xl, x2 = std::min(b.x2, r.xr) - r.xl;
         const int y1 = std::max(b.y1, r.yt) - r.yt, y2 = std::min(b.y2, r.yb) - r.yt;
@@ -249,24 +297,22 @@ std::vector<RegionLabel> region_labels(const State& s, const LabelLayout& l) {
     }
 
     // The box of the widest label: no more roots than the order.
-    const int widest = static_cast<int>(label_text(std::clamp(s.BNDTAB.n, 0, MAXN)).size());
+    const int widest = static_cast<int>(label_text(std::clamp(order, 0, MAXN)).size());
     const int bw = widest * l.char_w + 2 * l.margin, bh = l.char_h + 2 * l.margin;
     if (bw > w - 2 || bh > h - 2) return {};
 
-    int count = 0;
-    const std::vector<int> id = regions(wall, w, count);
     const std::vector<int> dist = chamfer(blocked, w, h);
     const AreaSums sums(blocked, w, h);
-    // Within the box centred on (x, y) nothing is blocked: it is open and,
-    // being 4-connected, of one region.
+    // Within the box centred on (x, y) nothing is blocked: it is of one region.
     auto fits = [&](int x, int y) {
         const int x1 = x - bw / 2, y1 = y - bh / 2, x2 = x1 + bw - 1, y2 = y1 + bh - 1;
         return x1 >= 0 && y1 >= 0 && x2 < w && y2 < h && sums.over(x1, y1, x2, y2) == 0;
     };
-    // Of pixels equally far from the walls (a ridge along a long region)
+    // Of pixels equally far from the edge (a ridge along a long region)
     // the one nearest the region's centre of mass.
     const auto n = static_cast<std::size_t>(count);
     std::vector<double> sx(n, 0), sy(n, 0), area(n, 0);
+    std::vector<int> roots(n, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int c = id[at(x, y)];
@@ -274,6 +320,7 @@ std::vector<RegionLabel> region_labels(const State& s, const LabelLayout& l) {
             sx[std::size_t(c)] += x;
             sy[std::size_t(c)] += y;
             area[std::size_t(c)] += 1;
+            roots[std::size_t(c)] = cls[at(x, y)];
         }
     auto off_centre = [&](std::size_t c, int x, int y) {
         const double dx = x - sx[c] / area[c], dy = y - sy[c] / area[c];
@@ -296,27 +343,28 @@ std::vector<RegionLabel> region_labels(const State& s, const LabelLayout& l) {
             }
         }
 
-    PLOTST_t scale;
-    set_scale(scale, s.KTWIN, r);
     std::vector<RegionLabel> labels;
     for (std::size_t c = 0; c < best.size(); ++c) {
         if (best[c] < 0) continue;
-        const int x = static_cast<int>(where[c] % std::size_t(w));
-        const int y = static_cast<int>(where[c] / std::size_t(w));
         RegionLabel lb;
-        lb.x = r.xl + x;
-        lb.y = r.yt + y;
-        // The pixel's K and T as the cursor's move gives them.
-        lb.K = positive_zero(static_cast<Real>(x) * scale.dK + s.KTWIN.Kmin);
-        lb.T = positive_zero(s.KTWIN.Tmax - static_cast<Real>(y) * scale.dT);
-        lb.roots = right_roots(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, lb.K, lb.T);
-        if (lb.roots < 0) continue;
+        lb.x = r.xl + static_cast<int>(where[c] % std::size_t(w));
+        lb.y = r.yt + static_cast<int>(where[c] / std::size_t(w));
+        lb.K = map.K(lb.x);
+        lb.T = map.T(lb.y);
+        lb.roots = roots[c];
         lb.text = label_text(lb.roots);
         const int tw = static_cast<int>(lb.text.size()) * l.char_w + 2 * l.margin;
         lb.box = {lb.x - tw / 2, lb.y - bh / 2, lb.x - tw / 2 + tw - 1, lb.y - bh / 2 + bh - 1};
         labels.push_back(std::move(lb));
     }
     return labels;
+}
+
+std::vector<RegionLabel> region_labels(const State& s, const LabelLayout& l) {
+    PLOTST_t scale;
+    set_scale(scale, s.KTWIN, l.rect);
+    const RootMap map = root_map(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, s.KTWIN, scale, l.rect);
+    return region_labels(l, s.BNDTAB.n, wall_pixels(s, l.rect), map);
 }
 
 }  // namespace dplane

@@ -28,6 +28,10 @@ struct Calls {
     }
 };
 
+void tell(const Accepted& accepted, const Vec& X, double F) {
+    if (accepted) accepted(X, F);
+}
+
 }  // namespace
 
 std::string_view end_message(EndCode code) {
@@ -44,7 +48,8 @@ std::string_view end_message(EndCode code) {
     return {};
 }
 
-EndCode CDESC(Vec& X, double& F, double eps, const Objective& f, int32_t N) {
+EndCode CDESC(Vec& X, double& F, double eps, const Objective& f, int32_t N,
+              const Accepted& accepted) {
     const auto n = X.size();
     Calls calls{f, static_cast<int32_t>(n)};
     double h = 1.0;
@@ -65,6 +70,7 @@ EndCode CDESC(Vec& X, double& F, double eps, const Objective& f, int32_t N) {
                     X[i] = Y[i];
                     F = F1;
                     moved = true;
+                    tell(accepted, X, F);
                 }
             }
             Y[i] = X[i];
@@ -75,7 +81,7 @@ EndCode CDESC(Vec& X, double& F, double eps, const Objective& f, int32_t N) {
 }
 
 EndCode POLYHED(Vec& X, double& F, double eps, int nvert, double h, const Objective& f, int32_t N,
-                int32_t& IER) {
+                int32_t& IER, const Accepted& accepted) {
     const int n = static_cast<int>(X.size());
     auto finish = [&IER](EndCode c) {
         IER = static_cast<int32_t>(c);
@@ -153,6 +159,20 @@ EndCode POLYHED(Vec& X, double& F, double eps, int nvert, double h, const Object
             return finish(EndCode::Stopped);
         }
     }
+
+    // The best the polyhedron has held, from the start's value on: the first
+    // of its lowest vertices, whenever that is lower still.
+    Vec held = X;
+    double held_F = F;
+    auto hold = [&] {
+        const auto low =
+            static_cast<std::size_t>(std::min_element(fv.begin(), fv.end()) - fv.begin());
+        if (!(fv[low] < held_F)) return;
+        held = V[low];
+        held_F = fv[low];
+        tell(accepted, held, held_F);
+    };
+    hold();
 
     constexpr double alpha = 1.0, beta = 0.5, gamma = 2.0;
     std::size_t best = 0, prev_worst = un + 1;
@@ -248,6 +268,7 @@ EndCode POLYHED(Vec& X, double& F, double eps, int nvert, double h, const Object
                 }
             }
         }
+        hold();
         double mean = 0;
         for (double v : fv) mean += v;
         mean /= static_cast<double>(un + 1);
@@ -255,8 +276,10 @@ EndCode POLYHED(Vec& X, double& F, double eps, int nvert, double h, const Object
         for (double v : fv) sq += (v - mean) * (v - mean);
         sigma = std::sqrt(sq / static_cast<double>(un + 1));
     }
-    X = V[best];
-    F = fv[best];
+    // The last scan's best, unless the polyhedron gave a better one up; on a
+    // tie the one the listener was told of.
+    X = held;
+    F = held_F;
     return finish(code);
 }
 
@@ -281,7 +304,7 @@ class Uniform {
 }  // namespace
 
 EndCode RSEARCH(Vec& X, const Vec& LO, const Vec& HI, int32_t NC, const RandomSearch& p,
-                const Objective& f, double& F, const Seeder& seed) {
+                const Objective& f, double& F, const Seeder& seed, const Accepted& accepted) {
     const auto un = X.size();
     const double n = static_cast<double>(un);
     const double M = p.M;
@@ -335,6 +358,7 @@ EndCode RSEARCH(Vec& X, const Vec& LO, const Vec& HI, int32_t NC, const RandomSe
             if (F1 < F) {
                 F = F1;
                 ++streak;
+                tell(accepted, X, F);
                 if (!go) return EndCode::Stopped;
                 continue;
             }

@@ -3,7 +3,8 @@
 // coordinate descent, the deformable polyhedron and an adaptive random
 // search. They see the objective only as a callable, which may set its stop
 // flag (the user's Esc); they return their end code and leave the message to
-// the caller (end_message).
+// the caller (end_message). Each tells an optional listener of every point
+// it takes as its new best, so that a caller can draw the way it went.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -17,6 +18,12 @@ using Vec = std::vector<double>;
 // other value after it means the user stopped the run.
 using Objective = std::function<double(const Vec& X, int32_t& STOP)>;
 
+// Told of each point a method takes as its new best, in order, with its
+// value; every one is strictly better than the one before and than the
+// start, and the last one told (or the start, when none was) is the point
+// the method returns.
+using Accepted = std::function<void(const Vec& X, double F)>;
+
 enum class EndCode : int32_t { Normal = 0, Stopped = 1, Budget = 2 };
 
 // The row written to the progress table for a code; empty for Normal.
@@ -25,15 +32,18 @@ std::string_view end_message(EndCode code);
 // Coordinate descent from X with steps of 1 shrunk by 2/3 after a cycle
 // without gain, until eps exceeds the step; at most N + 1 evaluations. X and
 // F are the best point and value.
-EndCode CDESC(Vec& X, double& F, double eps, const Objective& f, int32_t N);
+EndCode CDESC(Vec& X, double& F, double eps, const Objective& f, int32_t N,
+              const Accepted& accepted = {});
 
 // The deformable polyhedron: step lengths per axis from parabolas, then
 // reflection, expansion and contraction until the values' spread is below
 // eps or N evaluations are used. h is the axis step of the first phase
 // (0.1). IER must be 0 on entry and receives the code. Invalid arguments end
-// at once with code Stopped.
+// at once with code Stopped. X and F are the best vertex the polyhedron ever
+// held: one it gave up (the stalled-vertex rule may replace the best) is not
+// lost.
 EndCode POLYHED(Vec& X, double& F, double eps, int nvert, double h, const Objective& f, int32_t N,
-                int32_t& IER);
+                int32_t& IER, const Accepted& accepted = {});
 
 // The time-of-day seed of the random search (hours + minutes + seconds +
 // hundredths).
@@ -48,6 +58,6 @@ struct RandomSearch {
     int32_t M = 30;
 };
 EndCode RSEARCH(Vec& X, const Vec& LO, const Vec& HI, int32_t NC, const RandomSearch& p,
-                const Objective& f, double& F, const Seeder& seed);
+                const Objective& f, double& F, const Seeder& seed, const Accepted& accepted = {});
 
 }  // namespace dplane::opt

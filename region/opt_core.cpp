@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -15,6 +16,11 @@ namespace dplane::opt {
 namespace {
 
 constexpr int MAXN = 20;
+
+// How many roundings of a real a point may miss a limit by and still be on
+// it: a search that ends against a limit stops short of it by its own
+// accuracy, some roundings of the range.
+constexpr double LIMIT_ROUNDINGS = 64;
 
 bool finite(Complex z) {
     return std::isfinite(z.real()) && std::isfinite(z.imag());
@@ -50,15 +56,24 @@ bool on_stable_side(const SINGINF_t& si, Real K, Real T) {
     }
 }
 
+void point_of(const KTWIN_t& w, double X1, double X2, Real& K, Real& T) {
+    K = real_of(X1 * w.Krange);
+    T = real_of(X2 * w.Trange);
+}
+
 Estimate quality_estimate(State& s, double X1, double X2) {
-    Estimate e;
-    KTWIN_t& w = s.KTWIN;
     OPTSET_t& o = s.OPTSET;
-    // Beyond the range of a real, the largest one of its sign.
-    e.K = real_of(X1 * w.Krange);
-    e.T = real_of(X2 * w.Trange);
     o.NEVAL = o.NEVAL < INT32_MAX ? o.NEVAL + 1 : o.NEVAL;
+    Estimate e = estimate_at(s, X1, X2);
     e.count = o.NEVAL;
+    return e;
+}
+
+Estimate estimate_at(const State& s, double X1, double X2) {
+    Estimate e;
+    const KTWIN_t& w = s.KTWIN;
+    const OPTSET_t& o = s.OPTSET;
+    point_of(w, X1, X2, e.K, e.T);
 
     const int n = std::clamp(s.BNDTAB.n, 0, MAXN);
     const int m = std::clamp(s.BNDTAB.m, 0, n);
@@ -91,6 +106,7 @@ Estimate quality_estimate(State& s, double X1, double X2) {
             }
         }
     }
+    e.verdict = Verdict::Unstable;
     if (!usable) {
         e.I = UNSTABLE;
         return e;
@@ -103,16 +119,18 @@ Estimate quality_estimate(State& s, double X1, double X2) {
         return e;
     }
     if (r > 0) {
-        e.I = on_stable_side(s.SINGINF, e.K, e.T) ? UNSTABLE + 100.0 * r : UNSTABLE + 100.0 / r;
+        e.I = on_stable_side(s.SINGINF, e.K, e.T) ? UNSTABLE + PENALTY_SLOPE * r
+                                                  : UNSTABLE + PENALTY_SLOPE / r;
         if (!std::isfinite(e.I)) e.I = UNSTABLE;
         return e;
     }
     if (e.K > w.Kmax || e.K < w.Kmin || e.T > w.Tmax || e.T < w.Tmin) {
+        e.verdict = Verdict::Outside;
         double I = OUTSIDE;
-        if (e.K > w.Kmax) I += 100.0 * (double(e.K) - w.Kmax);
-        if (e.K < w.Kmin) I += 100.0 * (double(w.Kmin) - e.K);
-        if (e.T > w.Tmax) I += 100.0 * (double(e.T) - w.Tmax);
-        if (e.T < w.Tmin) I += 100.0 * (double(w.Tmin) - e.T);
+        if (e.K > w.Kmax) I += PENALTY_SLOPE * (double(e.K) - w.Kmax);
+        if (e.K < w.Kmin) I += PENALTY_SLOPE * (double(w.Kmin) - e.K);
+        if (e.T > w.Tmax) I += PENALTY_SLOPE * (double(e.T) - w.Tmax);
+        if (e.T < w.Tmin) I += PENALTY_SLOPE * (double(w.Tmin) - e.T);
         e.I = std::isfinite(I) ? I : UNSTABLE;
         return e;
     }
@@ -145,7 +163,12 @@ Estimate quality_estimate(State& s, double X1, double X2) {
     }
     // A pole on the imaginary axis counts as stable, but its integral
     // diverges.
-    e.I = finite(S) ? S.real() : UNSTABLE;
+    if (finite(S)) {
+        e.verdict = Verdict::Inside;
+        e.I = S.real();
+    } else {
+        e.I = UNSTABLE;
+    }
     return e;
 }
 
@@ -222,6 +245,58 @@ std::string progress_row(int32_t count, double K, double T, double I) {
 
 std::string root_error_row(int code) {
     return table_row("  ОШИБКА В POLRT=" + fmt::I(code, 3));
+}
+
+ResultKind result_kind(Verdict v) {
+    return v == Verdict::Inside ? ResultKind::Minimum : ResultKind::NoStablePoint;
+}
+
+OnLimits on_limits(const KTWIN_t& w, Real K, Real T) {
+    auto on = [](Real v, Real limit, Real range) {
+        const double tol = LIMIT_ROUNDINGS * std::numeric_limits<Real>::epsilon() *
+                           std::max(std::fabs(double(limit)), std::fabs(double(range)));
+        return std::fabs(double(v) - double(limit)) <= tol;
+    };
+    const Real kr = real_of(double(w.Kmax) - w.Kmin), tr = real_of(double(w.Tmax) - w.Tmin);
+    return {on(K, w.Kmin, kr), on(K, w.Kmax, kr), on(T, w.Tmin, tr), on(T, w.Tmax, tr)};
+}
+
+namespace {
+
+// "Kmax" or "Kmax и Tmin": the limits a point lies on, K's first.
+std::string limit_names(const OnLimits& on) {
+    std::string names;
+    const std::pair<bool, std::string_view> all[] = {
+        {on.Kmin, "Kmin"}, {on.Kmax, "Kmax"}, {on.Tmin, "Tmin"}, {on.Tmax, "Tmax"}};
+    for (const auto& [hit, name] : all)
+        if (hit) {
+            if (!names.empty()) names += " и ";
+            names += name;
+        }
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> result_rows(const RunResult& r, const KTWIN_t& w) {
+    std::vector<std::string> rows;
+    if (r.kind == ResultKind::Minimum) {
+        rows.push_back(table_row("     Оптимизация закончена. Точка минимума:"));
+        rows.push_back(progress_row(r.count, r.K, r.T, r.I));
+        const OnLimits on = on_limits(w, r.K, r.T);
+        if (on.any()) {
+            const bool two = (on.Kmin || on.Kmax) && (on.Tmin || on.Tmax);
+            rows.push_back(table_row(std::string("     (на границ") + (two ? "ах " : "е ") +
+                                     limit_names(on) + ")"));
+        }
+    } else {
+        rows.push_back(table_row("     Оптимизация закончена."));
+        rows.push_back(table_row("     Устойчивой точки в пределах не найдено."));
+        rows.push_back(table_row("     Оставлена начальная точка:"));
+        rows.push_back(progress_row(r.count, r.K, r.T, r.I));
+    }
+    rows.push_back(table_row("     Для продолжения нажмите любую клавишу."));
+    return rows;
 }
 
 }  // namespace dplane::opt

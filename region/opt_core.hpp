@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/state.hpp"
 
@@ -22,9 +24,15 @@ Complex SQINT(std::span<const Complex> P, std::span<const Complex> R);
 // The penalties and the values that mark a point as one no method should
 // keep. A point whose estimate cannot be formed (a pole lost at infinity, a
 // root finder that gave up, an integral that diverges) gets UNSTABLE, the
-// least penalty an unstable point can get.
+// least penalty an unstable point can get. Each penalty grows by
+// PENALTY_SLOPE per unit of r (or of 1 / r) or of the distance beyond the
+// limits, so that the methods are led back.
 inline constexpr double UNSTABLE = 1.0e8;
 inline constexpr double OUTSIDE = 1.0e4;
+inline constexpr double PENALTY_SLOPE = 100.0;
+
+// What the estimate at a point is: a true estimate, or which penalty.
+enum class Verdict { Inside, Outside, Unstable };
 
 // What one evaluation found, for the progress row.
 struct Estimate {
@@ -32,12 +40,19 @@ struct Estimate {
     Real K = 0, T = 0;   // the point
     int32_t count = 0;   // the evaluation counter after it
     int root_error = 0;  // the root finder's code when it was not 0
+    Verdict verdict = Verdict::Inside;
 };
 
-// The estimate at X = (K / K range, T / T range) for the system in
-// s.KTCOEF with the orders of s.BNDTAB, the limits and ranges of s.KTWIN, the
-// settings of s.OPTSET and the stable side of s.SINGINF. Raises
-// s.OPTSET.NEVAL. The result is always finite.
+// The point (K, T) that X = (K / K range, T / T range) stands for; beyond
+// the range of a real, the largest one of its sign.
+void point_of(const KTWIN_t& w, double X1, double X2, Real& K, Real& T);
+
+// The estimate at X for the system in s.KTCOEF with the orders of s.BNDTAB,
+// the limits and ranges of s.KTWIN, the settings of s.OPTSET and the stable
+// side of s.SINGINF, without counting it (count is 0). Always finite.
+Estimate estimate_at(const State& s, double X1, double X2);
+
+// The same as one evaluation of a run: raises s.OPTSET.NEVAL.
 Estimate quality_estimate(State& s, double X1, double X2);
 
 // Whether (K, T) lies on the stable side of the singular line at infinity
@@ -75,5 +90,28 @@ inline constexpr double EPS_LIMIT = 1.192e-7, EPS_START = 1.193e-7;
 // A text padded with blanks (or cut) to the table's 56 characters.
 std::string table_row(std::string_view text);
 inline constexpr int TABLE_WIDTH = 56;
+
+// How a run ended: at a point with a true estimate, or at a penalty (no
+// stable point inside the limits was found; the start is kept then).
+enum class ResultKind { Minimum, NoStablePoint };
+ResultKind result_kind(Verdict v);
+
+// The search limits a point lies on, within a rounding of the scaling.
+struct OnLimits {
+    bool Kmin = false, Kmax = false, Tmin = false, Tmax = false;
+    bool any() const { return Kmin || Kmax || Tmin || Tmax; }
+};
+OnLimits on_limits(const KTWIN_t& w, Real K, Real T);
+
+// The rows the run screen writes after the progress rows, each of the
+// table's width: what was found, the counter, K, T and the estimate in the
+// form of a progress row, and the wait for a key.
+struct RunResult {
+    ResultKind kind = ResultKind::Minimum;
+    int32_t count = 0;
+    Real K = 0, T = 0;  // the point found, or the start kept
+    double I = 0;       // its estimate
+};
+std::vector<std::string> result_rows(const RunResult& r, const KTWIN_t& w);
 
 }  // namespace dplane::opt

@@ -373,9 +373,13 @@ class OptForm {
     void row(std::string_view text) { table_row(d_, dlg_, text); }
 
     double estimate(const opt::Vec& X, int32_t& STOP) {
-        const opt::Estimate e = evaluate(d_, s_, dlg_, X[0], X[1], STOP);
-        path_.points.push_back({e.K, e.T});
-        return e.I;
+        return evaluate(d_, s_, dlg_, X[0], X[1], STOP).I;
+    }
+
+    void add_to_path(const opt::Vec& X) {
+        KTPoint p;
+        opt::point_of(s_.KTWIN, X[0], X[1], p.K, p.T);
+        path_.points.push_back(p);
     }
 
     void run_screen(int method) {
@@ -403,10 +407,12 @@ class OptForm {
         KTWIN_t& w = s_.KTWIN;
         w.Krange = real_of(double(w.Kmax) - w.Kmin);
         w.Trange = real_of(double(w.Tmax) - w.Tmin);
-        opt::Vec X{double(K_) / w.Krange, double(T_) / w.Trange};
+        const opt::Vec start{double(K_) / w.Krange, double(T_) / w.Trange};
+        opt::Vec X = start;
         s_.OPTSET.NEVAL = 0;
         path_.ran = true;
         path_.points.clear();
+        add_to_path(start);
         d_.set_text_window(TABLE_TOP, TABLE_COL + 1, TABLE_BOTTOM, TABLE_COL + opt::TABLE_WIDTH);
         d_.set_text_position(1, 1);
         box_colours();
@@ -414,16 +420,17 @@ class OptForm {
         const opt::Objective f = [this](const opt::Vec& x, int32_t& stop) {
             return estimate(x, stop);
         };
+        const opt::Accepted accepted = [this](const opt::Vec& x, double) { add_to_path(x); };
         const int32_t N = s_.OPTFORM.N;
         double F = 0;
         opt::EndCode code = opt::EndCode::Normal;
         switch (method) {
             case OPT_CDESC:
-                code = opt::CDESC(X, F, eps_, f, N);
+                code = opt::CDESC(X, F, eps_, f, N, accepted);
                 break;
             case OPT_POLYHED: {
                 int32_t ier = 0;
-                code = opt::POLYHED(X, F, eps_, 3, 0.1, f, N, ier);
+                code = opt::POLYHED(X, F, eps_, 3, 0.1, f, N, ier, accepted);
                 break;
             }
             default: {
@@ -435,18 +442,22 @@ class OptForm {
                     const platform::TimeOfDay t = d_.time_of_day();
                     return static_cast<uint16_t>(t.hours + t.minutes + t.seconds + t.hundredths);
                 };
-                code = opt::RSEARCH(X, LO, HI, N / 30, {}, f, F, seed);
+                code = opt::RSEARCH(X, LO, HI, N / 30, {}, f, F, seed, accepted);
                 break;
             }
         }
         OPTMSG(code);
-        K_ = real_of(double(w.Krange) * X[0]);
-        T_ = real_of(double(w.Trange) * X[1]);
+        // A penalty is no minimum: the user keeps the start rather than an
+        // unstable point or one outside the limits.
+        const opt::ResultKind kind = opt::result_kind(opt::estimate_at(s_, X[0], X[1]).verdict);
+        double I = F;
+        if (kind == opt::ResultKind::Minimum)
+            opt::point_of(w, X[0], X[1], K_, T_);
+        else
+            I = opt::estimate_at(s_, start[0], start[1]).I;
         path_.best = {K_, T_};
-
-        row("     Оптимизация закончена. Точка минимума:             ");
-        row(opt::progress_row(s_.OPTSET.NEVAL, K_, T_, F));
-        row("     Для продолжения нажмите любую клавишу.");
+        const opt::RunResult result{kind, s_.OPTSET.NEVAL, K_, T_, I};
+        for (const std::string& r : opt::result_rows(result, w)) row(r);
         d_.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
         int32_t scan = 0, ascii = 0;
         ui::KEYWAIT(d_, scan, ascii);

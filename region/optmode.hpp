@@ -15,11 +15,11 @@ namespace dplane {
 // into s.KTWIN. Returns on Esc; Alt+X ends the program.
 void OPTMODE(platform::Display& d, State& s, Real& K, Real& T, const DLGCOL_t& DLGCOL);
 
-// What the last run of a visit evaluated, for the plot to draw.
+// The way the last run of a visit went, for the plot to draw.
 struct OptPath {
     bool ran = false;             // some run was made (else the rest is untouched)
-    std::vector<KTPoint> points;  // every point the estimate was formed at, in order
-    KTPoint best;                 // the point the run found
+    std::vector<KTPoint> points;  // the start, then each new best the method took, in order
+    KTPoint best;                 // the point found, or the start when no stable one was
 };
 // The same, handing back the path of the last run made before leaving.
 void OPTMODE(platform::Display& d, State& s, Real& K, Real& T, const DLGCOL_t& DLGCOL,

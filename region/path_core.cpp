@@ -16,8 +16,11 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // so that a line along an edge is not lost to rounding.
 constexpr double EDGE = 1e-6;
 
-int point_count(const BNDTAB_t& b) {
-    return std::clamp(b.NPTS1 - 1, 0, MAXPTS);
+// F9 steps on by at least this many pixels along the traced curve.
+constexpr double STEP = 8;
+
+int point_count(std::span<const TracePoint> t) {
+    return static_cast<int>(t.size());
 }
 
 // The window in pixel units from its top-left corner: u to the right, v down.
@@ -99,10 +102,10 @@ std::optional<Candidate> line_point(const State& s, const Frame& f, int r, doubl
 }
 
 // Place `place` of the walk, when it is on the screen.
-std::optional<Candidate> candidate(const State& s, const Frame& f, int place, double uc,
-                                   double vc) {
+std::optional<Candidate> candidate(const State& s, std::span<const TracePoint> t, const Frame& f,
+                                   int place, double uc, double vc) {
     const BNDTAB_t& b = s.BNDTAB;
-    const int L = point_count(b);
+    const int L = point_count(t);
     if (place == 0) {
         auto c = line_point(s, f, 0, uc, vc);
         if (c) c->w = 0;
@@ -114,7 +117,9 @@ std::optional<Candidate> candidate(const State& s, const Frame& f, int place, do
         if (c) c->w = INF;
         return c;
     }
-    const Real K = b.K(place), T = b.T(place), w = b.W(place);
+    const TracePoint& v = t[static_cast<std::size_t>(place - 1)];
+    const auto K = static_cast<Real>(v.K), T = static_cast<Real>(v.T);
+    const double w = v.w;
     if (!std::isfinite(K) || !std::isfinite(T) || std::isnan(w)) return std::nullopt;
     if (!inside(s.KTWIN, K, T)) return std::nullopt;
     Candidate c{K, T, w, 0};
@@ -129,15 +134,16 @@ CurvePick pick_of(int place, const Candidate& c) {
 
 }  // namespace
 
-std::optional<CurvePick> nearest_pick(const State& s, const PLOTST_t& p, Real K, Real T) {
+std::optional<CurvePick> nearest_pick(const State& s, const PLOTST_t& p,
+                                      std::span<const TracePoint> trace, Real K, Real T) {
     const auto f = frame_of(s.KTWIN, p);
     if (!f) return std::nullopt;
     const double uc = f->u(K), vc = f->v(T);
     if (!std::isfinite(uc) || !std::isfinite(vc)) return std::nullopt;
     std::optional<CurvePick> best;
     double best_d = INF;
-    for (int place = 0; place <= point_count(s.BNDTAB) + 1; ++place) {
-        const auto c = candidate(s, *f, place, uc, vc);
+    for (int place = 0; place <= point_count(trace) + 1; ++place) {
+        const auto c = candidate(s, trace, *f, place, uc, vc);
         if (c && (!best || c->dist2 < best_d)) {
             best = pick_of(place, *c);
             best_d = c->dist2;
@@ -146,17 +152,26 @@ std::optional<CurvePick> nearest_pick(const State& s, const PLOTST_t& p, Real K,
     return best;
 }
 
-std::optional<CurvePick> next_pick(const State& s, const PLOTST_t& p, int place, Real K, Real T) {
+std::optional<CurvePick> next_pick(const State& s, const PLOTST_t& p,
+                                   std::span<const TracePoint> trace, int place, Real K, Real T) {
     const auto f = frame_of(s.KTWIN, p);
     if (!f) return std::nullopt;
     double uc = f->u(K), vc = f->v(T);
     if (!std::isfinite(uc) || !std::isfinite(vc)) uc = vc = 0;
-    const int places = point_count(s.BNDTAB) + 2;
+    const int L = point_count(trace), places = L + 2;
     place = std::clamp(place, 0, places - 1);
-    for (int k = 1; k <= places; ++k) {
-        const int at = (place + k) % places;
-        if (const auto c = candidate(s, *f, at, uc, vc)) return pick_of(at, *c);
-    }
+    // Along the curve a step goes a few pixels on, or to the start of the
+    // next branch; the singular lines are places of their own.
+    const auto far_enough = [&](int at, const Candidate& c) {
+        if (at == 0 || at == L + 1 || trace[static_cast<std::size_t>(at - 1)].move) return true;
+        return c.dist2 >= STEP * STEP;
+    };
+    for (bool strict : {true, false})
+        for (int k = 1; k <= places; ++k) {
+            const int at = (place + k) % places;
+            const auto c = candidate(s, trace, *f, at, uc, vc);
+            if (c && (!strict || far_enough(at, *c))) return pick_of(at, *c);
+        }
     return std::nullopt;
 }
 

@@ -9,16 +9,18 @@
 
 #include "model/state.hpp"
 #include "region/plot_core.hpp"
+#include "region/trace_core.hpp"
 
 namespace dplane {
 
 // --- the frequency at the cursor -----------------------------------------
 // The places of the walk, in order of frequency: the singular line at w = 0
-// (row 0 of CHPOLY), the boundary points 1 .. NPTS1 - 1, the singular line at
+// (row 0 of CHPOLY), the vertices of the traced boundary, the singular line at
 // infinite frequency (row n). Only places on the screen (inside the window)
 // count; the walk wraps from the line at infinity back to the line at 0.
 struct CurvePick {
-    int place = 0;      // 0 the line at w = 0, i a boundary point, NPTS1 the line at infinity
+    int place =
+        0;  // 0 the line at w = 0, i vertex i - 1 of the trace, one more the line at infinity
     Real K = 0, T = 0;  // where the cursor goes
     double w = 0;       // its frequency; +infinity on the line at infinity
 };
@@ -26,13 +28,17 @@ struct CurvePick {
 // The place nearest on the screen (in pixels, with the scale of p) to the
 // point (K, T); on a singular line the nearest of its points on the screen.
 // A tie goes to the earlier place. Nothing when no place is on the screen.
-// A boundary point with a non-finite K, T or a NaN frequency is no place.
-std::optional<CurvePick> nearest_pick(const State& s, const PLOTST_t& p, Real K, Real T);
+// A vertex with a non-finite K, T or a NaN frequency is no place.
+std::optional<CurvePick> nearest_pick(const State& s, const PLOTST_t& p,
+                                      std::span<const TracePoint> trace, Real K, Real T);
 
-// The next place after `place` that is on the screen, wrapping round; on a
-// singular line the point nearest to (K, T). Nothing when no place is on the
-// screen (the place itself is found again when it is the only one).
-std::optional<CurvePick> next_pick(const State& s, const PLOTST_t& p, int place, Real K, Real T);
+// The next place after `place` that is on the screen, wrapping round: along
+// the curve the first vertex at least a few pixels from (K, T) or starting a
+// branch; on a singular line the point nearest to (K, T). Nothing when no
+// place is on the screen (the place itself is found again when it is the only
+// one).
+std::optional<CurvePick> next_pick(const State& s, const PLOTST_t& p,
+                                   std::span<const TracePoint> trace, int place, Real K, Real T);
 
 // The frequency as the readout shows it: G13.7, or the word for infinity in
 // the same 13 characters (and blanks for what is no frequency).

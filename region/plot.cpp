@@ -13,10 +13,13 @@
 #include "model/colours.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "region/labels_core.hpp"
 #include "region/optmode.hpp"
 #include "region/path_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region/trace_core.hpp"
+#include "region/verdict_core.hpp"
 #include "ui/helpview.hpp"
 #include "ui/kit.hpp"
 #include "ui/video.hpp"
@@ -61,7 +64,7 @@ using platform::Image;
 using regplot::Look;
 using regplot::text_at;
 
-constexpr int HELP_TOPIC = 8;
+constexpr int HELP_TOPIC = 8, HELP_MORE = 12;  // the keys of the plot, then the further ones
 constexpr int SCREEN_W = 640;
 constexpr int STATUS_H = 15;  // the status bar's height above the screen's bottom
 constexpr int KEYPAD_STEP = 5;
@@ -81,8 +84,6 @@ constexpr StatusLine MAIN_LINE{
 constexpr StatusLine MENU_LINE{
     5, "F2        F3           F4             F5          F6             F7",
     "  -Mеню │   -Масштаб │   -Выбор К,Т │   -Модел. │   -Устой-сть │   -Оптимизация"};
-// The menu line's second row, over the first.
-constexpr StatusLine MENU_LINE_2{5, "F8              F9", "  -Метки D(k) │   -Частота w"};
 // The main line while the cursor stands on a point of the walk: the same K
 // and T readouts, the other texts closer together and the frequency last.
 constexpr StatusLine FREQ_LINE{4,
@@ -162,6 +163,7 @@ class PlotScreen {
                         // A span beyond the range of a real cannot be scaled.
                         widen_window(s_.KTWIN);
                         set_scale(s_.PLOT, s_.KTWIN, rect_);
+                        new_view();
                         cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
                         pick_.reset();
                         draw();
@@ -190,6 +192,10 @@ class PlotScreen {
                 case key::F9:
                     frequency();
                     break;
+                case key::F10:
+                    hatching_ = !hatching_;
+                    redraw();
+                    break;
                 default:
                     break;
             }
@@ -209,6 +215,7 @@ class PlotScreen {
         d_.set_font(FONT);
         widen_window(s_.KTWIN);
         set_scale(s_.PLOT, s_.KTWIN, rect_);
+        new_view();
         if (s_.PLOTFL.w(2) == 0)
             cursor_to_middle(s_.PLOT, s_.KTWIN, rect_);
         else
@@ -216,7 +223,45 @@ class PlotScreen {
         s_.PLOTFL.w(2) = 1;
         cross_ = cross_image(look_.cross);
         bar_ = bar_image(d_.max_colour());
+    }
+
+    // What depends on the window alone: the traced boundary, and the fills of
+    // the stable points kept (the verdict of every pixel found when first
+    // needed).
+    void new_view() {
+        trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
+        map_ = {};
+        fill_.clear();
+        if (s_.PLOT.filled) fill_ = stable_fill(root_map_(), s_.PLOT.STABPT);
         labels_.forget();
+    }
+
+    const RootMap& root_map_() {
+        if (map_.empty()) map_ = root_map(s_, rect_);
+        return map_;
+    }
+
+    // The fill in the 50 % pattern, row by row in runs of the mask.
+    void paint_fill() {
+        if (fill_.empty() || map_.empty()) return;
+        whole_screen();
+        d_.set_fill_mask(platform::HALF_MASK);
+        d_.set_colour(look_.curve);
+        const int w = map_.width();
+        for (int y = 0; y < map_.height(); ++y) {
+            const uint8_t* row = fill_.data() + static_cast<std::size_t>(y) * std::size_t(w);
+            for (int x = 0; x < w;) {
+                if (!row[x]) {
+                    ++x;
+                    continue;
+                }
+                int e = x;
+                while (e + 1 < w && row[e + 1]) ++e;
+                d_.rectangle(true, rect_.xl + x, rect_.yt + y, rect_.xl + e, rect_.yt + y);
+                x = e + 1;
+            }
+        }
+        d_.set_fill_mask(platform::SOLID_MASK);
     }
 
     void whole_screen() { d_.set_viewport(0, 0, SCREEN_W - 1, height_ - 1); }
@@ -228,9 +273,8 @@ class PlotScreen {
         d_.set_window(true, w.Kmin, w.Tmin, w.Kmax, w.Tmax);
     }
 
-    // fill_cursor: the cursor's region is filled as F6 does, before the
-    // path is drawn over it.
-    void draw(bool fill_cursor = false) {
+    // The fills first, under everything else drawn over the plane.
+    void draw() {
         const KTWIN_t& w = s_.KTWIN;
         const PlotRect& r = rect_;
         whole_screen();
@@ -252,8 +296,6 @@ class PlotScreen {
         text_at(d_, 1, 1, ink, label(tmax));
         text_at(d_, 1, r.yb - 10, ink, label(tmin));
         k_labels();
-        text_at(d_, r.xl + 2, r.yt + 2, ink, "T");
-        text_at(d_, r.xr - 10, r.yb - 12, ink, "K");
 
         d_.set_line_style(DASHED);
         for (int i = 1; i <= 3; ++i) {
@@ -267,10 +309,11 @@ class PlotScreen {
         }
         d_.set_line_style(SOLID);
 
+        paint_fill();
         const std::vector<SingularLine> lines = singular_lines(s_.CHPOLY, s_.BNDTAB.n, w);
         plot_window();
         d_.set_colour(look_.curve);
-        for (const PenStep& p : boundary_steps(s_.BNDTAB, w)) {
+        for (const PenStep& p : trace_steps(trace_)) {
             if (p.move)
                 d_.move_to_w(p.K, p.T);
             else
@@ -280,21 +323,16 @@ class PlotScreen {
             d_.move_to_w(l.K1, l.T1);
             d_.line_to_w(l.K2, l.T2);
         }
-        if (s_.PLOT.filled) {
-            const STABPT_t& st = s_.PLOT.STABPT;
-            d_.set_fill_mask(platform::HALF_MASK);
-            for (int i = 1; i <= std::min(st.N, MAXSTAB); ++i)
-                d_.flood_fill_w(st.K(i), st.T(i), look_.curve);
-            d_.set_fill_mask(platform::SOLID_MASK);
-        }
-        if (fill_cursor) {
-            d_.set_fill_mask(platform::HALF_MASK);
-            d_.flood_fill_w(s_.PLOT.K, s_.PLOT.T, look_.curve);
-            d_.set_fill_mask(platform::SOLID_MASK);
-        }
+        table_dots();
+        if (hatching_) hatch();
+        // The axis letters over the fill.
+        whole_screen();
+        text_at(d_, r.xl + 2, r.yt + 2, ink, "T");
+        text_at(d_, r.xr - 10, r.yb - 12, ink, "K");
+        plot_window();
         // The path under the labels, so that a label lifted off gives it back.
         draw_path();
-        labels_.draw(d_, s_, look_, rect_);
+        draw_labels();
 
         whole_screen();
         xor_cross();
@@ -302,7 +340,7 @@ class PlotScreen {
         status_bar();
     }
 
-    // The labels under the rectangle, which the menu line's second row covers.
+    // The labels under the rectangle.
     void k_labels() {
         const KTWIN_t& w = s_.KTWIN;
         const PlotRect& r = rect_;
@@ -315,6 +353,34 @@ class PlotScreen {
             const int x = r.xl + i * (r.xr - r.xl) / 4;
             text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
         }
+    }
+
+    // The table's own points over the traced curve, so that its edits show.
+    void table_dots() {
+        const BNDTAB_t& b = s_.BNDTAB;
+        const KTWIN_t& w = s_.KTWIN;
+        for (int i = 1; i <= std::clamp(b.NPTS1 - 1, 0, MAXPTS); ++i) {
+            const double K = b.K(i), T = b.T(i);
+            if (!(K >= w.Kmin && K <= w.Kmax && T >= w.Tmin && T <= w.Tmax)) continue;
+            int x = 0, y = 0;
+            if (!d_.window_to_pixel(K, T, x, y)) continue;
+            d_.rectangle(true, x - TABLE_DOT, y - TABLE_DOT, x + TABLE_DOT, y + TABLE_DOT);
+        }
+    }
+
+    // Short strokes on the side of each wall the roots cross to the left.
+    // The strokes come in the rectangle's own pixels, the plot window's viewport.
+    void hatch() {
+        const auto px = [](double v) { return static_cast<int>(std::lround(v)); };
+        for (const Stroke& k : hatch_strokes(trace_, s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_))
+            d_.line(px(k.x1), px(k.y1), px(k.x2), px(k.y2));
+    }
+
+    // A full redraw that keeps the state of the status bar.
+    void redraw() {
+        const int32_t status = s_.PLOT.status;
+        draw();
+        if (status != 2) toggle_status();
     }
 
     int path_colour() const {
@@ -353,30 +419,13 @@ class PlotScreen {
     void status_bar() {
         const bool main = s_.PLOT.status == 2;
         bar_row(main ? (pick_ ? FREQ_LINE : MAIN_LINE) : MENU_LINE);
-        if (main)
-            readouts();
-        else
-            bar_row_2(MENU_LINE_2);
+        if (main) readouts();
     }
 
     // The bar at the bottom.
     void bar_row(const StatusLine& l) {
         d_.set_viewport(0, height_ - STATUS_H, SCREEN_W - 1, height_);
         bar_text(l, STATUS_H);
-    }
-
-    // The menu line's second row, from the top of the labels under the
-    // rectangle down to the bar.
-    int row_2_top() const { return std::min(height_ - 2 * STATUS_H, rect_.yb + 4); }
-    void bar_row_2(const StatusLine& l) {
-        const int top = row_2_top(), bottom = height_ - STATUS_H - 1;
-        d_.set_viewport(0, top, SCREEN_W - 1, bottom);
-        // Its top line is the plot's background, as above the bar; it
-        // covers the labels' top line.
-        d_.set_fill_mask(platform::SOLID_MASK);
-        d_.set_colour(look_.mono ? 0 : look_.background);
-        d_.line(0, 0, SCREEN_W - 1, 0);
-        bar_text(l, bottom - top);
     }
 
     // The bar's colours and texts in the viewport set, height h + 1.
@@ -390,17 +439,6 @@ class PlotScreen {
         d_.rectangle(true, 0, 1, SCREEN_W - 1, h);
         text_at(d_, l.x, h - 12, look_.hint_text, std::string(l.words));
         text_at(d_, l.x, h - 12, look_.hint_head, std::string(l.keys));
-        whole_screen();
-    }
-
-    // The strip under the second row back as the plot drew it.
-    void clear_row_2() {
-        const int top = row_2_top(), bottom = height_ - STATUS_H - 1;
-        d_.set_fill_mask(platform::SOLID_MASK);
-        d_.set_colour(look_.mono ? 0 : look_.background);
-        d_.rectangle(true, 0, top, SCREEN_W - 1, bottom);
-        d_.set_viewport(0, 0, SCREEN_W - 1, bottom);
-        k_labels();
         whole_screen();
     }
 
@@ -424,7 +462,6 @@ class PlotScreen {
 
     void toggle_status() {
         s_.PLOT.status = s_.PLOT.status == 2 ? 1 : 2;
-        if (s_.PLOT.status == 2) clear_row_2();
         status_bar();
     }
 
@@ -446,8 +483,9 @@ class PlotScreen {
     // cursor stands on; the main line shows its frequency.
     void frequency() {
         const PLOTST_t& p = s_.PLOT;
-        const std::optional<CurvePick> next =
-            pick_ ? next_pick(s_, p, pick_->place, p.K, p.T) : nearest_pick(s_, p, p.K, p.T);
+        const std::optional<CurvePick> next = pick_
+                                                  ? next_pick(s_, p, trace_, pick_->place, p.K, p.T)
+                                                  : nearest_pick(s_, p, trace_, p.K, p.T);
         if (!next) return;  // nothing of the curve on the screen: the cursor stays
         xor_cross();
         s_.PLOT.K = next->K;
@@ -455,10 +493,7 @@ class PlotScreen {
         cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
         xor_cross();
         pick_ = next;
-        if (s_.PLOT.status != 2) {
-            s_.PLOT.status = 2;
-            clear_row_2();
-        }
+        s_.PLOT.status = 2;
         status_bar();
     }
 
@@ -484,7 +519,7 @@ class PlotScreen {
     void help() {
         d_.set_video_mode(platform::VideoMode::Text);
         int32_t topic = HELP_TOPIC;
-        ui::HELPVIEW(d_, s_.COLORS, topic);
+        ui::HELPVIEW(d_, s_.COLORS, topic, HELP_MORE);
         if (topic == -1) {
             ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
             d_.set_text_position(1, 1);
@@ -538,37 +573,26 @@ class PlotScreen {
         xor_cross();
         if (labels_.on()) labels_.lift(d_, rect_);
         labels_.toggle();
-        labels_.draw(d_, s_, look_, rect_);
+        draw_labels();
         whole_screen();
         xor_cross();
     }
 
+    void draw_labels() {
+        if (labels_.on()) labels_.draw(d_, s_, look_, rect_, root_map_(), trace_);
+    }
+
+    // A stable point's region is painted from the verdict of every pixel, so
+    // that the fill goes exactly as far as the system stays stable; drawn
+    // under the curves, the path and the labels.
     void stability() {
         PLOTST_t& p = s_.PLOT;
         p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
-        if (p.stable) note_stable(p.STABPT, p.K, p.T);
-        if (p.stable && path_.ran) {
-            // The path must not bound the fill: the plane is drawn again
-            // with the fill under the path.
-            const int32_t status = p.status;
-            p.filled = true;
-            draw(true);
-            if (status != 2) toggle_status();
-            return;
-        }
-        xor_cross();
-        if (p.stable) {
-            labels_.lift(d_, rect_);  // the fill must not run into the labels' boxes
-            plot_window();
-            d_.set_colour(look_.curve);
-            d_.set_fill_mask(platform::HALF_MASK);
-            d_.flood_fill_w(p.K, p.T, look_.curve);
-            d_.set_fill_mask(platform::SOLID_MASK);
-            labels_.draw(d_, s_, look_, rect_);
-            whole_screen();
-        }
         p.filled = true;
-        xor_cross();
+        if (!p.stable) return;
+        note_stable(p.STABPT, p.K, p.T);
+        add_stable_fill(root_map_(), pixel(p.x), pixel(p.y), fill_);
+        redraw();
     }
 
     Display& d_;
@@ -586,6 +610,13 @@ class PlotScreen {
     // optimisation run's path; both end with the screen.
     std::optional<CurvePick> pick_;
     OptPath path_;
+    // The boundary traced for the window shown, and whether it is hatched
+    // (F10; off at every visit).
+    std::vector<TracePoint> trace_;
+    bool hatching_ = false;
+    // The verdict of every pixel of the view, and the fills painted from it.
+    RootMap map_;
+    PixelMask fill_;
 };
 
 }  // namespace

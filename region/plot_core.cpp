@@ -87,12 +87,6 @@ int nearest_pixel(double v, int lo, int hi, int mid) {
     return static_cast<int>(std::lround(std::clamp(v, double(lo), double(hi))));
 }
 
-// A Jacobian sign change between neighbours, by the signs themselves, so
-// that tiny opposite values whose product would underflow still count.
-bool sign_change(double a, double b) {
-    return (a < 0 && b > 0) || (a > 0 && b < 0);
-}
-
 bool in_stabpt(const STABPT_t& st, Real K, Real T) {
     int n = std::clamp(st.N, 0, MAXSTAB);
     for (int i = 1; i <= n; ++i)
@@ -165,62 +159,6 @@ void move_cursor(PLOTST_t& p, const KTWIN_t& w, const PlotRect& r, int dx, int d
     p.y = static_cast<Real>(y);
     p.K = positive_zero(static_cast<Real>(x - r.xl) * p.dK + w.Kmin);
     p.T = positive_zero(w.Tmax - static_cast<Real>(y - r.yt) * p.dT);
-}
-
-bool far_point(Real K, Real T, const KTWIN_t& w) {
-    if (!finite(K) || !finite(T)) return true;
-    Real MK = std::fabs(w.Kmax - w.Kmin) * 10, MT = std::fabs(w.Tmax - w.Tmin) * 10;
-    // A window touching an axis gets a margin of ten spans on that side.
-    if (w.Kmin == 0) {
-        if (K < w.Kmin - MK) return true;
-    } else if (w.Kmax == 0) {
-        if (K > w.Kmax + MK) return true;
-    } else if (w.Tmax == 0) {
-        if (T > w.Tmax + MT) return true;
-    } else if (w.Tmin == 0) {
-        if (T < w.Tmin - MT) return true;
-    }
-    // Elsewhere the margin is a factor of the bound; the factor keeps its
-    // last value across a bound of 0, which is then not tested.
-    Real f = 1;
-    auto upper_factor = [&f](Real bound) {
-        if (bound > 0) f = 10;
-        if (bound < 0) f = 0.1f;
-        if (bound > -1 && bound < 0) f = -100;
-    };
-    auto lower_factor = [&f](Real bound) {
-        if (bound > 0) f = 0.1f;
-        if (bound < 0) f = 10;
-        if (bound > 0 && bound < 1) f = -100;
-    };
-    upper_factor(w.Kmax);
-    if (K > w.Kmax * f && w.Kmax != 0) return true;
-    lower_factor(w.Kmin);
-    if (K < w.Kmin * f && w.Kmin != 0) return true;
-    upper_factor(w.Tmax);
-    if (T > w.Tmax * f && w.Tmax != 0) return true;
-    lower_factor(w.Tmin);
-    if (T < w.Tmin * f && w.Tmin != 0) return true;
-    return false;
-}
-
-std::vector<PenStep> boundary_steps(const BNDTAB_t& b, const KTWIN_t& w) {
-    std::vector<PenStep> steps;
-    int n = point_count(b);
-    bool up = true;
-    for (int i = 1; i <= n; ++i) {
-        if (far_point(b.K(i), b.T(i), w)) continue;
-        double K = b.K(i), T = b.T(i);
-        if (up) {
-            steps.push_back({true, K, T});
-            up = false;
-        }
-        double next = i < n ? b.JAC(i + 1) : b.JAC(i);  // the last point has no successor
-        bool lift = sign_change(next, b.JAC(i));
-        steps.push_back({false, K, T});
-        if (lift) up = true;
-    }
-    return steps;
 }
 
 std::vector<SingularLine> singular_lines(const CHPOLY_t& q, int n, const KTWIN_t& w) {

@@ -1,8 +1,8 @@
 #pragma once
 // The region plot's arithmetic, apart from its screen: the window onto the
-// K-T plane, the cursor's pixel and its K and T, the boundary as pen moves,
-// the singular lines, the stability test of a point and the stable side of
-// the singular line at infinity. Every function works on the shared blocks
+// K-T plane, the cursor's pixel and its K and T, the singular lines, the
+// stability test of a point and the stable side of the singular line at
+// infinity. Every function works on the shared blocks
 // it is given; the screen draws what they return.
 #include <array>
 #include <vector>
@@ -57,23 +57,11 @@ void cursor_from_kt(PLOTST_t& p, const KTWIN_t& w, const PlotRect& r);
 void move_cursor(PLOTST_t& p, const KTWIN_t& w, const PlotRect& r, int dx, int dy);
 
 // --- what is drawn --------------------------------------------------------
-// True when a boundary point is skipped as far off the window (the pen stays
-// where it is). Non-finite points are always skipped.
-bool far_point(Real K, Real T, const KTWIN_t& w);
-
-// One pen step of the boundary curve, in K, T.
+// One pen step of a curve, in K, T.
 struct PenStep {
     bool move = false;  // move to the point (pen was up); else a line to it
     double K = 0, T = 0;
 };
-// The boundary of points 1 .. NPTS1 - 1 as pen steps: far points skipped,
-// the pen lifted after a point whose Jacobian and the next one's have
-// opposite signs (a Jacobian of exactly 0 never lifts it). A step that puts
-// the pen down is followed by a line to the same point, so a lone point
-// shows as a dot. The last point counts as its own successor; a NaN
-// Jacobian lifts nothing.
-std::vector<PenStep> boundary_steps(const BNDTAB_t& b, const KTWIN_t& w);
-
 // A singular line, from its first end to its second, in K, T.
 struct SingularLine {
     double K1 = 0, T1 = 0, K2 = 0, T2 = 0;

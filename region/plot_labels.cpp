@@ -28,13 +28,15 @@ LabelLayout label_layout(const PlotRect& r, int char_w) {
     return l;
 }
 
-void RegionLabels::draw(platform::Display& d, const State& s, const Look& look, const PlotRect& r) {
+void RegionLabels::draw(platform::Display& d, const State& s, const Look& look, const PlotRect& r,
+                        const RootMap& map, const std::vector<TracePoint>& trace) {
     under_.clear();
     if (!on_) return;
     const KTWIN_t& w = s.KTWIN;
     const View v{w.Kmin, w.Kmax, w.Tmin, w.Tmax, r.xl, r.xr, r.yt, r.yb, look.video};
     if (!made_ || !(v == view_)) {
-        labels_ = region_labels(s, label_layout(r, d.graphics_text_width("0")));
+        labels_ = region_labels(label_layout(r, d.graphics_text_width("0")), s.BNDTAB.n,
+                                wall_pixels(s, r, trace_steps(trace)), map);
         view_ = v;
         made_ = true;
     }

@@ -6,6 +6,8 @@
 #include "platform/display.hpp"
 #include "region/labels_core.hpp"
 #include "region/plot.hpp"
+#include "region/trace_core.hpp"
+#include "region/verdict_core.hpp"
 
 namespace dplane::regplot {
 
@@ -27,7 +29,9 @@ class RegionLabels {
 
     // When on, draws the labels onto the plot as it is now (the cursor off)
     // and keeps what they cover. Leaves the viewport on the plot rectangle.
-    void draw(platform::Display& d, const State& s, const Look& look, const PlotRect& r);
+    // The walls are the traced boundary's, the regions the map's.
+    void draw(platform::Display& d, const State& s, const Look& look, const PlotRect& r,
+              const RootMap& map, const std::vector<TracePoint>& trace);
 
     // Puts back what the drawn labels cover (before a fill or when turned
     // off); the labels stay as found. Leaves the viewport on the rectangle.

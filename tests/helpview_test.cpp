@@ -29,15 +29,15 @@ std::string records(int whole, int extra_bytes = 0) {
     return out;
 }
 
-TEST(HelpFile, BuiltFileHoldsElevenScreensOfTheSource) {
+TEST(HelpFile, BuiltFileHoldsTwelveScreensOfTheSource) {
     ASSERT_TRUE(fs::exists(BUILT)) << BUILT << " is built by the target dplane_help";
     const std::string built = InTempDir::read(BUILT);
-    ASSERT_EQ(built.size(), 11u * HELP_RECORD);
+    ASSERT_EQ(built.size(), 12u * HELP_RECORD);
 
     std::vector<std::string> recs;
     std::string error;
     ASSERT_TRUE(compile_help(InTempDir::read(SOURCE), recs, error)) << error;
-    ASSERT_EQ(recs.size(), 11u);
+    ASSERT_EQ(recs.size(), 12u);
     // The records decode line by line to the source's screens.
     std::vector<std::string> src_lines;
     {
@@ -52,7 +52,7 @@ TEST(HelpFile, BuiltFileHoldsElevenScreensOfTheSource) {
         }
     }
     std::size_t at = 0;
-    for (int k = 1; k <= 11; ++k) {
+    for (int k = 1; k <= 12; ++k) {
         while (src_lines[at] != "@ " + std::to_string(k)) ++at;
         const std::string rec =
             built.substr(static_cast<std::size_t>(k - 1) * HELP_RECORD, HELP_RECORD);
@@ -200,6 +200,36 @@ TEST_F(HelpViewScreen, MissingFileOrRecordGivesMinusOneAndDrawsNothing) {
         EXPECT_EQ(topic, -1);
         EXPECT_EQ(driver.keys_taken(), 0u);
         EXPECT_EQ(d.cell(1, 38).bg, 4);
+    }
+}
+
+// A topic with a further page: PgDn turns to it, PgUp back, other keys end;
+// a page the file lacks or a key that goes nowhere ends too.
+TEST_F(HelpViewScreen, PgDnAndPgUpTurnToTheFurtherPage) {
+    InTempDir::write("dplane.hlp", records(3));
+    struct Case {
+        const char* keys;
+        int32_t next;
+        std::string pages;  // the first letter of each page shown, in order
+    } cases[] = {
+        {"PgDn PgUp PgDn Space", 3, "ACAC"},
+        {"PgUp Space", 3, "A"},        // no page before the first
+        {"PgDn PgDn Space", 3, "AC"},  // none after the further one
+        {"PgDn Space", 0, "A"},        // a topic of one page
+        {"PgDn Space", 9, "A"},        // a further page the file lacks
+        {"KP3 Space", 3, "A"},         // the keypad's 3 is no page key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScriptDriver driver(script_keys(c.keys));
+        platform::Display d(driver);
+        int32_t topic = 1;
+        HELPVIEW(d, colors, topic, c.next);
+        EXPECT_EQ(topic, 1);
+        std::string shown;
+        for (const auto& t : driver.screens) shown += cells(t, 1, 1, 1);
+        EXPECT_EQ(shown, c.pages);
+        EXPECT_EQ(d.cell(1, 1).bg, 0);  // cleared at the end
     }
 }
 

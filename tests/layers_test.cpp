@@ -21,8 +21,9 @@ const fs::path ROOT = DPLANE_SOURCE_DIR;
 // Folders by layer, lowest first; a file may include its own layer and those
 // below. The drivers sit on the display layer beside each other.
 const std::map<std::string, int> FOLDER_LAYER = {
-    {"model", 0}, {"numeric", 1}, {"platform", 2}, {"platform/term", 3}, {"platform/window", 3},
-    {"ui", 4},    {"dpart", 5},   {"region", 6},   {"modelling", 7},     {"app", 8},
+    {"model", 0},           {"numeric", 1},      {"platform", 2}, {"platform/term", 3},
+    {"platform/window", 3}, {"platform/web", 3}, {"ui", 4},       {"dpart", 5},
+    {"region", 6},          {"modelling", 7},    {"app", 8},
 };
 
 // Libraries by layer; the core libraries of the modes sit below the display.
@@ -33,6 +34,8 @@ const std::map<std::string, int> LIBRARY_LAYER = {
     {"dplane_region_core", 3},
     {"dplane_modelling_core", 3},
     {"dplane_platform", 4},
+    {"dplane_web_keys", 5},  // the browser driver's, beside the other drivers
+    {"dplane_web", 6},
     {"dplane_ui", 5},
     {"dplane_dpart", 6},
     {"dplane_region", 7},

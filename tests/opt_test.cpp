@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -85,8 +87,14 @@ TEST(QualityEstimate, StablePointsMatchTheClosedForm) {
         s.OPTSET.EST1 = c.est1;
         const Estimate e = quality_estimate(s, c.K, c.T);
         EXPECT_NEAR(e.I, c.I, 1e-9 * std::max(1.0, std::fabs(c.I))) << c.what;
+        EXPECT_EQ(e.verdict, Verdict::Inside) << c.what;
         EXPECT_EQ(s.OPTSET.NEVAL, 1) << c.what;
         EXPECT_EQ(e.count, 1) << c.what;
+        // The same without counting.
+        const Estimate again = estimate_at(s, c.K, c.T);
+        EXPECT_EQ(again.I, e.I) << c.what;
+        EXPECT_EQ(again.count, 0) << c.what;
+        EXPECT_EQ(s.OPTSET.NEVAL, 1) << c.what;
     }
 }
 
@@ -141,8 +149,10 @@ TEST(QualityEstimate, UnstablePenaltyBySideOfEachLineKind) {
     for (const Case& c : cases) {
         State s = first_order();
         s.SINGINF = {c.a, c.b, c.kind, c.side};
-        EXPECT_NEAR(quality_estimate(s, 1, -1).I, c.I, 1e-6)
+        const Estimate e = quality_estimate(s, 1, -1);
+        EXPECT_NEAR(e.I, c.I, 1e-6)
             << "kind " << int(c.kind) << " a " << c.a << " b " << c.b << " side " << int(c.side);
+        EXPECT_EQ(e.verdict, Verdict::Unstable);
     }
 }
 
@@ -152,18 +162,19 @@ TEST(QualityEstimate, OutsideTheLimitsAndPointsWithoutAnEstimate) {
         KTWIN_t w;
         double K, T;
         double I;
+        Verdict verdict;
     } cases[] = {
-        {"K above", {0.5, 0, 2, 0.5, 1, 1}, 1, 1, OUTSIDE + 50},
-        {"K below, T above", {5, 2, 0.75, 0, 1, 1}, 1, 1, OUTSIDE + 100 + 25},
-        {"T below", {5, 0, 5, 1.5, 1, 1}, 1, 1, OUTSIDE + 50},
+        {"K above", {0.5, 0, 2, 0.5, 1, 1}, 1, 1, OUTSIDE + 50, Verdict::Outside},
+        {"K below, T above", {5, 2, 0.75, 0, 1, 1}, 1, 1, OUTSIDE + 100 + 25, Verdict::Outside},
+        {"T below", {5, 0, 5, 1.5, 1, 1}, 1, 1, OUTSIDE + 50, Verdict::Outside},
         // Unstable and outside: the instability wins.
-        {"unstable outside", {5, 2, 5, 0, 1, 1}, 1, -1, UNSTABLE + 200},
+        {"unstable outside", {5, 2, 5, 0, 1, 1}, 1, -1, UNSTABLE + 200, Verdict::Unstable},
         // r = 0 exactly (pole at -0): stable, but the integral diverges.
-        {"pole at 0", {10, -10, 10, -10, 1, 1}, -1, 1, UNSTABLE},
+        {"pole at 0", {10, -10, 10, -10, 1, 1}, -1, 1, UNSTABLE, Verdict::Unstable},
         // T = 0 sends the pole to infinity.
-        {"leading coefficient 0", {10, -10, 10, -10, 1, 1}, 1, 0, UNSTABLE},
-        {"NaN point", {10, -10, 10, -10, 1, 1}, NAN, 1, UNSTABLE},
-        {"infinite point", {10, -10, 10, -10, 1, 1}, 1, INFINITY, UNSTABLE},
+        {"leading coefficient 0", {10, -10, 10, -10, 1, 1}, 1, 0, UNSTABLE, Verdict::Unstable},
+        {"NaN point", {10, -10, 10, -10, 1, 1}, NAN, 1, UNSTABLE, Verdict::Unstable},
+        {"infinite point", {10, -10, 10, -10, 1, 1}, 1, INFINITY, UNSTABLE, Verdict::Unstable},
     };
     for (const Case& c : cases) {
         State s = first_order();
@@ -171,7 +182,10 @@ TEST(QualityEstimate, OutsideTheLimitsAndPointsWithoutAnEstimate) {
         const Estimate e = quality_estimate(s, c.K, c.T);
         EXPECT_NEAR(e.I, c.I, 1e-6) << c.what;
         EXPECT_TRUE(std::isfinite(e.I)) << c.what;
+        EXPECT_EQ(e.verdict, c.verdict) << c.what;
+        EXPECT_EQ(result_kind(e.verdict), ResultKind::NoStablePoint) << c.what;
     }
+    EXPECT_EQ(result_kind(Verdict::Inside), ResultKind::Minimum);
 }
 
 TEST(QualityEstimate, ScaledPointAndCounter) {
@@ -192,6 +206,83 @@ TEST(QualityEstimate, Rows) {
     EXPECT_EQ(row, "   12 │  1.5000000     │ -.25000000     │ 0.10000005E+09");
     EXPECT_EQ(root_error_row(3), "  ОШИБКА В POLRT=  3                                    ");
     EXPECT_EQ(table_row(std::string(60, 'x')), std::string(56, 'x'));
+}
+
+// --- the result rows ---------------------------------------------------------
+
+TEST(ResultRows, OnWhichLimit) {
+    // K in [0, 5], T in [0.1, 5]: a rounding of a real of 5 is 4.8e-7.
+    const KTWIN_t w{5, 0, 5, 0.1f, 5, 4.9f};
+    const Real ulp5 = 4.76837158e-7f;
+    struct Case {
+        const char* what;
+        Real K, T;
+        OnLimits on;
+    } cases[] = {
+        {"inside", 2.5f, 2.5f, {}},
+        {"on Kmax", 5, 2.5f, {false, true, false, false}},
+        {"a rounding below Kmax", 5 - ulp5, 2.5f, {false, true, false, false}},
+        {"a search's accuracy below Kmax", 4.99998f, 2.5f, {false, true, false, false}},
+        {"a ten-thousandth below Kmax", 4.9995f, 2.5f, {}},
+        {"on Kmin", 0, 1, {true, false, false, false}},
+        {"just above Kmin", 1e-6f, 1, {true, false, false, false}},
+        {"above Kmin", 1e-3f, 1, {}},
+        {"on Tmin and Kmax", 5, 0.1f, {false, true, true, false}},
+        {"near Tmin", 1, 0.1000002f, {false, false, true, false}},
+        {"on Tmax and Kmin", 0, 5, {true, false, false, true}},
+        {"outside Kmax", 5.5f, 2.5f, {}},
+    };
+    for (const Case& c : cases) {
+        const OnLimits on = on_limits(w, c.K, c.T);
+        EXPECT_EQ(on.Kmin, c.on.Kmin) << c.what;
+        EXPECT_EQ(on.Kmax, c.on.Kmax) << c.what;
+        EXPECT_EQ(on.Tmin, c.on.Tmin) << c.what;
+        EXPECT_EQ(on.Tmax, c.on.Tmax) << c.what;
+    }
+    // Far from 0 the rounding of the limit itself counts: 1000.0001 is
+    // 1000 as a real.
+    const KTWIN_t far{1001, 1000, 2, 1, 1, 1};
+    EXPECT_TRUE(on_limits(far, 1000.0001f, 1.5f).Kmin);
+    EXPECT_FALSE(on_limits(far, 1000.01f, 1.5f).Kmin);
+}
+
+TEST(ResultRows, MinimumPenaltyAndLimits) {
+    const KTWIN_t w{5, 0, 5, 0.1f, 5, 4.9f};
+    const std::string result = "     Оптимизация закончена. Точка минимума:             ";
+    const std::string wait = "     Для продолжения нажмите любую клавишу.             ";
+    struct Case {
+        const char* what;
+        RunResult r;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"inside",
+         {ResultKind::Minimum, 120, 1.5f, 0.25f, 0.75},
+         {result, progress_row(120, 1.5f, 0.25f, 0.75), wait}},
+        {"on Kmax",
+         {ResultKind::Minimum, 7, 5, 0.25f, 0.6},
+         {result, progress_row(7, 5, 0.25f, 0.6),
+          "     (на границе Kmax)                                  ", wait}},
+        {"on Kmax and Tmin",
+         {ResultKind::Minimum, 285, 5, 0.1000001f, 0.6},
+         {result, progress_row(285, 5, 0.1000001f, 0.6),
+          "     (на границах Kmax и Tmin)                          ", wait}},
+        {"on Kmin and Tmax",
+         {ResultKind::Minimum, 3, 0, 5, 2},
+         {result, progress_row(3, 0, 5, 2),
+          "     (на границах Kmin и Tmax)                          ", wait}},
+        // No minimum, whatever limit the start lies on.
+        {"no stable point",
+         {ResultKind::NoStablePoint, 205, 5, 3, UNSTABLE + 300},
+         {"     Оптимизация закончена.                             ",
+          "     Устойчивой точки в пределах не найдено.            ",
+          "     Оставлена начальная точка:                         ",
+          progress_row(205, 5, 3, UNSTABLE + 300), wait}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> rows = result_rows(c.r, w);
+        EXPECT_EQ(rows, c.rows) << c.what;
+        for (const std::string& r : rows) EXPECT_EQ(table_row(r), r) << c.what << ": " << r;
+    }
 }
 
 // --- the form's checks ------------------------------------------------
@@ -492,6 +583,162 @@ TEST(Rsearch, StopKeepsTheBestPoint) {
     EXPECT_EQ(RSEARCH(X, {0, 0}, {1, 1}, 10, {}, r.objective(), F, fixed_seed), EndCode::Stopped);
     EXPECT_EQ(r.points.size(), 41u);
     EXPECT_EQ(F, bowl(X));
+}
+
+// --- the new bests each method tells of -------------------------------------
+
+// The points a method told of, with their values.
+struct Bests {
+    std::vector<Vec> X;
+    std::vector<double> F;
+    Accepted listener() {
+        return [this](const Vec& x, double f) {
+            X.push_back(x);
+            F.push_back(f);
+        };
+    }
+};
+
+enum class Method { Cdesc, Polyhed, Rsearch };
+
+// A run of a method on bowl from (0.9, 0.9) with all it evaluated and told.
+struct BestsRun {
+    Recorder r;
+    Bests b;
+    Vec X{0.9, 0.9};
+    double F = 0;
+    EndCode code = EndCode::Normal;
+    double start = 0;         // the value at the start
+    std::size_t skipped = 0;  // evaluations before the method's trials: no best among them
+};
+
+void run_method(Method m, BestsRun& run) {
+    run.r.f = bowl;
+    run.start = bowl(run.X);
+    switch (m) {
+        case Method::Cdesc:
+            run.code = CDESC(run.X, run.F, 1e-6, run.r.objective(), 10000, run.b.listener());
+            run.skipped = 1;
+            break;
+        case Method::Polyhed: {
+            int32_t ier = 0;
+            run.code =
+                POLYHED(run.X, run.F, 2e-7, 3, 0.1, run.r.objective(), 2000, ier, run.b.listener());
+            break;
+        }
+        case Method::Rsearch:
+            run.F = run.start;
+            run.code = RSEARCH(run.X, {-1, -1}, {1, 1}, 10, {}, run.r.objective(), run.F,
+                               fixed_seed, run.b.listener());
+            run.skipped = 1 + run.X.size();  // the start again and the probes
+            break;
+    }
+}
+
+TEST(NewBests, EachMethodTellsOfItsNewBestsInOrder) {
+    // Pinned: how many new bests each method takes on this objective and
+    // where it ends, so that a changed step, coefficient or rule shows.
+    struct Case {
+        const char* what;
+        Method m;
+        std::size_t bests;
+        Vec end;
+    } cases[] = {
+        {"coordinate descent", Method::Cdesc, 61, {0.29999967546977652, -0.20000020492603612}},
+        {"polyhedron", Method::Polyhed, 17, {0.29963300260002301, -0.20019472595016752}},
+        {"random search", Method::Rsearch, 323, {0.29998580671810743, -0.19996355501939078}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BestsRun run;
+        run_method(c.m, run);
+        EXPECT_EQ(run.code, EndCode::Normal);
+        EXPECT_EQ(run.b.X.size(), c.bests);
+        EXPECT_NEAR(run.X[0], c.end[0], 1e-12);
+        EXPECT_NEAR(run.X[1], c.end[1], 1e-12);
+        ASSERT_FALSE(run.b.X.empty());
+        // Strictly better each time, from the start on; each one a point
+        // the objective gave that value at; the last one the point returned.
+        double before = run.start;
+        for (std::size_t k = 0; k < run.b.X.size(); ++k) {
+            EXPECT_LT(run.b.F[k], before) << k;
+            before = run.b.F[k];
+            EXPECT_EQ(run.b.F[k], bowl(run.b.X[k])) << k;
+            EXPECT_NE(std::find(run.r.points.begin(), run.r.points.end(), run.b.X[k]),
+                      run.r.points.end())
+                << k;
+        }
+        EXPECT_EQ(run.b.X.back(), run.X);
+        EXPECT_EQ(run.b.F.back(), run.F);
+        EXPECT_LT(run.b.X.size(), run.r.points.size());
+    }
+}
+
+TEST(NewBests, DescentAndRandomSearchTakeEveryTrialThatImproves) {
+    // Both keep a trial exactly when it beats the best so far: their new
+    // bests are the running minima of the values of their trials.
+    for (Method m : {Method::Cdesc, Method::Rsearch}) {
+        BestsRun run;
+        run_method(m, run);
+        std::vector<Vec> records;
+        double best = run.start;
+        for (std::size_t k = run.skipped; k < run.r.points.size(); ++k) {
+            const double v = bowl(run.r.points[k]);
+            if (v < best) {
+                best = v;
+                records.push_back(run.r.points[k]);
+            }
+        }
+        EXPECT_EQ(run.b.X, records) << int(m);
+    }
+}
+
+TEST(NewBests, PolyhedronKeepsTheBestItGaveUp) {
+    // The objective of the stall test, its first phase raised by 3: the
+    // start polyhedron holds 1, 2, 10, the start 3; on the sixth scan the
+    // stall rule reflects vertex 1, the best, and replaces it with a value of
+    // 5 (call 34), so that the next scan's best is 2. Stopped then (call 35),
+    // the method returns the vertex of value 1 it gave up.
+    Recorder r;
+    int call = 0;
+    r.f = [&call](const Vec&) {
+        const int i = call++;
+        if (i < 6) return i % 3 == 1 ? 2.0 : 3.0;
+        if (i < 9) return std::array<double, 3>{1, 2, 10}[static_cast<std::size_t>(i - 6)];
+        return std::array<double, 5>{5, 10.5, 1, 2, 10}[static_cast<std::size_t>((i - 9) % 5)];
+    };
+    r.stop_at = 35;
+    Bests b;
+    Vec X{0, 0};
+    double F = 0;
+    int32_t ier = 0;
+    EXPECT_EQ(POLYHED(X, F, 1e-6, 3, 0.1, r.objective(), 1000, ier, b.listener()),
+              EndCode::Stopped);
+    ASSERT_EQ(r.points.size(), 36u);
+    EXPECT_EQ(F, 1.0);
+    EXPECT_EQ(X, (Vec{0, 0}));
+    // Told once: the start polyhedron's vertex 1; the shrinks find 1 again.
+    EXPECT_EQ(b.F, (std::vector<double>{1.0}));
+
+    // On the quality estimate: from a stable start the polyhedron wanders
+    // to points far outside the limits; it ends no worse than it began.
+    State s;
+    s.BNDTAB.n = 3;
+    s.BNDTAB.m = 0;
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.E(3) = 1;
+    s.KTCOEF.E(2) = 1;
+    s.KTCOEF.F(2) = 1;
+    s.KTCOEF.F(1) = 1;
+    s.KTWIN = {5, 0, 5, 0.1f, 5, 4.9f};
+    Vec Y{0.25 / 5, 0.5 / 4.9f};
+    const double start = estimate_at(s, Y[0], Y[1]).I;
+    const Objective f = [&s](const Vec& x, int32_t&) { return quality_estimate(s, x[0], x[1]).I; };
+    double G = 0;
+    ier = 0;
+    POLYHED(Y, G, 1.193e-7, 3, 0.1, f, 300, ier);
+    EXPECT_LE(G, start);
+    EXPECT_EQ(estimate_at(s, Y[0], Y[1]).verdict, Verdict::Inside);
 }
 
 TEST(EndMessage, Rows) {

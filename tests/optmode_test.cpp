@@ -297,6 +297,92 @@ TEST(OptRun, EachMethodFromThePlotToItsResult) {
     }
 }
 
+// The rows of a snap of the run screen's table (rows 6 .. 21, inside the
+// frame), in order.
+std::vector<std::string> snap_table(const std::string& snap) {
+    std::vector<std::string> lines, rows;
+    std::stringstream in(snap);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::size_t r = 5; r < 21 && r < lines.size(); ++r) {
+        const std::string& l = lines[r];
+        const auto a = l.find("│"), b = l.rfind("│");
+        if (a != std::string::npos && b > a) rows.push_back(l.substr(a + 3, b - a - 3));
+    }
+    return rows;
+}
+
+// Q = T s^3 + (T + 1) s^2 + s + K, Hurwitz: all coefficients positive and
+// (T + 1) > T K.
+bool textbook_stable(double K, double T) {
+    return T > 0 && K > 0 && T + 1 > T * K;
+}
+
+TEST(OptRun, NoStablePointInsideTheLimitsKeepsTheStart) {
+    // K in [4, 5], T in [2, 5]: T K >= 8 > T + 1 everywhere.
+    for (double K = 4; K <= 5; K += 0.05)
+        for (double T = 2; T <= 5; T += 0.05) ASSERT_FALSE(textbook_stable(K, T)) << K << " " << T;
+    for (int method = 1; method <= 3; ++method) {
+        SCOPED_TRACE(method);
+        State s = textbook_plot();
+        s.KTWIN = {5, 4, 5, 2, 0, 0};
+        s.PLOT.K = 4.5f;
+        s.PLOT.T = 3;
+        const Outcome r = run(s, "F7" + downs(7 + method) + " Space Enter Snap Esc Esc");
+        ASSERT_EQ(r.snaps.size(), 1u);
+        const std::string& snap = r.snaps[0];
+        EXPECT_EQ(snap.find("Точка минимума"), std::string::npos) << snap;
+        const std::vector<std::string> rows = snap_table(snap);
+        ASSERT_GE(rows.size(), 5u) << snap;
+        const std::vector<std::string> tail(rows.end() - 5, rows.end());
+        EXPECT_EQ(tail[0], "     Оптимизация закончена.                             ") << snap;
+        EXPECT_EQ(tail[1], "     Устойчивой точки в пределах не найдено.            ");
+        EXPECT_EQ(tail[2], "     Оставлена начальная точка:                         ");
+        // The start, with the estimate the first row gave it.
+        State e = textbook_plot();
+        e.KTWIN = {5, 4, 5, 2, 1, 3};
+        const double start = opt::estimate_at(e, 4.5, 1).I;
+        EXPECT_GE(start, opt::UNSTABLE);
+        EXPECT_EQ(tail[3], opt::progress_row(s.OPTSET.NEVAL, 4.5f, 3, start));
+        EXPECT_EQ(tail[4], "     Для продолжения нажмите любую клавишу.             ");
+        EXPECT_GT(s.OPTSET.NEVAL, 3);
+        EXPECT_EQ(s.PLOT.K, 4.5f);
+        EXPECT_EQ(s.PLOT.T, 3);
+    }
+}
+
+TEST(OptRun, MinimumOnALimitSaysWhich) {
+    // With T kept above 0.5 the estimate falls towards T = 0.5 for every K:
+    // each method ends there, with K inside.
+    for (int method = 1; method <= 3; ++method) {
+        SCOPED_TRACE(method);
+        State s = textbook_plot();
+        s.KTWIN.Tmin = 0.5f;
+        s.PLOT.K = 0.5f;
+        s.PLOT.T = 1;
+        const Outcome r = run(s, "F7" + downs(7 + method) + " Space Enter Snap Esc Esc");
+        ASSERT_EQ(r.snaps.size(), 1u);
+        const std::vector<std::string> rows = snap_table(r.snaps[0]);
+        ASSERT_GE(rows.size(), 4u) << r.snaps[0];
+        const std::vector<std::string> tail(rows.end() - 4, rows.end());
+        EXPECT_EQ(tail[0], "     Оптимизация закончена. Точка минимума:             ")
+            << r.snaps[0];
+        EXPECT_EQ(tail[2], "     (на границе Tmin)                                  ");
+        EXPECT_EQ(tail[3], "     Для продолжения нажмите любую клавишу.             ");
+        // The point found: on T = 0.5, K well inside, and the estimate
+        // rising from it into the window.
+        EXPECT_NEAR(s.PLOT.T, 0.5, 1e-5);
+        EXPECT_TRUE(s.PLOT.K > 0.5 && s.PLOT.K < 4.5) << s.PLOT.K;
+        EXPECT_TRUE(textbook_stable(s.PLOT.K, s.PLOT.T));
+        State e = textbook_plot();
+        e.KTWIN = {5, 0, 5, 0.5f, 5, 4.5f};
+        const double found = opt::estimate_at(e, s.PLOT.K / 5.0, s.PLOT.T / 4.5).I;
+        const double above = opt::estimate_at(e, s.PLOT.K / 5.0, (s.PLOT.T + 0.01) / 4.5).I;
+        EXPECT_LT(found, above);
+        EXPECT_EQ(tail[1].substr(0, 40),
+                  opt::progress_row(s.OPTSET.NEVAL, s.PLOT.K, s.PLOT.T, found).substr(0, 40));
+    }
+}
+
 TEST(OptRun, KeyScriptEndingInARunShowsTheResultAndEnds) {
     State s = textbook_plot();
     const Outcome r = run(s, "F7 Enter");

@@ -313,14 +313,42 @@ TEST_F(Snaps, TextAndGraphicsScreens) {
     }
     EXPECT_EQ(n, 25);
 
-    // Snaps 2 and 3 of a graphics screen: a picture at the mode's pixels only.
+    // Snaps 2 and 3 of a graphics screen: a picture at the mode's pixels, and
+    // its text on the grid: a text on a box, the box's colour round it,
+    // where the text's middle falls (640 x 350: rows of 14 pixels).
     ASSERT_TRUE(d.set_video_mode(VideoMode::EGA));
+    d.register_fonts("*.FON");
+    ASSERT_GE(d.set_font("COURIER h10 w8 f"), 0);
+    d.set_colour(2);
+    d.rectangle(true, 72, 70, 200, 85);
+    d.set_colour(14);
+    d.move_to(80, 72);  // its middle at y 77: row 6
+    d.output_graphics_text("K= 1.5");
     EXPECT_FALSE(d.poll_key(ev));
     EXPECT_TRUE(d.input_closed());
     EXPECT_EQ(drv.snaps_written(), 3);
     EXPECT_EQ(png_size(dir / "002.png"), (std::pair{640, 350}));
     EXPECT_EQ(png_size(dir / "003.png"), (std::pair{640, 350}));
-    EXPECT_FALSE(fs::exists(dir / "002.txt"));
+    std::istringstream gt(slurp(dir / "002.txt")), ga(slurp(dir / "002.attr"));
+    n = 0;
+    while (std::getline(gt, line)) {
+        ++n;
+        EXPECT_EQ(line, n == 6 ? std::string(10, ' ') + "K= 1.5" + std::string(64, ' ')
+                               : std::string(80, ' '))
+            << n;
+    }
+    EXPECT_EQ(n, 25);
+    n = 0;
+    while (std::getline(ga, line)) {
+        ++n;
+        ASSERT_EQ(line.size(), 240u);
+        EXPECT_EQ(line.substr(0, 3), "000") << n;  // the picture's black
+        if (n == 6) {
+            EXPECT_EQ(line.substr(10 * 3, 3), "0E2");  // yellow on the green box
+            EXPECT_EQ(line.substr(12 * 3, 3), "0E2");  // the blank between: the box's
+        }
+    }
+    EXPECT_EQ(n, 25);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_NE(e.path().extension(), ".tmp");  // no leftovers
 }

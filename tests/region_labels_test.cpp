@@ -25,6 +25,7 @@
 #include "region/plot_labels.hpp"
 #include "region_script.hpp"
 #include "ui/kit.hpp"
+#include "verdict_oracle.hpp"
 
 using namespace dplane;
 using namespace dplane::testing_region;
@@ -127,6 +128,26 @@ State strokes(const std::vector<Seg>& segs, Real Kmax = 10) {
     return s;
 }
 
+// The strokes as the pen draws them, as the walls of their labels: Q has no
+// boundary of its own.
+std::vector<PenStep> stroke_steps(const BNDTAB_t& b) {
+    std::vector<PenStep> steps;
+    for (int i = 1; i + 1 < b.NPTS1; i += 2) {
+        steps.push_back({true, b.K(i), b.T(i)});
+        steps.push_back({false, b.K(i + 1), b.T(i + 1)});
+    }
+    return steps;
+}
+std::vector<uint8_t> stroke_walls(const State& s, const PlotRect& r) {
+    return wall_pixels(s, r, stroke_steps(s.BNDTAB));
+}
+std::vector<RegionLabel> stroke_labels(const State& s, const LabelLayout& l) {
+    PLOTST_t p;
+    set_scale(p, s.KTWIN, l.rect);
+    return region_labels(l, s.BNDTAB.n, stroke_walls(s, l.rect),
+                         root_map(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, s.KTWIN, p, l.rect));
+}
+
 // --- independent checks --------------------------------------------------
 
 // The characteristic polynomial at (K, T), highest power first.
@@ -170,9 +191,9 @@ std::size_t at(int x, int y, int w) {
 // Every label's box inside the rectangle, off its outline, the walls and
 // the kept-clear boxes, and apart from every other; its pixel in the middle
 // of its box, its K and T the cursor's at that pixel; its text its count.
-void check_layout(const State& s, const LabelLayout& l, const std::vector<RegionLabel>& labels) {
+void check_layout(const State& s, const LabelLayout& l, const std::vector<RegionLabel>& labels,
+                  const std::vector<uint8_t>& wall) {
     const PlotRect& r = l.rect;
-    const std::vector<uint8_t> wall = wall_pixels(s, r);
     const int w = r.xr - r.xl + 1;
     PLOTST_t p;
     set_scale(p, s.KTWIN, r);
@@ -281,9 +302,19 @@ TEST(RegionLabelWalls, AreExactlyThePixelsThePlotDrawsInTheCurveColour) {
         {"textbook, a tiny window on the curve",
          [] { return textbook(1.99f, 2.01f, 0.99f, 1.01f); }, 1},
         {"a singular line", [] { return split(0, 6, 0, 6); }, 1},
-        {"strokes",
+        {"a break frequency",
          [] {
-             return strokes({{1, 0, 1, 1}, {2.5f, 0, 7, 1}, {9, 0.5f, 3, 0.2f}});
+             State s;
+             init_start_values(s);
+             set_default_colours(s);
+             testing_kt::put_one_break(s);
+             compute_boundary(s);
+             s.KTWIN.Kmin = -10;
+             s.KTWIN.Kmax = 10;
+             s.KTWIN.Tmin = -1;
+             s.KTWIN.Tmax = 5;
+             s.PLOTFL.w(2) = 1;
+             return s;
          },
          1},
     };
@@ -298,10 +329,18 @@ TEST(RegionLabelWalls, AreExactlyThePixelsThePlotDrawsInTheCurveColour) {
         const int w = r.xr - r.xl + 1;
         ASSERT_EQ(wall.size(), std::size_t(w * (r.yb - r.yt + 1)));
         const int cx = static_cast<int>(s.PLOT.x), cy = static_cast<int>(s.PLOT.y);
+        // The axis letters are written over the curves.
+        const std::vector<PixelBox> letters = regplot::label_layout(r, 8).keep_clear;
+        const auto on_letter = [&](int x, int y) {
+            for (const PixelBox& b : letters)
+                if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) return true;
+            return false;
+        };
         int walls = 0, wrong = 0;
         for (int y = r.yt; y <= r.yb; ++y)
             for (int x = r.xl; x <= r.xr; ++x) {
                 if (std::abs(x - cx) <= 3 && std::abs(y - cy) <= 3) continue;  // the cross
+                if (on_letter(x, y)) continue;
                 const bool drawn = shots[0][at(x, y, W)] == CURVE;
                 const bool ours = wall[at(x - r.xl, y - r.yt, w)] != 0;
                 walls += ours;
@@ -333,7 +372,7 @@ TEST(RegionLabelCounts, AgreeWithTheRouthArrayAndTheStabilityTest) {
         const State st = c.make();
         const LabelLayout l = vga_layout();
         const std::vector<RegionLabel> labels = region_labels(st, l);
-        check_layout(st, l, labels);
+        check_layout(st, l, labels, wall_pixels(st, l.rect));
         std::multiset<int> counts;
         for (const RegionLabel& a : labels) {
             counts.insert(a.roots);
@@ -355,6 +394,78 @@ TEST(RegionLabelCounts, AgreeWithTheRouthArrayAndTheStabilityTest) {
     }
     EXPECT_EQ(left, 1);
     EXPECT_EQ(right, 1);
+}
+
+TEST(RegionLabelCounts, NameEveryTrueRegionOnceWithItsOwnCount) {
+    namespace tv = testing_verdict;
+    struct Case {
+        const char* what;
+        std::function<State()> make;
+        std::size_t at_least;  // true regions big enough for a label
+    };
+    const Case cases[] = {
+        {"textbook, five regions", [] { return textbook(-2, 5, -1, 5); }, 5},
+        // The table's chords cut across the true regions: each piece has
+        // the count of where it lies, not of the side of the chord.
+        {"K/(s(Ts+1)(s+1)), K 0..20, T 0..0.27",
+         [] { return tv::windowed(tv::opened(testing_kt::textbook()), 0, 20, 0, 0.27f); }, 2},
+        {"K/((Ts+1)(s+1)^2)", [] { return tv::opened(tv::lag_chain(3)); }, 2},
+        {"(Ks+T)/(s^5+3s^4+(T+4)s^3+(K+2)s^2+s)", [] { return tv::opened(tv::fifth()); }, 2},
+        {"two break frequencies",
+         [] { return tv::windowed(tv::opened(tv::two_breaks()), -3, 6, -3, 6); }, 3},
+        {"order 8", [] { return tv::windowed(tv::lag_chain(8), -1, 9, 0, 2); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const State s = c.make();
+        const LabelLayout l = vga_layout();
+        const std::vector<RegionLabel> labels = region_labels(s, l);
+        check_layout(s, l, labels, wall_pixels(s, l.rect));
+        PLOTST_t scale;
+        set_scale(scale, s.KTWIN, l.rect);
+        const RootMap map = root_map(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, s.KTWIN, scale, l.rect);
+        tv::Truth truth(s, map);
+        const std::vector<tv::Component> parts = truth.components(false);
+        std::vector<int> named(parts.size() + 1, -1);  // by component: the count a label gave it
+        for (const RegionLabel& a : labels) {
+            SCOPED_TRACE(a.text + " at " + std::to_string(a.x) + ", " + std::to_string(a.y));
+            EXPECT_FALSE(truth.near_count(a.x, a.y));
+            EXPECT_EQ(a.roots, truth.count(a.x, a.y));
+            EXPECT_EQ(a.roots, right_roots(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, a.K, a.T));
+            const int part = truth.component_of(a.x, a.y);
+            ASSERT_GE(part, 0);
+            int& k = named[std::size_t(part)];
+            EXPECT_TRUE(k < 0 || k == a.roots) << "another label names it D(" << k << ")";
+            k = a.roots;
+        }
+        // A true region that holds the widest label's box with a pixel to
+        // spare, clear of the walls and of the pixels next to another, has one.
+        const std::vector<uint8_t> wall = wall_pixels(s, l.rect);
+        const int w = map.width(), h = map.height();
+        const int bw = 5 * l.char_w + 2 * l.margin + 2, bh = l.char_h + 2 * l.margin + 2;
+        std::size_t big = 0;
+        for (const tv::Component& p : parts) {
+            std::vector<int> sum(std::size_t((w + 1) * (h + 1)), 0);
+            const auto S = [&](int x, int y) -> int& { return sum[std::size_t(y * (w + 1) + x)]; };
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int X = l.rect.xl + x, Y = l.rect.yt + y;
+                    const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                    const bool good = truth.component_of(X, Y) == p.id && !truth.near_count(X, Y) &&
+                                      !wall[at(x, y, w)] && !edge;
+                    S(x + 1, y + 1) = S(x, y + 1) + S(x + 1, y) - S(x, y) + good;
+                }
+            bool fits = false;
+            for (int y = 0; y + bh <= h && !fits; ++y)
+                for (int x = 0; x + bw <= w && !fits; ++x)
+                    fits = S(x + bw, y + bh) - S(x, y + bh) - S(x + bw, y) + S(x, y) == bw * bh;
+            if (!fits) continue;
+            ++big;
+            EXPECT_EQ(named[std::size_t(p.id)], p.count)
+                << "the region of D(" << p.count << ") from " << p.seed.x << ", " << p.seed.y;
+        }
+        EXPECT_GE(big, c.at_least);
+    }
 }
 
 TEST(RegionLabelCounts, RightRootsCountsOrRefuses) {
@@ -470,16 +581,17 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
         SCOPED_TRACE(c.what);
         const LabelLayout l = vga_layout();
         const State st = c.make();
-        const std::vector<RegionLabel> labels = region_labels(st, l);
+        const std::vector<uint8_t> walls = stroke_walls(st, l.rect);
+        const std::vector<RegionLabel> labels = stroke_labels(st, l);
         EXPECT_EQ(labels.size(), c.labels);
-        check_layout(st, l, labels);
+        check_layout(st, l, labels, walls);
         for (const RegionLabel& a : labels) {
             EXPECT_EQ(a.text, "D(0)");
             EXPECT_TRUE(std::isfinite(a.K) && std::isfinite(a.T));
         }
     }
     // Alone in the plot the label goes to its middle.
-    const std::vector<RegionLabel> one = region_labels(strokes({}), vga_layout());
+    const std::vector<RegionLabel> one = stroke_labels(strokes({}), vga_layout());
     ASSERT_EQ(one.size(), 1u);
     EXPECT_NEAR(one[0].x, (VGA_RECT.xl + VGA_RECT.xr) / 2, 2);
     EXPECT_NEAR(one[0].y, (VGA_RECT.yt + VGA_RECT.yb) / 2, 2);
@@ -493,14 +605,17 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
          {Narrow{10, 120, 0}, Narrow{10, 121, 1}, Narrow{9, 113, 1}, Narrow{9, 112, 0}}) {
         SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.xr));
         State s = strokes({});
-        s.KTCOEF.F(1) = 0;
-        s.KTCOEF.F(c.n) = 1;  // s^n + 1
+        double binom = 1;  // (s + 1)^n, whose Routh array has no 0 to stop at
+        for (int i = 0; i <= c.n; ++i) {
+            s.KTCOEF.F(i) = static_cast<Real>(binom);
+            binom = binom * (c.n - i) / (i + 1);
+        }
         s.BNDTAB.n = c.n;
         LabelLayout l;
         l.rect = {76, c.xr, 5, 40};
         const std::vector<RegionLabel> labels = region_labels(s, l);
         EXPECT_EQ(labels.size(), c.labels);
-        check_layout(s, l, labels);
+        check_layout(s, l, labels, wall_pixels(s, l.rect));
     }
 }
 

@@ -1,10 +1,10 @@
 // The frequency at the cursor (F9) and the optimiser's path on the region
-// plot: the walk along the boundary and its singular lines against the
-// boundary table, the readout in the status bar, the second row of the menu
-// line, and the path of a coordinate-descent run against the rows of its
-// progress table, in every video mode.
+// plot: the walk along the traced boundary and its singular lines, the
+// readout in the status bar, the one-row menu line, and the path of a coordinate-descent run
+// against the rows of its progress table, in every video mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +29,7 @@
 #include "region/plot.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region/trace_core.hpp"
 #include "region_script.hpp"
 #include "screen_script.hpp"
 #include "ui/kit.hpp"
@@ -86,27 +87,6 @@ PLOTST_t scale_of(const State& s) {
     PLOTST_t p = s.PLOT;
     set_scale(p, s.KTWIN, PlotRect{});
     return p;
-}
-
-// The boundary point of the textbook plot whose frequency is nearest to w.
-int point_near(const State& s, double w) {
-    int best = 1;
-    for (int i = 1; i < s.BNDTAB.NPTS1; ++i)
-        if (std::fabs(s.BNDTAB.W(i) - w) < std::fabs(s.BNDTAB.W(best) - w)) best = i;
-    return best;
-}
-
-// The first and last boundary points inside the window.
-std::pair<int, int> visible_points(const State& s) {
-    int first = 0, last = 0;
-    for (int i = 1; i < s.BNDTAB.NPTS1; ++i) {
-        const Real K = s.BNDTAB.K(i), T = s.BNDTAB.T(i);
-        if (K >= s.KTWIN.Kmin && K <= s.KTWIN.Kmax && T >= s.KTWIN.Tmin && T <= s.KTWIN.Tmax) {
-            if (first == 0) first = i;
-            last = i;
-        }
-    }
-    return {first, last};
 }
 
 // --- the screen --------------------------------------------------------
@@ -176,11 +156,34 @@ int differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int 
 
 // --- the walk ------------------------------------------------------------
 
+namespace {
+
+std::vector<TracePoint> trace_of(const State& s, const PlotRect& r = PlotRect{}) {
+    return trace_boundary(s.CHPOLY, s.BNDTAB.n, s.KTWIN, r);
+}
+
+// Pixels between two points at the scale of p.
+double pixels_apart(const PLOTST_t& p, double K1, double T1, double K2, double T2) {
+    return std::hypot((K1 - K2) / p.dK, (T1 - T2) / p.dT);
+}
+
+}  // namespace
+
 TEST(CurveWalk, NearestPlaceOnTheScreen) {
     const State s = textbook_plot();
     const PLOTST_t p = scale_of(s);
-    const int at_one = point_near(s, 1.0);  // K = 2, T = 1
-    const int L = s.BNDTAB.NPTS1 - 1;
+    const std::vector<TracePoint> t = trace_of(s);
+    const int L = static_cast<int>(t.size());
+    // Beside the curve at w = 1 (K = 2, T = 1): a vertex of the trace, on the
+    // curve K = 1 + w^2, T = 1/w^2 at its own frequency, within a pixel.
+    const auto got = nearest_pick(s, p, t, 2.001f, 1);
+    ASSERT_TRUE(got);
+    ASSERT_GE(got->place, 1);
+    ASSERT_LE(got->place, L);
+    EXPECT_NEAR(got->K, 1 + got->w * got->w, 1e-5);
+    EXPECT_NEAR(got->T, 1 / (got->w * got->w), 1e-5);
+    EXPECT_LE(pixels_apart(p, got->K, got->T, 2, 1), 1.0);
+
     struct Case {
         const char* what;
         Real K, T;
@@ -189,8 +192,6 @@ TEST(CurveWalk, NearestPlaceOnTheScreen) {
         double w;
     };
     const Case cases[] = {
-        {"beside a boundary point", s.BNDTAB.K(at_one) + 0.001f, s.BNDTAB.T(at_one), at_one,
-         s.BNDTAB.K(at_one), s.BNDTAB.T(at_one), s.BNDTAB.W(at_one)},
         // The lines lie on the window's edges: still on the screen.
         {"near the line at w = 0 (K = 0)", 0.05f, 2.5f, 0, 0, 2.5f, 0},
         {"near the line at infinity (T = 0)", 3.5f, 0.05f, L + 1, 3.5f, 0, INF},
@@ -198,12 +199,12 @@ TEST(CurveWalk, NearestPlaceOnTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto got = nearest_pick(s, p, c.K, c.T);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->place, c.place);
-        EXPECT_EQ(got->K, c.pK);
-        EXPECT_EQ(got->T, c.pT);
-        EXPECT_EQ(got->w, c.w);
+        const auto at = nearest_pick(s, p, t, c.K, c.T);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(at->place, c.place);
+        EXPECT_EQ(at->K, c.pK);
+        EXPECT_EQ(at->T, c.pT);
+        EXPECT_EQ(at->w, c.w);
     }
 
     // Nothing of the curve on the screen: no place.
@@ -211,70 +212,92 @@ TEST(CurveWalk, NearestPlaceOnTheScreen) {
     far.KTWIN.Kmin = far.KTWIN.Tmin = 100;
     far.KTWIN.Kmax = far.KTWIN.Tmax = 200;
     const PLOTST_t fp = scale_of(far);
-    EXPECT_FALSE(nearest_pick(far, fp, 150, 150));
-    EXPECT_FALSE(next_pick(far, fp, 3, 150, 150));
+    const std::vector<TracePoint> ft = trace_of(far);
+    EXPECT_FALSE(nearest_pick(far, fp, ft, 150, 150));
+    EXPECT_FALSE(next_pick(far, fp, ft, 3, 150, 150));
 }
 
+// Steps from the line at w = 0 along the curve to the line at infinity and
+// round, each a few pixels on in increasing w; every stop is on the curve.
 TEST(CurveWalk, NextPlaceAlongTheCurveAndRound) {
     const State s = textbook_plot();
     const PLOTST_t p = scale_of(s);
-    const auto [first, last] = visible_points(s);
-    ASSERT_GT(first, 1);  // the first points (T = 1/w^2 > 5) lie above the window
-    ASSERT_LT(last, s.BNDTAB.NPTS1 - 1);
-    const int L = s.BNDTAB.NPTS1 - 1;
-    const Real lastK = s.BNDTAB.K(last), firstT = s.BNDTAB.T(first);
-    struct Case {
-        const char* what;
-        int from;
-        Real K, T;  // the cursor
-        int place;
-        Real pK, pT;
-        double w;
-    };
-    const Case cases[] = {
-        {"on to the next point", first, s.BNDTAB.K(first), firstT, first + 1, s.BNDTAB.K(first + 1),
-         s.BNDTAB.T(first + 1), s.BNDTAB.W(first + 1)},
-        {"past the last point on the screen to the line at infinity", last, lastK, s.BNDTAB.T(last),
-         L + 1, lastK, 0, INF},
-        {"from the line at infinity round to the line at w = 0", L + 1, lastK, 0, 0, 0, 0, 0},
-        {"from the line at w = 0 over the points above the window", 0, 0, 0, first,
-         s.BNDTAB.K(first), firstT, s.BNDTAB.W(first)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto got = next_pick(s, p, c.from, c.K, c.T);
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->place, c.place);
-        EXPECT_EQ(got->K, c.pK);
-        EXPECT_EQ(got->T, c.pT);
-        EXPECT_EQ(got->w, c.w);
+    const std::vector<TracePoint> t = trace_of(s);
+    const int L = static_cast<int>(t.size());
+    auto at = next_pick(s, p, t, 0, 0, 0);
+    ASSERT_TRUE(at);
+    Real K = at->K, T = at->T;
+    double w = at->w;
+    int steps = 0;
+    while (at->place >= 1 && at->place <= L) {
+        SCOPED_TRACE(steps);
+        EXPECT_NEAR(at->K, 1 + at->w * at->w, 1e-5);
+        EXPECT_NEAR(at->T, 1 / (at->w * at->w), 1e-5 * at->T);
+        const auto next = next_pick(s, p, t, at->place, at->K, at->T);
+        ASSERT_TRUE(next);
+        if (next->place <= L) {
+            EXPECT_GT(next->w, at->w);
+            const double d = pixels_apart(p, next->K, next->T, at->K, at->T);
+            EXPECT_GE(d, 8 - 1e-6);
+            EXPECT_LE(d, 10);
+        }
+        at = next;
+        ASSERT_LT(++steps, 1000);
     }
+    // The curve runs from T = 5 down towards T = 0 over K 1.2 .. 5: a hundred
+    // steps or so, then the line at infinity, from where the walk goes round.
+    EXPECT_GT(steps, 40);
+    EXPECT_EQ(at->place, L + 1);
+    EXPECT_EQ(at->w, INF);
+    EXPECT_EQ(at->T, 0);
+    const auto round = next_pick(s, p, t, L + 1, at->K, at->T);
+    ASSERT_TRUE(round);
+    EXPECT_EQ(round->place, 0);
+    EXPECT_EQ(round->w, 0);
+    const auto again = next_pick(s, p, t, 0, round->K, round->T);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->K, K);
+    EXPECT_EQ(again->T, T);
+    EXPECT_EQ(again->w, w);
 }
 
 TEST(CurveWalk, AcrossABreakFrequencyOntoTheOtherBranch) {
     State s = one_break();
     bounding_window(s.BNDTAB, s.KTWIN);
     const PLOTST_t p = scale_of(s);
-    // Points 1 .. 50 lie below w = 1, 51 .. 100 above it; the walk goes on
-    // from the one branch to the other, each with its table frequency.
-    ASSERT_LT(s.BNDTAB.W(50), 1);
-    ASSERT_GT(s.BNDTAB.W(51), 1);
-    for (int i : {49, 50, 99}) {
-        SCOPED_TRACE(i);
-        const auto got = next_pick(s, p, i, s.BNDTAB.K(i), s.BNDTAB.T(i));
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->place, i + 1);
-        EXPECT_EQ(got->K, s.BNDTAB.K(i + 1));
-        EXPECT_EQ(got->T, s.BNDTAB.T(i + 1));
-        EXPECT_EQ(got->w, s.BNDTAB.W(i + 1));
+    const std::vector<TracePoint> t = trace_of(s);
+    const int L = static_cast<int>(t.size());
+    // From the line at w = 0 along the branch below w = 1, then onto the
+    // branch above it at its first point on the screen, w rising all along.
+    auto at = next_pick(s, p, t, 0, 0, 0);
+    ASSERT_TRUE(at);
+    double last = 0;
+    bool crossed = false;
+    for (int steps = 0; at->place >= 1 && at->place <= L; ++steps) {
+        ASSERT_LT(steps, 2000);
+        EXPECT_GT(at->w, last);
+        if (last < 1 && at->w > 1) {
+            crossed = true;
+            int first = at->place;  // no vertex of the new branch on the screen before it
+            while (first > 1 && !t[std::size_t(first - 1)].move && t[std::size_t(first - 2)].w > 1)
+                --first;
+            for (int i = first; i < at->place; ++i) {
+                const TracePoint& v = t[std::size_t(i - 1)];
+                EXPECT_FALSE(v.K >= s.KTWIN.Kmin && v.K <= s.KTWIN.Kmax && v.T >= s.KTWIN.Tmin &&
+                             v.T <= s.KTWIN.Tmax)
+                    << i;
+            }
+        }
+        last = at->w;
+        at = next_pick(s, p, t, at->place, at->K, at->T);
+        ASSERT_TRUE(at);
     }
+    EXPECT_TRUE(crossed);
     // No line at infinity: from the last point to the line T = -K, at the
     // foot of the perpendicular in pixels.
-    const auto round = next_pick(s, p, 100, s.BNDTAB.K(100), s.BNDTAB.T(100));
-    ASSERT_TRUE(round);
-    EXPECT_EQ(round->place, 0);
-    EXPECT_EQ(round->w, 0);
-    EXPECT_NEAR(round->T, -round->K, 1e-5 * (1 + std::fabs(round->K)));
+    EXPECT_EQ(at->place, 0);
+    EXPECT_EQ(at->w, 0);
+    EXPECT_NEAR(at->T, -at->K, 1e-5 * (1 + std::fabs(at->K)));
 }
 
 TEST(CurveWalk, FrequencyTexts) {
@@ -331,30 +354,35 @@ TEST(OptimiserPath, StepsClippedToTheWindow) {
 TEST(FrequencyKey, JumpsStepsAndShowsTheFrequencyInEveryMode) {
     for (const ModeRow& m : MODES) {
         SCOPED_TRACE(m.video);
-        const State start = textbook_plot(m.video);
-        const int i = point_near(start, 1.0);
-        State s = textbook_plot(m.video, start.BNDTAB.K(i) + 0.001f, start.BNDTAB.T(i));
-        // F9 twice, a move away, F9 from there, then to the line at
-        // infinity from the last point on the screen.
+        State s = textbook_plot(m.video, 2.001f, 1);
+        const State start = textbook_plot(m.video, 2.001f, 1);
+        const PlotRect rect{XL, XR, YT, m.bottom};
+        const std::vector<TracePoint> t = trace_of(start, rect);
+        PLOTST_t p = start.PLOT;
+        set_scale(p, start.KTWIN, rect);
+        // F9 twice, a move away, F9 from there.
         const std::vector<Shot> sh = run_plot(s, "F9 F9 F9 Right F9 Esc");
         ASSERT_EQ(sh.size(), 6u);
-        const BNDTAB_t& b = start.BNDTAB;
+        const auto first = nearest_pick(start, p, t, 2.001f, 1);
+        ASSERT_TRUE(first);
+        const auto second = next_pick(start, p, t, first->place, first->K, first->T);
+        ASSERT_TRUE(second);
         const int y1 = m.height - 15, y2 = m.height - 1;
-        for (int k : {1, 2}) {
+        int k = 1;
+        for (const CurvePick& c : {*first, *second}) {
             SCOPED_TRACE(k);
-            const int at = i + k - 1;
-            EXPECT_EQ(sh[std::size_t(k)].plot.K, b.K(at));
-            EXPECT_EQ(sh[std::size_t(k)].plot.T, b.T(at));
+            EXPECT_EQ(sh[std::size_t(k)].plot.K, c.K);
+            EXPECT_EQ(sh[std::size_t(k)].plot.T, c.T);
             EXPECT_EQ(sh[std::size_t(k)].plot.status, 2);
-            EXPECT_EQ(differing(sh[std::size_t(k)].px,
-                                freq_bar(s, m.height, b.K(at), b.T(at), b.W(at)), y1, y2),
-                      0);
+            EXPECT_EQ(
+                differing(sh[std::size_t(k)].px, freq_bar(s, m.height, c.K, c.T, c.w), y1, y2), 0);
+            ++k;
         }
         // The cursor's pixel is the point's, as F4 would place it.
-        PLOTST_t p = sh[1].plot;
-        cursor_from_kt(p, start.KTWIN, PlotRect{XL, XR, YT, m.bottom});
-        EXPECT_EQ(sh[1].plot.x, p.x);
-        EXPECT_EQ(sh[1].plot.y, p.y);
+        PLOTST_t q = sh[1].plot;
+        cursor_from_kt(q, start.KTWIN, rect);
+        EXPECT_EQ(sh[1].plot.x, q.x);
+        EXPECT_EQ(sh[1].plot.y, q.y);
         // Moved away: the main line as before, with the new readouts only.
         EXPECT_EQ(differing(sh[4].px, sh[0].px, y1, y2) > 0, true);
         {
@@ -365,7 +393,7 @@ TEST(FrequencyKey, JumpsStepsAndShowsTheFrequencyInEveryMode) {
             EXPECT_EQ(differing(a, z, y1, y2), 0);
         }
         // F9 after the move: the nearest place again, not the next one.
-        const auto again = nearest_pick(start, sh[4].plot, sh[4].plot.K, sh[4].plot.T);
+        const auto again = nearest_pick(start, sh[4].plot, t, sh[4].plot.K, sh[4].plot.T);
         ASSERT_TRUE(again);
         EXPECT_EQ(sh[5].plot.K, again->K);
         EXPECT_EQ(sh[5].plot.T, again->T);
@@ -406,38 +434,21 @@ TEST(FrequencyKey, NothingOnTheScreenLeavesTheCursor) {
     EXPECT_EQ(sh[1].plot.K, 150);
 }
 
-// The menu line's second row lies over the labels under the rectangle and
-// gives them back; F9 from the menu line goes to the main line.
-TEST(FrequencyKey, MenuLineSecondRowInEveryMode) {
+// The menu line is one row, in the bar: the labels under the rectangle stay
+// as they are; F9 from the menu line goes to the main line.
+TEST(FrequencyKey, MenuLineIsOneRowInEveryMode) {
     for (const ModeRow& m : MODES) {
         SCOPED_TRACE(m.video);
-        const State start = textbook_plot(m.video);
-        const int i = point_near(start, 1.0);
-        State s = textbook_plot(m.video, start.BNDTAB.K(i) + 0.001f, start.BNDTAB.T(i));
+        State s = textbook_plot(m.video, 2.001f, 1);
         const std::vector<Shot> sh = run_plot(s, "F2 F2 F2 F9 Esc");
         ASSERT_EQ(sh.size(), 5u);
-        const BarColours c = bar_colours(s);
-        const int top = std::min(m.height - 30, m.bottom + 4);
-        const std::vector<uint8_t> menu = rendered(m.height, [&](platform::Display& d) {
-            d.set_viewport(0, top, 639, m.height - 16);
-            d.set_colour(m.mono ? 0 : s.COLORS.c(scol::GRAPH_BG));
-            d.line(0, 0, 639, 0);
-            if (m.mono) {
-                d.set_colour(1);
-                d.line(0, 0, 639, 0);
-            }
-            const int h = m.height - 16 - top;
-            d.set_colour(c.bg);
-            d.rectangle(true, 0, 1, 639, h);
-            text(d, 5, h - 12, c.text, "  -Метки D(k) │   -Частота w");
-            text(d, 5, h - 12, c.head, "F8              F9");
-        });
-        EXPECT_EQ(differing(sh[1].px, menu, top, m.height - 16), 0);
-        // Back in the main line, the labels are whole again.
-        EXPECT_EQ(differing(sh[2].px, sh[0].px, m.bottom + 1, m.height - 1), 0);
+        const int bar = m.height - 15;
+        EXPECT_EQ(differing(sh[1].px, sh[0].px, 0, bar - 1), 0);
+        EXPECT_GT(differing(sh[1].px, sh[0].px, bar, m.height - 1), 0);
+        EXPECT_EQ(sh[1].plot.status, 1);
+        EXPECT_EQ(sh[2].px, sh[0].px);
         EXPECT_EQ(sh[4].plot.status, 2);
-        EXPECT_EQ(differing(sh[4].px, sh[0].px, m.bottom + 1, m.height - 16), 0);
-        EXPECT_EQ(sh[4].plot.K, s.BNDTAB.K(i));
+        EXPECT_GT(differing(sh[4].px, sh[0].px, bar, m.height - 1), 0);  // the frequency
     }
 }
 
@@ -445,11 +456,21 @@ TEST(FrequencyKey, MenuLineSecondRowInEveryMode) {
 
 namespace {
 
-// On the form from the start: N = 5, coordinate descent, run; the key after
+// On the form from the start: N = 40, coordinate descent, run; the key after
 // the run (behind a snap, so that the run does not take it as its stop)
-// leaves the form.
+// leaves the form. From (0.5, 0.5) on the textbook plot the method takes five
+// new bests, along the axes, out of 41 evaluations.
 constexpr const char* CDESC_RUN =
-    "Down Down Down Down Down Down \"5\" Down Down Space Enter Snap Esc";
+    "Down Down Down Down Down Down \"40\" Down Down Space Enter Snap Esc";
+
+// The estimate at (K, T) for the textbook plot's system and limits, apart
+// from any run.
+double estimate_at_point(Real K, Real T) {
+    State e = textbook_plot();
+    e.KTWIN.Krange = real_of(double(e.KTWIN.Kmax) - e.KTWIN.Kmin);
+    e.KTWIN.Trange = real_of(double(e.KTWIN.Tmax) - e.KTWIN.Tmin);
+    return opt::estimate_at(e, double(K) / e.KTWIN.Krange, double(T) / e.KTWIN.Trange).I;
+}
 
 // The progress rows on the run screen's table, in order (rows 6 .. 21 of
 // the text screen inside the frame).
@@ -461,7 +482,7 @@ std::vector<std::string> table_rows(const platform::TextFrame& f) {
 
 }  // namespace
 
-TEST(OptimiserPath, CoordinateDescentHandsBackTheRowsItWrote) {
+TEST(OptimiserPath, CoordinateDescentHandsBackItsNewBestsOnly) {
     const testing_ui::InTempDir dir;  // for the snap
     State s = textbook_plot(1, 0.5f, 0.5f);
     platform::KeyScript script;
@@ -476,30 +497,31 @@ TEST(OptimiserPath, CoordinateDescentHandsBackTheRowsItWrote) {
     d.set_video_mode(platform::VideoMode::Text);
     OPTMODE(d, s, K, T, s.MAIN.MENUCOL, path);
     ASSERT_TRUE(path.ran);
-    // N = 5: the start and five trials, then the budget message.
+    ASSERT_EQ(s.OPTSET.NEVAL, 41);
+    // The start, then five new bests: far fewer than the points evaluated.
     ASSERT_EQ(path.points.size(), 6u);
-    ASSERT_EQ(s.OPTSET.NEVAL, 6);
-    const std::vector<std::string> rows = table_rows(cam.shots.back().text);
-    for (std::size_t i = 0; i < path.points.size(); ++i) {
-        SCOPED_TRACE(i);
-        const KTPoint& q = path.points[i];
-        // The row up to the estimate: counter, K and T as the table shows them.
-        const std::string row = opt::progress_row(int32_t(i + 1), q.K, q.T, 0);
-        const std::string head = row.substr(0, row.rfind("│"));
-        EXPECT_EQ(rows[i].substr(0, head.size()), head);
-    }
-    // Steps of one range from (0.5, 0.5): K forward and back, then T.
     EXPECT_EQ(path.points[0].K, 0.5f);
-    EXPECT_EQ(path.points[1].K, 5.5f);
-    EXPECT_EQ(path.points[1].T, 0.5f);
-    // The point found is the one the result row shows and K, T now hold.
+    EXPECT_EQ(path.points[0].T, 0.5f);
+    double last = estimate_at_point(0.5f, 0.5f);
+    for (std::size_t i = 1; i < path.points.size(); ++i) {
+        SCOPED_TRACE(i);
+        const KTPoint& p = path.points[i - 1];
+        const KTPoint& q = path.points[i];
+        // Each strictly better than the one before, one coordinate moved.
+        const double I = estimate_at_point(q.K, q.T);
+        EXPECT_LT(I, last);
+        last = I;
+        EXPECT_NE(p.K == q.K, p.T == q.T);
+    }
+    // The path ends at the point found, the one the result row shows and K,
+    // T now hold.
+    EXPECT_EQ(path.best.K, path.points.back().K);
+    EXPECT_EQ(path.best.T, path.points.back().T);
     EXPECT_EQ(path.best.K, K);
     EXPECT_EQ(path.best.T, T);
-    const std::string result = opt::progress_row(s.OPTSET.NEVAL, K, T, 0);
-    const auto found = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
-        return r.substr(0, 20) == result.substr(0, 20) && r.find(" │ ") != std::string::npos;
-    });
-    EXPECT_NE(found, rows.end());
+    const std::vector<std::string> rows = table_rows(cam.shots.back().text);
+    const std::string result = opt::progress_row(s.OPTSET.NEVAL, K, T, last);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), result), rows.end());
 
     // Without a run (Esc on the form) the path says so and is untouched.
     OptPath none;
@@ -521,7 +543,7 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
     const testing_ui::InTempDir dir;
     for (const ModeRow& m : MODES) {
         SCOPED_TRACE(m.video);
-        // The same run straight on the form, for the points it evaluates.
+        // The same run straight on the form, for the path it hands back.
         State ref = textbook_plot(m.video, 0.5f, 0.5f);
         OptPath path;
         {
@@ -535,6 +557,7 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
             OPTMODE(d, ref, K, T, ref.MAIN.MENUCOL, path);
         }
         ASSERT_TRUE(path.ran);
+        ASSERT_EQ(path.points.size(), 6u);
 
         State s = textbook_plot(m.video, 0.5f, 0.5f);
         const std::vector<Shot> sh =
@@ -546,31 +569,51 @@ TEST(OptimiserPath, DrawnAfterTheRunAndKeptUntilThePlotIsLeft) {
         const int colour = m.mono ? 1 : s.COLORS.c(scol::CURVE_2);
         EXPECT_EQ(sh[back].plot.K, path.best.K);
         EXPECT_EQ(sh[back].plot.T, path.best.T);
-        int bx = 0, by = 0;
-        ASSERT_TRUE(pixel_of(sh[back].plot, s.KTWIN, r, path.best.K, path.best.T, bx, by));
+        auto pixel = [&](const KTPoint& p) {
+            int x = 0, y = 0;
+            EXPECT_TRUE(pixel_of(sh[back].plot, s.KTWIN, r, p.K, p.T, x, y));
+            return std::pair{x, y};
+        };
+        const auto [bx, by] = pixel(path.best);
         EXPECT_EQ(sh[back].plot.x, bx);
         EXPECT_EQ(sh[back].plot.y, by);
-        // Every trial of the run went one range away from the start, the
-        // point found: the path runs from it to the window's right and top
-        // edges; the square marks it. So after the run, after F6 and after
-        // the redraw of F3 (Enter at the box, sh[back + 3]).
+        const auto [sx, sy] = pixel(path.points[0]);
+        // The steps along the axes from one new best to the next, away from
+        // the cursor's cross on the last; the square marks it. The trials
+        // the method turned down, one range away from the start, are not
+        // drawn: nothing of the path at the window's right and top edges. So
+        // after the run, after F6 and after the redraw of F3 (Enter at the
+        // box, sh[back + 3]).
         for (std::size_t v : {back, back + 1, back + 3}) {
             SCOPED_TRACE(v - back);
             const Shot& at = sh[v];
-            EXPECT_EQ(at.at(bx + 4, by + 4), colour);
+            // Its top corners: the bottom ones may lie below the window.
+            EXPECT_EQ(at.at(bx + 4, by - 4), colour);
             EXPECT_EQ(at.at(bx - 4, by - 4), colour);
-            for (int x = bx + 8; x < XR; x += 37) EXPECT_EQ(at.at(x, by), colour) << x;
-            for (int y = by - 8; y > YT; y -= 29) EXPECT_EQ(at.at(bx, y), colour) << y;
+            for (std::size_t i = 1; i < path.points.size(); ++i) {
+                const auto [x1, y1] = pixel(path.points[i - 1]);
+                const auto [x2, y2] = pixel(path.points[i]);
+                for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
+                    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y) {
+                        if (std::abs(x - bx) <= 12 && std::abs(y - by) <= 12) continue;
+                        EXPECT_EQ(at.at(x, y), colour) << i << " " << x << " " << y;
+                    }
+            }
+            EXPECT_NE(at.at(XR - 5, sy), colour);
+            EXPECT_NE(at.at(sx, YT + 5), colour);
         }
         // F6 at the point found (stable) filled its region on both sides of
-        // the path's line K = 0.5, also where the path has the curve's
-        // colour.
+        // the path's step down the line K = K(2), also where the path has
+        // the curve's colour.
         const int fill = m.mono ? 1 : s.COLORS.c(scol::CURVE_1);
+        const auto [vx, vy_top] = pixel(path.points[2]);
+        ASSERT_EQ(pixel(path.points[3]).first, vx);
+        const int vy = (vy_top + pixel(path.points[3]).second) / 2;
         for (std::size_t v : {back + 1, back + 3}) {
             SCOPED_TRACE(v - back);
             int left = 0, right = 0;
-            for (int x = XL + 2; x < bx - 1; ++x) left += sh[v].at(x, by - 20) == fill;
-            for (int x = bx + 2; x < bx + 40; ++x) right += sh[v].at(x, by - 20) == fill;
+            for (int x = XL + 2; x < vx - 1; ++x) left += sh[v].at(x, vy) == fill;
+            for (int x = vx + 2; x < vx + 40; ++x) right += sh[v].at(x, vy) == fill;
             EXPECT_GT(left, 10);
             EXPECT_GT(right, 10);
         }
@@ -658,22 +701,40 @@ TEST(FrequencyKey, StepsAcrossTheBreakFrequency) {
         SCOPED_TRACE(m.video);
         State s = one_break();
         s.VIDEO = m.video;
-        const BNDTAB_t& b = s.BNDTAB;
-        char k[32], t[32];
-        std::snprintf(k, sizeof k, "%.9g", double(b.K(50)));
-        std::snprintf(t, sizeof t, "%.9g", double(b.T(50)));
+        // The window the plot takes, and the last vertex on it below w = 1.
+        State probe = one_break();
+        bounding_window(probe.BNDTAB, probe.KTWIN);
+        const PlotRect rect{XL, XR, YT, m.bottom};
+        const std::vector<TracePoint> t = trace_of(probe, rect);
+        PLOTST_t p = probe.PLOT;
+        set_scale(p, probe.KTWIN, rect);
+        const KTWIN_t& w = probe.KTWIN;
+        const TracePoint* last = nullptr;
+        for (const TracePoint& v : t)
+            if (v.w < 1 && v.K >= w.Kmin && v.K <= w.Kmax && v.T >= w.Tmin && v.T <= w.Tmax)
+                last = &v;
+        ASSERT_NE(last, nullptr);
+        char k[32], tt[32];
+        std::snprintf(k, sizeof k, "%.9g", last->K);
+        std::snprintf(tt, sizeof tt, "%.9g", last->T);
         const std::vector<Shot> sh =
-            run_plot(s, std::string("F4 \"") + k + "\" Down \"" + t + "\" Enter F9 F9 F9 Esc",
+            run_plot(s, std::string("F4 \"") + k + "\" Down \"" + tt + "\" Enter F9 F9 Esc",
                      PlotFrom::ResultsMenu);
-        ASSERT_GE(sh.size(), 4u);
-        const std::size_t at = sh.size() - 3;  // the screen after the first F9
-        for (int i : {50, 51, 52}) {
-            SCOPED_TRACE(i);
-            const Shot& shot = sh[at + std::size_t(i - 50)];
-            EXPECT_EQ(shot.plot.K, b.K(i));
-            EXPECT_EQ(shot.plot.T, b.T(i));
-            EXPECT_EQ(differing(shot.px, freq_bar(s, m.height, b.K(i), b.T(i), b.W(i)),
-                                m.height - 15, m.height - 1),
+        ASSERT_GE(sh.size(), 3u);
+        const Shot& cursor = sh[sh.size() - 3];  // before the first F9
+        const auto first = nearest_pick(probe, p, t, cursor.plot.K, cursor.plot.T);
+        ASSERT_TRUE(first);
+        EXPECT_LT(first->w, 1);
+        const auto second = next_pick(probe, p, t, first->place, first->K, first->T);
+        ASSERT_TRUE(second);
+        EXPECT_GT(second->w, 1);  // on the other branch
+        int n = 2;
+        for (const CurvePick& c : {*first, *second}) {
+            const Shot& shot = sh[sh.size() - std::size_t(n--)];
+            EXPECT_EQ(shot.plot.K, c.K);
+            EXPECT_EQ(shot.plot.T, c.T);
+            EXPECT_EQ(differing(shot.px, freq_bar(s, m.height, c.K, c.T, c.w), m.height - 15,
+                                m.height - 1),
                       0);
         }
     }

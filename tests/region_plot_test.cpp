@@ -206,6 +206,11 @@ TEST(RegionPlotFill, TheFillCoversExactlyTheStablePixels) {
             curve_pixels += before.at(x, y) == CURVE;
         }
     EXPECT_GT(curve_pixels, 500);
+    // The axis letters, written over the fill.
+    for (int y = YT + 1; y <= YT + 12; ++y)
+        for (int x = XL + 1; x <= XL + 10; ++x) near[std::size_t(y * W + x)] = 1;
+    for (int y = YB - 13; y <= YB - 2; ++y)
+        for (int x = XR - 11; x <= XR - 2; ++x) near[std::size_t(y * W + x)] = 1;
     // The cursor's cross at the last point.
     const int cx = static_cast<int>(after.plot.x), cy = static_cast<int>(after.plot.y);
     for (int y = cy - 3; y <= cy + 3; ++y)
@@ -232,60 +237,67 @@ TEST(RegionPlotFill, TheFillCoversExactlyTheStablePixels) {
     EXPECT_EQ(wrong, 0) << "first at " << first_wrong.str();
 }
 
-TEST(RegionPlotFill, PastTwentyRegionsOnlyTheFirstTwentyAreFilledAgain) {
-    // Q = s + 1 is stable everywhere; 21 vertical strokes of the boundary
-    // (the pen is lifted between them by the Jacobian's sign) cut the window
-    // 0..22 into 22 strips.
+// W(s) = K / ((Ts + 1)(s + 1)^2) is stable for K < 2T + 4 + 2/T: seen over
+// K 9..20 its stable set is two pieces, T small and T large, apart where the
+// curve bulges at T = 1. With twenty points kept from the upper piece (a
+// view kept from an earlier visit) a point found in the lower one is filled
+// when found but not kept, so the next full redraw fills the upper piece
+// alone.
+TEST(RegionPlotFill, PastTwentyPointsTheNextOneIsFilledOnceOnly) {
     State s;
     init_start_values(s);
     set_default_colours(s);
     s.VIDEO = 1;
-    s.KTCOEF.F(1) = 1;
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.E(3) = 1;
+    s.KTCOEF.E(2) = 2;
+    s.KTCOEF.F(2) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.KTCOEF.F(1) = 2;
     s.KTCOEF.F(0) = 1;
-    s.BNDTAB.n = 1;
+    s.BNDTAB.n = 3;
     s.BNDTAB.m = 0;
-    char_poly(s.KTCOEF, 1, 0, s.CHPOLY);
-    int i = 0;
-    auto point = [&](Real K, Real T, double jac) {
-        ++i;
-        s.BNDTAB.K(i) = K;
-        s.BNDTAB.T(i) = T;
-        s.BNDTAB.JAC(i) = jac;
-    };
-    point(0, 0, 1);
-    point(22, 1, -1);
-    for (int k = 1; k <= 21; ++k) {
-        const double sign = k % 2 ? 1 : -1;
-        point(Real(k), 0, sign);
-        point(Real(k), 1, sign);
+    ASSERT_EQ(compute_boundary(s), BND_OK);
+    s.KTWIN.Kmin = 9;
+    s.KTWIN.Kmax = 20;
+    s.KTWIN.Tmin = 0.01f;
+    s.KTWIN.Tmax = 10;
+    s.PLOTFL.w(2) = 1;
+    s.PLOT.K = 15;
+    s.PLOT.T = 5;
+    for (int k = 1; k <= MAXSTAB; ++k) {
+        s.PLOT.STABPT.K(k) = static_cast<Real>(10 + k % 5);
+        s.PLOT.STABPT.T(k) = static_cast<Real>(6 + k / 5);
     }
-    s.BNDTAB.NPTS1 = i + 1;
-
-    std::string keys;
-    for (int k = 1; k <= 21; ++k)
-        keys += "F4 \"" + std::to_string(k) + ".5\" Down \"0.5\" Enter F6 ";
-    keys += "Esc";
+    s.PLOT.STABPT.N = MAXSTAB;
+    s.PLOT.filled = true;
+    const std::string keys = "F4 \"12\" Down \"0.1\" Enter F6 F3 Enter Esc";
     const PlotRect rect{};
-    auto strip_filled = [&](const Shot& sh, int k) {
-        const double kx = XL + (k + 0.5) * (rect.xr - rect.xl) / 22.0;
-        int x = static_cast<int>(kx), y = 100;
-        if (!mask_bit(x, y)) ++x;
-        return sh.at(x, y) == CURVE;
+    PLOTST_t p = s.PLOT;
+    set_scale(p, s.KTWIN, rect);
+    // Curve-coloured pixels about a point (K, T), the fill's pattern among them.
+    const auto painted = [&](const Shot& sh, Real K, Real T) {
+        PLOTST_t q = p;
+        q.K = K;
+        q.T = T;
+        cursor_from_kt(q, s.KTWIN, rect);
+        int n = 0;
+        for (int y = int(q.y) - 6; y <= int(q.y) + 6; ++y)
+            for (int x = int(q.x) - 6; x <= int(q.x) + 6; ++x) n += sh.at(x, y) == CURVE;
+        return n;
     };
-    Outcome r = run_plot(s, keys, PlotFrom::ResultsMenu);
+    Outcome r = run_plot(s, keys);
     ASSERT_FALSE(r.ended);
-    EXPECT_FLOAT_EQ(s.KTWIN.Kmax, 22);
     EXPECT_EQ(s.PLOT.STABPT.N, MAXSTAB);
-    for (int k = 0; k <= 21; ++k) EXPECT_EQ(strip_filled(r.shots.back(), k), k >= 1) << k;
-
-    // The next full redraws (a visit from the table, which keeps the view,
-    // and the scale box's Enter) fill the first twenty.
-    r = run_plot(s, "F3 Enter Esc");
-    ASSERT_FALSE(r.ended);
-    ASSERT_EQ(r.shots.size(), 3u);
-    for (int k = 0; k <= 21; ++k) EXPECT_EQ(strip_filled(r.shots[0], k), k >= 1 && k <= 20) << k;
-    for (int k = 0; k <= 21; ++k)
-        EXPECT_EQ(strip_filled(r.shots.back(), k), k >= 1 && k <= 20) << k;
+    const std::size_t redraw = r.shots.size() - 1, found = r.shots.size() - 3;
+    EXPECT_LT(painted(r.shots[0], 12, 0.1f), 30);  // the line T = 0 runs just below
+    EXPECT_GT(painted(r.shots[0], 15, 8), 60);
+    EXPECT_GT(painted(r.shots[found], 12, 0.1f), 60);  // the twenty-first, when found
+    EXPECT_GT(painted(r.shots[found], 15, 8), 60);
+    EXPECT_GT(painted(r.shots[found], 12, 4), 60);
+    EXPECT_LT(painted(r.shots[found], 19, 1), 5);  // the bulge between them stays empty
+    EXPECT_LT(painted(r.shots[redraw], 12, 0.1f), 30);
+    EXPECT_GT(painted(r.shots[redraw], 15, 8), 60);
 }
 
 TEST(RegionPlotBoxes, TheScaleBoxRefusesAnEmptyWindow) {
@@ -583,7 +595,7 @@ TEST(RegionPlotKeys, ModellingHelpAndTheWayOut) {
     // program there too.
     {
         State s = kept_view();
-        Outcome r = run_plot(s, "F10 \"x\" Enter Esc");
+        Outcome r = run_plot(s, "Space \"x\" Enter Esc");
         ASSERT_EQ(r.shots.size(), 4u);
         for (std::size_t k = 1; k < 4; ++k)
             EXPECT_EQ(differing(r.shots[k].px, r.shots[0].px, 0, 0, W - 1, H - 1), 0) << k;

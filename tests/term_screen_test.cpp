@@ -261,12 +261,14 @@ int nearest_pc(uint32_t rgb) {
     return best;
 }
 
-void expect_shows(const ModelTerminal& t, const TextFrame& f, const char* what) {
+// top, left: where the screen lies in a larger terminal, less one.
+void expect_shows(const ModelTerminal& t, const TextFrame& f, const char* what, int top = 0,
+                  int left = 0) {
     int bad = 0;
     for (int r = 1; r <= TEXT_ROWS; ++r)
         for (int c = 1; c <= TEXT_COLS; ++c) {
             const Cell& want = f.at(r, c);
-            const auto& got = t.cell(r, c);
+            const auto& got = t.cell(r + top, c + left);
             const bool ok = got.ch == cell_glyph(want.ch) && nearest_pc(got.fg) == (want.fg & 15) &&
                             nearest_pc(got.bg) == (want.bg & 7) && got.blink == (want.fg >= 16);
             if (!ok && bad++ < 5)
@@ -275,9 +277,27 @@ void expect_shows(const ModelTerminal& t, const TextFrame& f, const char* what) 
         }
     EXPECT_EQ(t.cursor_visible(), f.cursor_on) << what;
     if (f.cursor_on) {
-        EXPECT_EQ(t.row(), f.cursor_row) << what;
-        EXPECT_EQ(t.col(), f.cursor_col) << what;
+        EXPECT_EQ(t.row(), f.cursor_row + top) << what;
+        EXPECT_EQ(t.col(), f.cursor_col + left) << what;
     }
+}
+
+// The words of the model terminal's rows, in order, with the columns each
+// row's text takes.
+std::u32string words_of(const ModelTerminal& t, int rows, int cols, bool& centred) {
+    std::u32string all;
+    centred = true;
+    for (int r = 1; r <= rows; ++r) {
+        const std::u32string l = t.line(r);
+        const auto first = l.find_first_not_of(U' ');
+        if (first == std::u32string::npos) continue;
+        const auto last = l.find_last_not_of(U' ');
+        const int left = int(first), right = cols - 1 - int(last);
+        if (std::abs(left - right) > 1) centred = false;
+        if (!all.empty()) all += U' ';
+        all += l.substr(first, last - first + 1);
+    }
+    return all;
 }
 
 TextFrame random_frame(std::mt19937& rng) {
@@ -542,42 +562,42 @@ TEST(TermScreen, ResizeRedrawsAndSmallTerminalAsksToEnlarge) {
     std::string out;
     enc.encode(f, out);
 
-    // Larger: the screen at the top left, the rest cleared.
-    enc.set_size(30, 100);
-    ModelTerminal big(30, 100);
-    big.play(std::string(100 * 30, '#'));  // what was there before
+    // Larger: the screen centred, the margin black.
+    enc.set_size(30, 101);
+    ModelTerminal big(30, 101);
+    big.play(std::string(101 * 30, '#'));  // what was there before
     out.clear();
     enc.encode(f, out);
     big.play(out);
-    expect_shows(big, f, "larger terminal");
-    EXPECT_EQ(big.line(30), std::u32string(100, U' '));
-    EXPECT_EQ(big.cell(1, 81).ch, U' ');
+    expect_shows(big, f, "larger terminal", 2, 10);
+    for (const auto& [r, c] :
+         {std::pair{1, 1}, {2, 50}, {3, 10}, {3, 91}, {15, 1}, {28, 101}, {30, 50}}) {
+        EXPECT_EQ(big.cell(r, c).ch, U' ') << r << "," << c;
+        EXPECT_EQ(big.cell(r, c).bg, 0u) << r << "," << c;
+    }
 
-    // Smaller: only the request, once, whatever frames come.
-    enc.set_size(20, 70);
-    ModelTerminal small(20, 70);
-    out.clear();
-    enc.encode(f, out);
-    small.play(out);
+    // Smaller: only the request, once, whatever frames come, centred and
+    // wrapped to the width, down to 20 x 3.
     ModelTerminal text(1, 200);
     text.play(SMALL_TERMINAL_TEXT);
     const std::u32string line = text.line(1);
     const std::u32string want = line.substr(0, line.find_last_not_of(U' ') + 1);
-    EXPECT_EQ(small.line(1).substr(0, want.size()), want.substr(0, 70));
-    EXPECT_EQ(small.line(2), std::u32string(70, U' '));
-    EXPECT_FALSE(small.cursor_visible());
-    f.cells[0].ch = 'Q';
-    out.clear();
-    enc.encode(f, out);
-    EXPECT_EQ(out, "");
-
-    // A narrow one gets the request cut to its width.
-    enc.set_size(25, 10);
-    ModelTerminal narrow(25, 10);
-    out.clear();
-    enc.encode(f, out);
-    narrow.play(out);
-    EXPECT_EQ(narrow.line(1), want.substr(0, 10));
+    for (const auto& [rows, cols] : {std::pair{20, 70}, {10, 40}, {25, 10}, {3, 20}, {24, 80}}) {
+        SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
+        enc.set_size(rows, cols);
+        ModelTerminal small(rows, cols);
+        out.clear();
+        enc.encode(f, out);
+        small.play(out);
+        bool centred = false;
+        EXPECT_EQ(words_of(small, rows, cols, centred), want);
+        EXPECT_TRUE(centred);
+        EXPECT_FALSE(small.cursor_visible());
+        f.cells[0].ch = f.cells[0].ch == 'Q' ? 'R' : 'Q';
+        out.clear();
+        enc.encode(f, out);
+        EXPECT_EQ(out, "");
+    }
 
     // Back to the full size: the frame again, whole.
     enc.set_size(25, 80);
@@ -627,7 +647,9 @@ TEST(TermPicture, FourByThreeFillingTheTerminal) {
     }
 }
 
-TEST(TermPicture, SymbolsStayInsideTheirPlace) {
+// Block pictures fill the 80 x 25 frame of the screen, centred like it,
+// the margin black.
+TEST(TermPicture, SymbolsFillTheCentredScreen) {
     std::vector<uint8_t> px(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) px[size_t(y * 640 + x)] = x < 320 ? 4 : 1;
@@ -635,15 +657,21 @@ TEST(TermPicture, SymbolsStayInsideTheirPlace) {
     for (int i = 0; i < 16; ++i) g.rgb[size_t(i)] = PC_PALETTE[size_t(i)];
     PictureEncoder enc(GraphicsMode::Symbols, ColorDepth::TrueColor, false);
     std::string out;
-    enc.encode(g, 25, 100, 0, 0, out);
-    ModelTerminal t(25, 100);
+    enc.encode(g, 31, 100, 0, 0, out);
+    ModelTerminal t(31, 100);
+    t.play(std::string(31 * 100, '#'));
     t.play(out);
-    const Placement p = place_picture(25, 100, 10, 20, false);
-    // Left half red, right half blue, outside untouched.
-    EXPECT_EQ(nearest_pc(t.cell(12, p.col + 2).bg), 4);
-    EXPECT_EQ(nearest_pc(t.cell(12, p.col + p.cols - 3).bg), 1);
-    EXPECT_EQ(t.cell(12, p.col - 1).bg, 0u);
-    EXPECT_EQ(t.cell(12, p.col + p.cols).bg, 0u);
+    // Rows 4..28 and columns 11..90: left half red, right half blue.
+    for (int r : {4, 16, 28}) {
+        EXPECT_EQ(nearest_pc(t.cell(r, 11).bg), 4) << r;
+        EXPECT_EQ(nearest_pc(t.cell(r, 50).bg), 4) << r;
+        EXPECT_EQ(nearest_pc(t.cell(r, 51).bg), 1) << r;
+        EXPECT_EQ(nearest_pc(t.cell(r, 90).bg), 1) << r;
+    }
+    for (const auto& [r, c] : {std::pair{3, 50}, {29, 50}, {16, 10}, {16, 91}, {1, 1}, {31, 100}}) {
+        EXPECT_EQ(t.cell(r, c).ch, U' ') << r << "," << c;
+        EXPECT_EQ(t.cell(r, c).bg, 0u) << r << "," << c;
+    }
 }
 
 TEST(TermPicture, PixelModesFillTheirPlaceExactly) {

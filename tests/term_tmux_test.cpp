@@ -3,6 +3,7 @@
 // leave the terminal as it found it however it ends. Last, the same program
 // on a pseudo-terminal whose other end the test plays.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/cp866.hpp"
 #include "tests/installed.hpp"
 
 namespace {
@@ -173,13 +175,15 @@ class TermProbe : public TermTmux {
 };
 
 TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
-    // Cells where the program put them, the rest of the pane blank.
-    EXPECT_EQ(line(3).find("│      Проверка терминала  м²"), std::string("░").size() * 19);
-    EXPECT_EQ(line(25).rfind("Esc - выход", 0), 0u);
-    EXPECT_EQ(line(26), "");
+    // Cells where the program put them, the screen centred in the 100 x 30
+    // pane (two rows above, ten columns to the left), the rest blank.
+    EXPECT_EQ(line(5).find("│      Проверка терминала  м²"), 10 + std::string("░").size() * 19);
+    EXPECT_EQ(line(27).rfind(std::string(10, ' ') + "Esc - выход", 0), 0u);
+    EXPECT_EQ(line(2), "");
+    EXPECT_EQ(line(28), "");
     EXPECT_EQ(flags(), "1 1 1\n");
     // Blinking text carries the blink attribute, bright white is bright.
-    const std::string coloured = tmux("capture-pane -p -e -t 0 -S 5 -E 5");
+    const std::string coloured = tmux("capture-pane -p -e -t 0 -S 7 -E 7");
     const std::size_t at = coloured.find("Мигает");
     ASSERT_NE(at, npos);
     const std::string before = coloured.substr(0, at);
@@ -199,7 +203,7 @@ TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
     }
 
     // The cursor where the program put it, and hidden when it says so.
-    EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_y} #{cursor_x}'"), "7 39\n");
+    EXPECT_EQ(tmux("display-message -p -t 0 '#{cursor_y} #{cursor_x}'"), "9 49\n");
     keys("c");
     EXPECT_TRUE(wait_for([&] { return flags() == "1 0 1\n"; })) << flags();
     keys("c");
@@ -238,12 +242,32 @@ TEST_F(TermProbe, WaitingForAKeyTakesNoTime) {
     EXPECT_LE(cpu_ticks(pid_) - before, 2) << "the wait for a key is a busy loop";
 }
 
-TEST_F(TermProbe, ResizeAsksToEnlargeThenRedraws) {
+// The screen follows the pane's size: the request when it is too small (cut
+// to whole words at 20 x 3), the screen centred again when it is not.
+TEST_F(TermProbe, ResizeAsksToEnlargeThenRedrawsCentred) {
     tmux("resize-window -t 0 -x 60 -y 20");
     EXPECT_TRUE(shows("Увеличьте окно")) << screen();
     EXPECT_EQ(screen().find("Проверка"), npos);
-    tmux("resize-window -t 0 -x 90 -y 26");
-    EXPECT_TRUE(shows("Проверка терминала")) << screen();
+    tmux("resize-window -t 0 -x 20 -y 3");
+    EXPECT_TRUE(shows("80×25 / Enlarge the")) << screen();
+    EXPECT_NE(screen().find("terminal to 80×25"), npos) << screen();
+    struct Size {
+        int cols, rows;
+    };
+    for (const Size sz : {Size{120, 40}, Size{90, 26}}) {
+        tmux("resize-window -t 0 -x " + std::to_string(sz.cols) + " -y " + std::to_string(sz.rows));
+        const int top = (sz.rows - 25) / 2, left = (sz.cols - 80) / 2;
+        const std::string margin(std::size_t(left), ' ');
+        EXPECT_TRUE(wait_for([&] {
+            return line(top + 3).find("│      Проверка терминала  м²") ==
+                   std::size_t(left) + std::string("░").size() * 19;
+        })) << screen();
+        EXPECT_EQ(line(top + 25).rfind(margin + "Esc - выход", 0), 0u) << screen();
+        if (top > 0) {
+            EXPECT_EQ(line(top), "");
+        }
+        EXPECT_EQ(line(top + 26), "");
+    }
     EXPECT_EQ(line(1).find("Увеличьте"), npos);
 }
 
@@ -332,13 +356,16 @@ TEST_F(TermTmux, EscAloneAfterItsTimeout) {
 
 // The program itself, on the road of a D-partition study, with one key
 // script typed into tmux and run headless: every text screen in the pane is
-// the headless snap of the same step, at the top left of a larger pane.
+// the headless snap of the same step, centred in a larger pane; on the
+// graphics screens, which tmux shows as blocks, every character of the
+// snap's text layer stands at its cell.
 struct Step {
     const char* keys;  // as tmux send-keys and the key script both name them
     const char* what;
+    bool picture = false;
 };
 const Step kRoad[] = {
-    {"", "graphic title"},
+    {"", "graphic title", true},
     {"Space", "text title"},
     {"F1", "orders screen"},
     {"0 Right 3", "orders typed"},
@@ -347,6 +374,8 @@ const Step kRoad[] = {
     {"Right Right 1 Down Left Left 1 Down Right 1 Down 1 Enter", "input-data menu"},
     {"Right Right Right Enter", "D-partition results menu"},
     {"Right Enter", "boundary table"},
+    {"F2", "region plot", true},
+    {"F4", "the plot's K,T box", true},
 };
 
 // The rows of a text with trailing blanks dropped, as capture-pane drops
@@ -356,6 +385,38 @@ std::vector<std::string> rows_of(const std::string& text, std::size_t rows) {
     for (std::string& l : v) l.erase(l.find_last_not_of(' ') + 1);
     v.resize(std::max(v.size(), rows));
     return v;
+}
+
+std::u32string u32(const std::string& utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) out += dplane::next_code_point(utf8, i);
+    return out;
+}
+
+// The snap's rows as the 100 x 30 pane shows them: two rows down, ten
+// columns right.
+std::vector<std::string> centred(const std::vector<std::string>& rows) {
+    std::vector<std::string> v(2);
+    for (const std::string& r : rows) v.push_back(r.empty() ? r : std::string(10, ' ') + r);
+    v.resize(30);
+    return v;
+}
+
+// The characters of the snap's rows that the pane's do not hold at the
+// same place, as "row N: ..." lines.
+std::string texts_missing(const std::vector<std::string>& want,
+                          const std::vector<std::string>& got) {
+    std::string diff;
+    for (std::size_t r = 0; r < want.size(); ++r) {
+        const std::u32string w = u32(want[r]);
+        const std::u32string g = r < got.size() ? u32(got[r]) : U"";
+        for (std::size_t c = 0; c < w.size(); ++c)
+            if (w[c] != U' ' && (c >= g.size() || g[c] != w[c])) {
+                diff += "row " + std::to_string(r + 1) + ": " + want[r] + "\n";
+                break;
+            }
+    }
+    return diff;
 }
 
 std::string slurp(const std::string& path) {
@@ -395,14 +456,22 @@ TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
         if (*st.keys) keys(st.keys);
         char name[16];
         std::snprintf(name, sizeof name, "/%03zu.txt", k);
-        if (!std::filesystem::exists(snaps + name)) {
-            // A picture: tmux shows it as symbols, which are not compared;
-            // only its arrival is waited for.
-            ASSERT_TRUE(wait_for([&] { return screen().find_first_not_of('\n') != npos; }));
+        ASSERT_TRUE(std::filesystem::exists(snaps + name)) << name;
+        const auto want = centred(rows_of(slurp(snaps + name), 25));
+        if (st.picture) {
+            // The blocks of the picture are not compared; its texts are.
+            std::string diff;
+            const bool texts = wait_for(
+                [&] {
+                    diff = texts_missing(want, rows_of(screen(), 30));
+                    return diff.empty();
+                },
+                std::chrono::seconds(15));
+            ASSERT_TRUE(texts) << "texts not in the pane:\n" << diff << screen();
+            shown.clear();
             continue;
         }
         ++text_screens;
-        const auto want = rows_of(slurp(snaps + name), 30);
         // Else the pane would match before the keys were taken.
         ASSERT_NE(want, shown) << "the step changes nothing on the screen";
         shown = want;
@@ -425,7 +494,7 @@ TEST_F(TermTmux, ProgramScreensAsTheHeadlessSnaps) {
             FAIL() << "the pane is not the snap\n" << diff;
         }
     }
-    EXPECT_EQ(text_screens, int(std::size(kRoad)) - 1);
+    EXPECT_EQ(text_screens, int(std::size(kRoad)) - 3);
 
     keys("M-x");
     after_exit();
@@ -597,6 +666,92 @@ class PtyTerminal : public ::testing::Test {
     bool ended_ = false;
     std::string out_;
 };
+
+// What the program wrote in a character set, as UTF-8 ("" when iconv
+// cannot take it).
+std::string from_charset(const std::string& bytes, const char* charset) {
+    const iconv_t cd = iconv_open("UTF-8", charset);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+    std::string out(bytes.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(bytes.data());
+    std::size_t src_left = bytes.size();
+    char* dst = out.data();
+    std::size_t dst_left = out.size();
+    const std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
+    iconv_close(cd);
+    if (r == std::size_t(-1)) return {};
+    out.resize(out.size() - dst_left);
+    return out;
+}
+
+std::size_t cyrillic_letters(const std::string& utf8) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t u = dplane::next_code_point(utf8, i);
+        n += u >= 0x410 && u <= 0x44F;
+    }
+    return n;
+}
+
+// A locale of another character set: the screens in it, the box lines it
+// lacks in the terminal's line drawing; one without Cyrillic letters: the
+// program ends at once with the message that says which locale to use,
+// having sent the terminal nothing.
+TEST_F(PtyTerminal, ProgramInALocaleOfAnotherCharacterSet) {
+    const std::string program = std::string(DPLANE_BINARY_DIR) + "/app/dplane";
+    struct Case {
+        const char* lang;
+        const char* forced;   // DPLANE_CHARSET
+        const char* charset;  // what the output is in; null: refused
+    };
+    for (const Case c :
+         {Case{"ru_RU.KOI8-R", nullptr, "KOI8-R"}, Case{"C.UTF-8", "CP1251", "CP1251"},
+          Case{"en_US.ISO-8859-1", nullptr, nullptr}}) {
+        SCOPED_TRACE(c.lang);
+        TearDown();
+        master_ = -1;
+        pid_ = -1;
+        ended_ = false;
+        out_.clear();
+        start({{"LANG", c.lang},
+               {"LC_ALL", nullptr},
+               {"LC_CTYPE", nullptr},
+               {"DPLANE_CHARSET", c.forced}},
+              program);
+        if (!c.charset) {
+            const int status = ended();
+            ASSERT_TRUE(WIFEXITED(status)) << out_;
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_NE(out_.find("ISO-8859-1 has no Cyrillic"), npos) << out_;
+            EXPECT_NE(out_.find("LANG=C.UTF-8"), npos) << out_;
+            EXPECT_EQ(out_.find('\x1b'), npos) << "the terminal was changed";
+            continue;
+        }
+        // The title picture's texts (spaced out as its large letters are),
+        // then the text title's frame.
+        ASSERT_TRUE(read_until([&](std::string_view s) {
+            const std::string utf8 = from_charset(std::string(s), c.charset);
+            return cyrillic_letters(utf8) >= 20 && utf8.find("Верс") != npos;
+        })) << out_;
+        const std::size_t at = out_.size();
+        type(" ");
+        ASSERT_TRUE(read_until(
+            [&](std::string_view s) {
+                return from_charset(std::string(s), c.charset).find("Программа") != npos;
+            },
+            at))
+            << out_.substr(at);
+        const std::string title = out_.substr(at);
+        if (std::string(c.charset) == "CP1251") {
+            EXPECT_NE(title.find("\x1b(0"), npos) << "no line drawing for the frame";
+        }
+        EXPECT_EQ(title.find("Программа"), npos) << "UTF-8 was sent";
+        type("\x1bx");
+        const int status = ended();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
 
 TEST_F(PtyTerminal, AsksForTheKittyKeysAndKnowsEscAtOnce) {
     // A lone Esc would take a second here: this one is a key at once.

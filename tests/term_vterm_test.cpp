@@ -187,15 +187,31 @@ std::string utf8(char32_t u) {
     return s;
 }
 
+std::string utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t u : s) dplane::append_utf8(out, u);
+    return out;
+}
+
 // Compares the emulator with the frame at the top left; failures name the
 // first few cells that differ.
+// Where the 80 x 25 screen lies in a terminal of rows x cols, less one:
+// centred, the odd row or column below and to the right.
+int top_of(int rows) {
+    return rows > TEXT_ROWS ? (rows - TEXT_ROWS) / 2 : 0;
+}
+int left_of(int cols) {
+    return cols > TEXT_COLS ? (cols - TEXT_COLS) / 2 : 0;
+}
+
 void expect_shows(const Emulator& em, const TextFrame& f, const Glyphs& g, ColorDepth depth,
-                  const std::string& what) {
+                  const std::string& what, int rows = TEXT_ROWS, int cols = TEXT_COLS) {
     int bad = 0;
+    const int top = top_of(rows), left = left_of(cols);
     for (int r = 1; r <= TEXT_ROWS; ++r)
         for (int c = 1; c <= TEXT_COLS; ++c) {
             const Cell& want = f.at(r, c);
-            const VTermScreenCell got = em.cell(r, c);
+            const VTermScreenCell got = em.cell(r + top, c + left);
             const int fg = pc_colour(got.fg, got.attrs.bold, depth);
             const int bg = pc_colour(got.bg, false, depth);
             // Bright text is bright, not bold; only the 8-colour console
@@ -215,20 +231,22 @@ void expect_shows(const Emulator& em, const TextFrame& f, const Glyphs& g, Color
         }
     EXPECT_EQ(em.cursor_visible(), f.cursor_on) << what;
     if (f.cursor_on) {
-        EXPECT_EQ(em.cursor(), std::make_pair(f.cursor_row, f.cursor_col)) << what;
+        EXPECT_EQ(em.cursor(), std::make_pair(f.cursor_row + top, f.cursor_col + left)) << what;
     }
     EXPECT_EQ(em.scrolled(), 0) << what << ": the terminal scrolled";
 }
 
-// Everything outside the frame's area is blank in the default colours.
-void expect_rest_cleared(const Emulator& em, int rows, int cols, const std::string& what) {
+// Everything round the centred screen is blank and black.
+void expect_margin_black(const Emulator& em, int rows, int cols, ColorDepth depth,
+                         const std::string& what) {
     int bad = 0;
+    const int top = top_of(rows), left = left_of(cols);
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
-            if (r <= TEXT_ROWS && c <= TEXT_COLS) continue;
+            if (r > top && r <= top + TEXT_ROWS && c > left && c <= left + TEXT_COLS) continue;
             const VTermScreenCell got = em.cell(r, c);
             const bool ok =
-                (got.chars[0] == 0 || got.chars[0] == U' ') && VTERM_COLOR_IS_DEFAULT_BG(&got.bg);
+                (got.chars[0] == 0 || got.chars[0] == U' ') && pc_colour(got.bg, false, depth) == 0;
             if (!ok && bad++ < 5)
                 ADD_FAILURE() << what << ": cell " << r << "," << c << " shows "
                               << utf8(got.chars[0]);
@@ -370,27 +388,30 @@ TEST_P(TermVterm, ResizedTerminal) {
     enc.encode(f, out);
     em.feed(out);
 
-    // Larger: the screen at the top left, the rest blank, and it stays so
-    // through updates.
-    em.resize(30, 100);
-    enc.set_size(30, 100);
-    for (int step = 0; step <= 40 && !HasFailure(); ++step) {
-        if (step > 0) updates.apply(f);
-        out.clear();
-        enc.encode(f, out);
-        em.feed(out);
-        const std::string what = "larger terminal, update " + std::to_string(step);
-        expect_shows(em, f, g, depth, what);
-        expect_rest_cleared(em, 30, 100, what);
+    // Larger: the screen centred, the margin black, and it stays so
+    // through updates and a further resize.
+    for (const auto& [rows, cols] : {std::pair{40, 120}, {31, 101}}) {
+        em.resize(rows, cols);
+        enc.set_size(rows, cols);
+        for (int step = 0; step <= 40 && !HasFailure(); ++step) {
+            if (step > 0) updates.apply(f);
+            out.clear();
+            enc.encode(f, out);
+            em.feed(out);
+            const std::string what = std::to_string(rows) + "x" + std::to_string(cols) +
+                                     " terminal, update " + std::to_string(step);
+            expect_shows(em, f, g, depth, what, rows, cols);
+            expect_margin_black(em, rows, cols, depth, what);
+        }
     }
 
-    // Smaller: the request alone, cut to the width, and nothing more
-    // whatever frames come.
+    // Smaller: the request alone, wrapped to the width and centred, and
+    // nothing more whatever frames come.
     const std::u32string request = U"Увеличьте окно до 80×25 / Enlarge the terminal to 80×25";
     struct Small {
         int rows, cols;
     };
-    for (const Small s : {Small{20, 60}, Small{24, 80}, Small{25, 30}}) {
+    for (const Small s : {Small{20, 60}, Small{24, 80}, Small{25, 30}, Small{3, 20}}) {
         const std::string what =
             "terminal of " + std::to_string(s.rows) + "x" + std::to_string(s.cols);
         em.resize(s.rows, s.cols);
@@ -401,13 +422,22 @@ TEST_P(TermVterm, ResizedTerminal) {
             enc.encode(f, out);
             em.feed(out);
         }
-        for (int r = 1; r <= s.rows; ++r)
+        std::u32string words;
+        for (int r = 1; r <= s.rows; ++r) {
+            std::u32string line;
             for (int c = 1; c <= s.cols; ++c) {
-                const char32_t want =
-                    r == 1 && c <= int(request.size()) ? request[std::size_t(c - 1)] : U' ';
                 const uint32_t got = em.cell(r, c).chars[0];
-                EXPECT_EQ(got == 0 ? U' ' : got, want) << what << ": cell " << r << "," << c;
+                line += got == 0 ? U' ' : char32_t(got);
             }
+            const auto first = line.find_first_not_of(U' ');
+            if (first == std::u32string::npos) continue;
+            const auto last = line.find_last_not_of(U' ');
+            EXPECT_LE(std::abs(int(first) - (s.cols - 1 - int(last))), 1)
+                << what << ": row " << r << " is not centred";
+            if (!words.empty()) words += U' ';
+            words += line.substr(first, last - first + 1);
+        }
+        EXPECT_EQ(utf8(words), utf8(request)) << what;
         EXPECT_FALSE(em.cursor_visible()) << what;
         EXPECT_EQ(em.scrolled(), 0) << what;
     }
@@ -419,8 +449,8 @@ TEST_P(TermVterm, ResizedTerminal) {
     out.clear();
     enc.encode(f, out);
     em.feed(out);
-    expect_shows(em, f, g, depth, "enlarged again");
-    expect_rest_cleared(em, 26, 90, "enlarged again");
+    expect_shows(em, f, g, depth, "enlarged again", 26, 90);
+    expect_margin_black(em, 26, 90, depth, "enlarged again");
 }
 
 // A table of numbered rows 4..23 in a box, one row lit, and a key line
@@ -486,8 +516,8 @@ TEST_P(TermVterm, ScrolledTableAndErasedLines) {
                 enc.encode(f, out);
                 all += out;
                 em.feed(out);
-                expect_shows(em, f, g, depth, size + "step " + std::to_string(step));
-                if (cols > TEXT_COLS) expect_rest_cleared(em, rows, cols, size);
+                expect_shows(em, f, g, depth, size + "step " + std::to_string(step), rows, cols);
+                if (cols > TEXT_COLS) expect_margin_black(em, rows, cols, depth, size);
                 if (HasFailure()) break;
             }
         EXPECT_NE(all.find("r\x1b["), std::string::npos) << size << "no scroll region used";

@@ -244,7 +244,8 @@ TEST(Program, TextTitleCellByCell) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.last_line(), "Stop - Program terminated.");
     EXPECT_EQ(png_size(dir.path() / "snaps/001.png"), std::make_pair(640, 480));
-    EXPECT_FALSE(fs::exists(dir.path() / "snaps/001.txt"));  // a graphics screen
+    // A graphics screen: its texts, its version among them, as characters.
+    EXPECT_NE(slurp(dir.path() / "snaps/001.txt").find("Верс"), std::string::npos);
     EXPECT_EQ(slurp(dir.path() / "snaps/002.txt"), slurp(FIXTURE + "text_title.txt"));
     EXPECT_EQ(slurp(dir.path() / "snaps/002.attr"), slurp(FIXTURE + "text_title.attr"));
 }

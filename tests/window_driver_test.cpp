@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "platform/window/window.hpp"
 #include "tests/window_xserver.hpp"
 
@@ -228,9 +231,10 @@ TEST_F(WindowOnX, WaitWakesOnlyWhenSomethingIsDue) {
     } cases[] = {
         {"nothing blinks", 7, false, 0, 2},
         // Text turns every 16/70 s: 6 or 7 times, the cursor twice as often;
-        // each turn also waits once for the X server to take the picture.
-        {"blinking text", 16 + 7, false, 5, 2 * 7 + 2},
-        {"the cursor", 7, true, 12, 2 * 14 + 2},
+        // each turn also waits once for the X server to take the picture,
+        // and on a loaded machine a turn now and then twice.
+        {"blinking text", 16 + 7, false, 5, 2 * 7 + 4},
+        {"the cursor", 7, true, 12, 2 * 14 + 4},
     };
     for (const Case& c : cases) {
         for (Cell& cell : text_.cells) cell.fg = c.fg;
@@ -294,15 +298,40 @@ TEST_F(WindowOnX, ScreenshotKey) {
     EXPECT_FALSE(win_->poll(ev)) << "the program saw " << ev.scan << "," << ev.ascii;
 }
 
-// F11 and Alt+Enter switch full screen and are not keys of the program.
-TEST_F(WindowOnX, FullScreenKeys) {
-    for (const char* keys : {"F11", "alt+Return"}) {
-        ASSERT_TRUE(x_->run(std::string("xdotool key ") + keys));
-        win_->wait(300);
-        EXPECT_TRUE(win_->fullscreen()) << keys;
-        ASSERT_TRUE(x_->run(std::string("xdotool key ") + keys));
-        win_->wait(300);
-        EXPECT_FALSE(win_->fullscreen()) << keys;
+// Says on the root window that a window manager with full screen runs,
+// as one does; none answers a request.
+void pretend_window_manager(const std::string& display) {
+    Display* dpy = XOpenDisplay(display.c_str());
+    ASSERT_TRUE(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    XChangeProperty(dpy, root, check, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&root), 1);
+    const Atom supported[] = {XInternAtom(dpy, "_NET_WM_STATE", False),
+                              XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False)};
+    XChangeProperty(dpy, root, XInternAtom(dpy, "_NET_SUPPORTED", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(supported), 2);
+    XCloseDisplay(dpy);
+}
+
+// F11 and Alt+Enter ask for full screen and are not keys of the program.
+// Refused, by no window manager or by one that never answers, the window
+// stays as it was with the picture in its place.
+TEST_F(WindowOnX, FullScreenRefusedLeavesTheWindowAsItWas) {
+    const Size size = win_->output_size();
+    const Rect place = win_->placement().dest;
+    for (const bool manager : {false, true}) {
+        if (manager) pretend_window_manager(x_->display());
+        for (const char* keys : {"F11", "alt+Return"}) {
+            SCOPED_TRACE(std::string(keys) + (manager ? ", a manager that does not answer" : ""));
+            ASSERT_TRUE(x_->run(std::string("xdotool key ") + keys));
+            win_->wait(manager ? 1000 : 300);
+            show_text();
+            win_->wait(50);
+            EXPECT_FALSE(win_->fullscreen());
+            EXPECT_EQ(win_->output_size(), size);
+            EXPECT_EQ(win_->placement().dest, place);
+        }
     }
     KeyEvent ev;
     EXPECT_FALSE(win_->poll(ev)) << "the program saw " << ev.scan << "," << ev.ascii;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build (and, with "test", the tests; with
-# "fuzz", the fuzz targets) need, only those that are missing. Uses sudo when
-# not run as root.
+# "fuzz", the fuzz targets; with "web", the browser build and its test) need,
+# only those that are missing. Uses sudo when not run as root.
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
@@ -12,9 +12,16 @@ TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xd
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PKGS="clang libclang-rt-14-dev"
 
+# The browser build and its test: the compiler, a headless browser, and Node
+# with npm for the test's driver. A Node.js from elsewhere that already brings
+# npm is kept: Debian's npm would replace it.
+WEB_PKGS="emscripten chromium"
+command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || WEB_PKGS="$WEB_PKGS nodejs npm"
+
 want="$PKGS"
 [ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
 [ "${1:-}" = "fuzz" ] && want="$want $FUZZ_PKGS"
+[ "${1:-}" = "web" ] && want="$want $WEB_PKGS"
 
 missing=""
 for p in $want; do

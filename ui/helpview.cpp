@@ -63,6 +63,47 @@ bool read_help_record(int32_t topic, std::string& rec) {
 
 namespace {
 
+// One record as a full screen, the title over its frame.
+void show_page(Display& d, const COLORS_t& colors, const std::string& rec) {
+    // A text window left by the caller would cut the page.
+    d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
+    d.set_background_colour(0);
+    d.clear_screen();
+    d.show_cursor(false);
+    d.set_background_colour(colors.c(scol::TABLE_BG));
+    d.set_text_colour(colors.c(scol::TABLE_TEXT));
+    for (int row = 1; row <= 24; ++row) {
+        d.set_text_position(row, 1);
+        d.output_cp866(std::string_view(rec).substr(static_cast<std::size_t>(row - 1) * 80, 80));
+    }
+    d.set_text_colour(colors.c(scol::TABLE_HEAD));
+    d.set_text_position(1, 38);
+    d.output_text("Справка");
+}
+
+}  // namespace
+
+void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC, int32_t NEXT) {
+    std::string rec;
+    if (!read_help_record(TOPIC, rec)) {
+        TOPIC = -1;
+        return;
+    }
+    for (int32_t page = TOPIC;;) {
+        show_page(d, colors, rec);
+        const auto [scan, ascii] = next_key(d);
+        int32_t to = page;
+        if (ascii == asc::NONE && scan == key::PGDN && page == TOPIC && NEXT > 0) to = NEXT;
+        if (ascii == asc::NONE && scan == key::PGUP && page != TOPIC) to = TOPIC;
+        if (to == page || !read_help_record(to, rec)) break;
+        page = to;
+    }
+    d.set_background_colour(0);
+    d.clear_screen();
+}
+
+namespace {
+
 void help_error_box(Display& d, const DLGCOL_t& COLS) {
     MessageBox box{18,
                    18,
@@ -97,31 +138,6 @@ void help_or_notice(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS, in
         d, 2, 1,
         std::string(static_cast<std::size_t>(notice.indent), ' ') + "Нажмите любую клавишу...");
     next_key(d);
-}
-
-void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC) {
-    std::string rec;
-    if (!read_help_record(TOPIC, rec)) {
-        TOPIC = -1;
-        return;
-    }
-    // A text window left by the caller would cut the page.
-    d.set_text_window(1, 1, platform::TEXT_ROWS, platform::TEXT_COLS);
-    d.set_background_colour(0);
-    d.clear_screen();
-    d.show_cursor(false);
-    d.set_background_colour(colors.c(scol::TABLE_BG));
-    d.set_text_colour(colors.c(scol::TABLE_TEXT));
-    for (int row = 1; row <= 24; ++row) {
-        d.set_text_position(row, 1);
-        d.output_cp866(std::string_view(rec).substr(static_cast<std::size_t>(row - 1) * 80, 80));
-    }
-    d.set_text_colour(colors.c(scol::TABLE_HEAD));
-    d.set_text_position(1, 38);
-    d.output_text("Справка");
-    next_key(d);
-    d.set_background_colour(0);
-    d.clear_screen();
 }
 
 }  // namespace dplane::ui

@@ -31,8 +31,10 @@ bool read_help_record(std::istream& in, int32_t topic, std::string& rec);
 
 // Shows topic TOPIC until a key is pressed, then clears the screen to
 // colour 0. TOPIC becomes -1, and nothing is drawn, when the help file cannot
-// be opened or has no such record. Alt+X ends the program.
-void HELPVIEW(platform::Display& d, const COLORS_t& colors, int32_t& TOPIC);
+// be opened or has no such record. Alt+X ends the program. A topic that goes
+// on over a second page names its record as NEXT: PgDn turns to it (when the
+// file has it) and PgUp back; any other key ends.
+void HELPVIEW(platform::Display& d, const COLORS_t& colors, int32_t& TOPIC, int32_t NEXT = 0);
 
 // How a screen says that its help page cannot be shown: the menus' box over
 // the pattern (until any key), or two lines at the top in a pair of screen

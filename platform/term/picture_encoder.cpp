@@ -44,6 +44,28 @@ Placement place_picture(int term_rows, int term_cols, int cell_w, int cell_h, bo
     return p;
 }
 
+Placement place_screen(int term_rows, int term_cols) {
+    Placement p;
+    p.rows = std::clamp(term_rows, 1, TEXT_ROWS);
+    p.cols = std::clamp(term_cols, 1, TEXT_COLS);
+    p.row = 1 + std::max(term_rows - TEXT_ROWS, 0) / 2;
+    p.col = 1 + std::max(term_cols - TEXT_COLS, 0) / 2;
+    return p;
+}
+
+std::string_view black_clear(ColorDepth depth) {
+    switch (depth) {
+        case ColorDepth::TrueColor:
+        case ColorDepth::Palette256:
+            // 16, not 0: the first sixteen follow the terminal's theme.
+            return "\x1b[0;48;5;16m\x1b[H\x1b[2J";
+        case ColorDepth::Ansi16:
+        case ColorDepth::Ansi8:
+            break;
+    }
+    return "\x1b[0;40m\x1b[H\x1b[2J";
+}
+
 namespace {
 
 // Symbols work on 8 x 8 pixels a cell.
@@ -109,6 +131,9 @@ constexpr Symbol kBlocks[] = {{U'▀', rows_mask(0, 4)},
                               {U'▊', cols_mask(0, 6)},
                               {U'▉', cols_mask(0, 7)},
                               {U'▕', cols_mask(7, 8)}};
+
+// Colours alone: the cell's commonest one.
+constexpr Symbol kNoSymbols[] = {{U' ', 0}};
 
 void append_int(std::string& s, long v) {
     s += std::to_string(v);
@@ -241,7 +266,10 @@ void sixel_run(std::string& out, char c, int n) {
 }  // namespace
 
 PictureEncoder::PictureEncoder(GraphicsMode mode, ColorDepth depth, bool narrow_font)
-    : mode_(mode), depth_(depth), narrow_font_(narrow_font) {}
+    : PictureEncoder(mode, depth, narrow_font ? SymbolSet::Halves : SymbolSet::Blocks) {}
+
+PictureEncoder::PictureEncoder(GraphicsMode mode, ColorDepth depth, SymbolSet symbols)
+    : mode_(mode), depth_(depth), symbol_set_(symbols) {}
 
 PictureEncoder::~PictureEncoder() = default;
 
@@ -372,7 +400,8 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
     g.cells_known = cell_w > 0 && cell_h > 0;
     const int cw = g.cells_known ? cell_w : DEFAULT_CELL_W;
     const int ch = g.cells_known ? cell_h : DEFAULT_CELL_H;
-    g.place = place_picture(term_rows, term_cols, cw, ch, pixels);
+    g.place = pixels ? place_picture(term_rows, term_cols, cw, ch, pixels)
+                     : place_screen(term_rows, term_cols);
     g.cell_w = pixels ? cw : SYMBOL_CELL;
     g.cell_h = pixels ? ch : SYMBOL_CELL;
     g.src_w = frame.width;
@@ -383,7 +412,8 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
     scale(frame, whole);
     if (whole) {
         out += erase_sequence();
-        out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+        out += "\x1b[?25l";
+        out += black_clear(depth_);
         rgb_ = frame.rgb;
         map_colours();
         overlays_.clear();
@@ -394,6 +424,21 @@ void PictureEncoder::encode(const GraphicsFrame& frame, int term_rows, int term_
 
     switch (mode_) {
         case GraphicsMode::Symbols:
+            if (!whole) {
+                // Texts may move where no pixel did (a line pushed off a row
+                // another has taken).
+                static const TextLayer none{};
+                const TextLayer& now = frame.layer ? *frame.layer : none;
+                const int rows = g.place.rows, cols = g.place.cols;
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < cols; ++c)
+                        if (now.at(r + 1, c + 1) != layer_.at(r + 1, c + 1))
+                            dirty_[static_cast<std::size_t>(r * cols + c)] = 1;
+            }
+            if (frame.layer)
+                layer_ = *frame.layer;
+            else
+                layer_.cells.fill(Cell{0, 0, 0});
             symbols(whole, out);
             break;
         case GraphicsMode::Sixel: {
@@ -441,10 +486,17 @@ void PictureEncoder::symbols(bool whole, std::string& out) {
                 next_.data() +
                 static_cast<std::size_t>(r) * SYMBOL_CELL * static_cast<std::size_t>(w) +
                 static_cast<std::size_t>(c) * SYMBOL_CELL;
-            if (narrow_font_)
+            if (const Cell& text = layer_.at(r + 1, c + 1); text.ch != 0) {
+                gl.ch = cell_glyph(text.ch);
+                gl.fg = text.fg & 15;
+                gl.bg = text.bg & 15;
+            } else if (symbol_set_ == SymbolSet::Halves) {
                 choose(px, w, kHalves, gl.ch, gl.fg, gl.bg);
-            else
+            } else if (symbol_set_ == SymbolSet::Blocks) {
                 choose(px, w, kBlocks, gl.ch, gl.fg, gl.bg);
+            } else {
+                choose(px, w, kNoSymbols, gl.ch, gl.fg, gl.bg);
+            }
             if (!whole && gl == glyphs_[i]) continue;
             glyphs_[i] = gl;
             if (at_row != r || at_col != c) cup(out, geom_.place.row + r, geom_.place.col + c);

@@ -30,6 +30,19 @@ struct Placement {
 // leave the last row free: an image touching it would scroll the screen.
 Placement place_picture(int term_rows, int term_cols, int cell_w, int cell_h, bool pixels);
 
+// The 80 x 25 frame of the screen, centred in the terminal (its top left in
+// one smaller than that); block pictures fill it, cell for cell.
+Placement place_screen(int term_rows, int term_cols);
+
+// The block characters a picture may use: all of them, the half blocks
+// (which every font has), or none (a character set without them: colours
+// alone).
+enum class SymbolSet { Blocks, Halves, Spaces };
+
+// What clears the terminal to black, at a colour depth: the margin around
+// the screen is black, whatever the terminal's own background.
+std::string_view black_clear(ColorDepth depth);
+
 // The kitty images the encoder owns: the whole picture, and small ones laid
 // over it for the changes since.
 inline constexpr uint32_t KITTY_PICTURE_ID = 0x44500;
@@ -38,6 +51,7 @@ inline constexpr uint32_t KITTY_OVERLAY_IDS = 16;
 class PictureEncoder {
   public:
     PictureEncoder(GraphicsMode mode, ColorDepth depth, bool narrow_font);
+    PictureEncoder(GraphicsMode mode, ColorDepth depth, SymbolSet symbols);
     ~PictureEncoder();
     PictureEncoder(const PictureEncoder&) = delete;
     PictureEncoder& operator=(const PictureEncoder&) = delete;
@@ -46,7 +60,8 @@ class PictureEncoder {
 
     // Appends the bytes that show the frame: only what changed while the
     // terminal still shows the last picture at the same place and size, else
-    // the whole picture on a cleared screen.
+    // the whole picture on a cleared screen. Block pictures write the
+    // frame's text layer as characters.
     void encode(const GraphicsFrame& frame, int term_rows, int term_cols, int cell_w, int cell_h,
                 std::string& out);
 
@@ -101,7 +116,7 @@ class PictureEncoder {
 
     GraphicsMode mode_;
     ColorDepth depth_;
-    bool narrow_font_;
+    SymbolSet symbol_set_;
     bool valid_ = false;  // the terminal shows shown_ as geom_ places it
     Geometry geom_;
     std::array<uint32_t, 16> rgb_{};
@@ -111,6 +126,7 @@ class PictureEncoder {
     std::vector<uint8_t> rescaled_;              // per row of next_: scaled again this time
     std::vector<uint8_t> dirty_;                 // per cell of the picture
     std::vector<Glyph> glyphs_;                  // symbols: what each cell shows
+    TextLayer layer_{};                          // symbols: the text layer sent
     std::vector<Overlay> overlays_;              // kitty: laid over the picture, oldest first
     std::vector<uint8_t> rgb_buf_, zbuf_;        // kitty: the PNG's rows and file
 };

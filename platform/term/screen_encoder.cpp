@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <string_view>
+#include <vector>
 
 #include "model/cp866.hpp"
 #include "platform/term/xterm_colours.hpp"
@@ -112,6 +114,43 @@ std::string vertical(int n) {
 
 }  // namespace
 
+std::vector<std::string> wrap_notice(std::string_view text, int cols, int rows) {
+    cols = std::max(cols, 1);
+    std::vector<std::string> lines;
+    std::string line;
+    int used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ') ++j;
+        if (i == j) break;
+        std::string word(text.substr(i, j - i));
+        i = j;
+        int n = utf8_length(word);
+        if (used > 0 && used + 1 + n <= cols) {
+            line += ' ';
+            line += word;
+            used += 1 + n;
+            continue;
+        }
+        if (used > 0) lines.push_back(std::move(line));
+        // A word wider than the terminal is cut, counting characters.
+        if (n > cols) {
+            std::size_t k = 0;
+            for (int c = 0; c < cols && k < word.size(); ++c) next_code_point(word, k);
+            word.resize(k);
+            n = cols;
+        }
+        line = std::move(word);
+        used = n;
+    }
+    if (used > 0) lines.push_back(std::move(line));
+    if (static_cast<int>(lines.size()) > std::max(rows, 1))
+        lines.resize(static_cast<std::size_t>(std::max(rows, 1)));
+    return lines;
+}
+
 char32_t cell_glyph(uint8_t ch) {
     if (ch < 0x20) return kLowGlyphs[ch];
     if (ch == 0x7F) return U'⌂';
@@ -149,6 +188,8 @@ void ScreenEncoder::set_size(int rows, int cols) {
     if (rows == rows_ && cols == cols_) return;
     rows_ = rows;
     cols_ = cols;
+    top_ = std::max(rows_ - TEXT_ROWS, 0) / 2;
+    left_ = std::max(cols_ - TEXT_COLS, 0) / 2;
     invalidate();
 }
 
@@ -232,7 +273,7 @@ std::string ScreenEncoder::cell_bytes(const Cell& c, Sgr& sgr) const {
 
 void ScreenEncoder::move(std::string& out, int row, int col) {
     if (cur_.row == row && cur_.col == col) return;
-    std::string best = cup(row, col);
+    std::string best = cup(row + top_, col + left_);
     auto consider = [&best](std::string s) {
         if (s.size() < best.size()) best = std::move(s);
     };
@@ -245,7 +286,7 @@ void ScreenEncoder::move(std::string& out, int row, int col) {
         }
         std::string cr(1, '\r');
         cr += vertical(dr);
-        cr += relative(col - 1, 'D', 'C');
+        cr += relative(col + left_ - 1, 'D', 'C');
         consider(cr);
     }
     out += best;
@@ -258,14 +299,34 @@ void ScreenEncoder::put_cell(std::string& out, const Cell& c, int row, int col) 
     append_glyph(out, c.ch);
     // At the right margin the cursor stays put (no autowrap) on some
     // terminals and not on others: take it as unknown.
-    cur_.col = col >= cols_ ? 0 : col + 1;
+    cur_.col = col + left_ >= cols_ ? 0 : col + 1;
 }
 
 void ScreenEncoder::full_redraw(const TextFrame& frame, std::string& out) {
-    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-    cursor_visible_ = 0;
+    out += "\x1b[?25l";
     sgr_ = {};
-    cur_ = {1, 1};
+    // The margin round the screen is black. An erase paints the current
+    // background only where the terminal has bce; elsewhere the margin is
+    // written as blanks.
+    set_attr(out, sgr_, 7, 0);
+    out += "\x1b[H\x1b[2J";
+    if (!caps_.bce && (rows_ > TEXT_ROWS || cols_ > TEXT_COLS)) {
+        const std::string line(static_cast<std::size_t>(cols_), ' ');
+        for (int r = 1; r <= rows_; ++r) {
+            out += cup(r, 1);
+            if (r <= top_ || r > top_ + TEXT_ROWS) {
+                out += line;
+            } else {
+                out.append(static_cast<std::size_t>(left_), ' ');
+                out += cup(r, left_ + TEXT_COLS + 1);
+                out.append(static_cast<std::size_t>(cols_ - left_ - TEXT_COLS), ' ');
+            }
+        }
+        cur_ = {};
+    } else {
+        cur_ = top_ == 0 && left_ == 0 ? Cursor{1, 1} : Cursor{};
+    }
+    cursor_visible_ = 0;
     shown_.fill(UNKNOWN);
     for (int r = 1; r <= TEXT_ROWS; ++r) update_row(frame, r, out);
     valid_ = true;
@@ -310,16 +371,15 @@ void ScreenEncoder::scroll(const TextFrame& frame, std::string& out) {
     if (best.gain < MIN_SCROLL_GAIN) return;
     if (cols_ > TEXT_COLS) {
         // The line scrolled in takes the current background across the
-        // terminal's width: the default one, as the rest beside the screen.
-        out += "\x1b[0m";
-        sgr_ = {};
+        // terminal's width: black, as the margin beside the screen.
+        set_attr(out, sgr_, 7, 0);
     }
     out += "\x1b[";
-    append_int(out, best.top);
+    append_int(out, best.top + top_);
     out += ';';
-    append_int(out, best.bottom);
+    append_int(out, best.bottom + top_);
     out += 'r';
-    out += cup(best.dir > 0 ? best.bottom : best.top, 1);
+    out += cup((best.dir > 0 ? best.bottom : best.top) + top_, 1);
     out += best.dir > 0 ? "\n" : "\x1bM";
     out += "\x1b[r";
     cur_ = {};  // setting the region moves the cursor
@@ -471,15 +531,12 @@ void ScreenEncoder::resend_gap(const TextFrame& frame, int r, int c, int only_co
 
 void ScreenEncoder::small_notice(std::string& out) {
     out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-    const std::string_view text = SMALL_TERMINAL_TEXT;
-    // Cut to the width, counting characters, not bytes.
-    int n = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && n < cols_; ++n) {
-        ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    const std::vector<std::string> lines = wrap_notice(SMALL_TERMINAL_TEXT, cols_, rows_);
+    const int top = 1 + (rows_ - static_cast<int>(lines.size())) / 2;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        out += cup(top + static_cast<int>(k), 1 + (cols_ - utf8_length(lines[k])) / 2);
+        out += lines[k];
     }
-    out.append(text.substr(0, i));
     cursor_visible_ = 0;
     sgr_ = {};
     cur_ = {};

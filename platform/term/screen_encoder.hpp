@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/driver.hpp"
 
@@ -38,9 +40,12 @@ struct TextCaps {
 // control codes so that no cell can send a control byte.
 char32_t cell_glyph(uint8_t ch);
 
-// The one-line request shown in a terminal smaller than the text screen.
+// The request shown in a terminal smaller than the text screen, centred
+// and wrapped at blanks to its width (it fits 20 x 3).
 inline constexpr const char* SMALL_TERMINAL_TEXT =
     "Увеличьте окно до 80×25 / Enlarge the terminal to 80×25";
+// The text in lines of at most cols characters, at most rows of them.
+std::vector<std::string> wrap_notice(std::string_view text, int cols, int rows);
 
 class ScreenEncoder {
   public:
@@ -51,6 +56,10 @@ class ScreenEncoder {
     void set_size(int rows, int cols);
     int rows() const { return rows_; }
     int cols() const { return cols_; }
+    // Where the screen's first row and column are in the terminal, less one:
+    // the 80 x 25 screen is centred in a larger terminal.
+    int top() const { return top_; }
+    int left() const { return left_; }
     bool too_small() const { return rows_ < TEXT_ROWS || cols_ < TEXT_COLS; }
 
     // Forget what the terminal shows (after a picture, a suspend, a
@@ -87,6 +96,7 @@ class ScreenEncoder {
     ColorDepth depth_;
     TextCaps caps_;
     int rows_ = TEXT_ROWS, cols_ = TEXT_COLS;
+    int top_ = 0, left_ = 0;
     bool valid_ = false;         // shown_ is on the terminal
     bool notice_shown_ = false;  // the small-terminal request is on it
     int cursor_visible_ = -1;    // -1 not known, 0 hidden, 1 shown

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/term/charset.hpp"
 #include "platform/term/key_decoder.hpp"
 #include "platform/term/picture_encoder.hpp"
 #include "platform/term/screen_encoder.hpp"
@@ -176,7 +177,8 @@ bool env_is(const char* name, std::string_view value) {
 
 class TermDriver final : public Driver {
   public:
-    TermDriver(int in_fd, int out_fd);
+    // charset: the terminal's, when it is not UTF-8.
+    TermDriver(int in_fd, int out_fd, std::unique_ptr<term::OutputCharset> charset);
     ~TermDriver() override { shutdown(); }
 
     void show(const Frame& frame) override;
@@ -191,6 +193,7 @@ class TermDriver final : public Driver {
         int width = 0, height = 0;
         std::vector<uint8_t> pixels;
         std::array<uint32_t, 16> rgb{};
+        TextLayer layer;
         bool operator==(const Picture&) const = default;
     };
 
@@ -204,6 +207,8 @@ class TermDriver final : public Driver {
     void install_handlers();
 
     int in_fd_, out_fd_;
+    std::unique_ptr<term::OutputCharset> charset_;
+    std::string converted_;
     int wake_rd_ = -1, wake_wr_ = -1;
     bool active_ = false;
     bool closed_ = false;
@@ -245,9 +250,10 @@ constexpr int64_t REPLY_WAIT_MS = 15;
 constexpr std::string_view KITTY_KEYS_ON = "\x1b[>1u", KITTY_KEYS_QUERY = "\x1b[?u",
                            KITTY_KEYS_OFF = "\x1b[<u";
 
-TermDriver::TermDriver(int in_fd, int out_fd)
+TermDriver::TermDriver(int in_fd, int out_fd, std::unique_ptr<term::OutputCharset> charset)
     : in_fd_(in_fd),
       out_fd_(out_fd),
+      charset_(std::move(charset)),
       decoder_(term::esc_timeout_from(std::getenv("DPLANE_ESC_TIMEOUT_MS"))) {
     const term::TermCaps caps = term::read_terminfo(out_fd_);
     for (const auto& [seq, ev] : caps.keys) decoder_.add_sequence(seq, ev);
@@ -276,6 +282,8 @@ TermDriver::TermDriver(int in_fd, int out_fd)
     std::string enter = smcup + smkx + "\x1b[?7l\x1b[?25l";
     if (kitty_keys) enter += KITTY_KEYS_ON;
     restore_tail_ = "\x1b[0m\x1b[?25h\x1b[?7h" + rmkx;
+    // A line-drawing run cut short by a signal must not stay on.
+    if (charset_) restore_tail_ = "\x1b(B" + restore_tail_;
     if (kitty_keys) restore_tail_ += KITTY_KEYS_OFF;
     restore_tail_ += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
 
@@ -442,7 +450,14 @@ bool TermDriver::choose_graphics() {
         graphics_mode_ = mode;
     }
     const bool again = picture_ != nullptr;
-    picture_ = std::make_unique<term::PictureEncoder>(graphics_mode_, depth_, linux_console_);
+    // Blocks the character set lacks are not drawn: colours alone then.
+    term::SymbolSet symbols = linux_console_ ? term::SymbolSet::Halves : term::SymbolSet::Blocks;
+    if (charset_)
+        symbols =
+            charset_->has(U'▀') && charset_->has(U'▄') && charset_->has(U'▌') && charset_->has(U'▐')
+                ? term::SymbolSet::Halves
+                : term::SymbolSet::Spaces;
+    picture_ = std::make_unique<term::PictureEncoder>(graphics_mode_, depth_, symbols);
     if (const std::string_view erase = picture_->erase_sequence(); !erase.empty()) {
         // Pictures must go on every way out too; no signal may see half of it.
         sigset_t all, old;
@@ -487,6 +502,12 @@ void TermDriver::show(const Frame& frame) {
             pic_.rgb = g.rgb;
             pic_.pixels.assign(g.pixels, g.pixels + n);
         }
+        static const TextLayer no_layer;
+        const TextLayer& layer = g.layer ? *g.layer : no_layer;
+        if (layer.cells != pic_.layer.cells) {
+            pic_.layer = layer;
+            same = false;
+        }
         if (same && !dirty_) return;
         if (!same) pic_sent_ = false;
         mode_ = frame.mode;
@@ -526,12 +547,18 @@ void TermDriver::flush() {
             g.height = pic_.height;
             g.pixels = pic_.pixels.data();
             g.rgb = pic_.rgb;
+            g.layer = &pic_.layer;
             picture_->encode(g, screen_.rows(), screen_.cols(), cell_w_, cell_h_, out);
             pic_sent_ = true;
             showing_picture_ = true;
             picture_valid_ = true;
             screen_.invalidate();
         }
+    }
+    if (charset_) {
+        converted_.clear();
+        charset_->convert(out, converted_);
+        out.swap(converted_);
     }
     // A signal's restore sequence must not land inside a frame's sequence.
     const sigset_t hold = held_signals();
@@ -610,11 +637,24 @@ TimeOfDay TermDriver::now() {
 
 }  // namespace
 
-std::unique_ptr<Driver> make_terminal_driver() {
+std::unique_ptr<Driver> make_terminal_driver(std::string* refusal) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || g_term.armed) return nullptr;
     // A terminal that says it cannot move the cursor cannot show a screen.
     if (env_is("TERM", "dumb")) return nullptr;
-    return std::make_unique<TermDriver>(STDIN_FILENO, STDOUT_FILENO);
+    // A locale that names no character set keeps UTF-8, which most
+    // terminals take whatever the locale says.
+    const std::string cs =
+        term::charset_from_environment(std::getenv("DPLANE_CHARSET"), std::getenv("LC_ALL"),
+                                       std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    std::unique_ptr<term::OutputCharset> charset;
+    if (!cs.empty() && !term::is_utf8(cs)) {
+        charset = term::OutputCharset::open(cs);
+        if (!charset) {
+            if (refusal) *refusal = term::charset_refusal(cs);
+            return nullptr;
+        }
+    }
+    return std::make_unique<TermDriver>(STDIN_FILENO, STDOUT_FILENO, std::move(charset));
 }
 
 }  // namespace dplane::platform

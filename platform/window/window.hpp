@@ -70,6 +70,12 @@ class WindowDriver final : public Driver {
     void refresh_blink();              // redraws when that phase has turned
     int64_t elapsed_ms() const;
     int64_t next_wake_ms() const;
+    void check_full_screen();  // once the manager has had time to answer
+
+    // How long a window manager may take to make the window full screen.
+    static constexpr int64_t FULL_SCREEN_ANSWER_MS = 500;
+    int64_t full_screen_check_ms_ = -1;  // when to see whether it did; -1: not asked
+    Size windowed_{};                    // the window's size before it was asked
 
     std::unique_ptr<Sdl> sdl_;
     WindowOptions opts_;

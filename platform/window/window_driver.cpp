@@ -440,6 +440,7 @@ void WindowDriver::drain_events() {
     }
     SDL_Event e;
     while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+    check_full_screen();
 }
 
 bool WindowDriver::poll(KeyEvent& ev) {
@@ -468,8 +469,12 @@ void WindowDriver::refresh_blink() {
 }
 
 int64_t WindowDriver::next_wake_ms() const {
-    if (frame_.mode != VideoMode::Text) return -1;
-    return next_blink_change(elapsed_ms(), blinking_.text, blinking_.cursor);
+    int64_t wake = frame_.mode != VideoMode::Text
+                       ? -1
+                       : next_blink_change(elapsed_ms(), blinking_.text, blinking_.cursor);
+    if (full_screen_check_ms_ >= 0)
+        wake = wake < 0 ? full_screen_check_ms_ : std::min(wake, full_screen_check_ms_);
+    return wake;
 }
 
 void WindowDriver::wait(int timeout_ms) {
@@ -527,7 +532,34 @@ bool WindowDriver::fullscreen() const {
 
 void WindowDriver::toggle_fullscreen() {
     if (!sdl_) return;
-    SDL_SetWindowFullscreen(sdl_->window.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* win = sdl_->window.get();
+    if (fullscreen()) {
+        SDL_SetWindowFullscreen(win, 0);
+        full_screen_check_ms_ = -1;
+    } else {
+        // Where no window manager grants it, SDL would take the desktop's
+        // size for the window's while the window stays as it is: the
+        // picture would land shifted and cropped. It is not asked for.
+        if (sdl_->x && !sdl_->x.full_screen_offered()) return;
+        SDL_GetWindowSize(win, &windowed_.w, &windowed_.h);
+        SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        full_screen_check_ms_ = elapsed_ms() + FULL_SCREEN_ANSWER_MS;
+    }
+    need_full_ = need_present_ = true;
+}
+
+// A manager that said no leaves the window at its size: back to the window
+// as it was, its picture in place.
+void WindowDriver::check_full_screen() {
+    if (full_screen_check_ms_ < 0 || elapsed_ms() < full_screen_check_ms_) return;
+    full_screen_check_ms_ = -1;
+    int xw = 0, xh = 0, w = 0, h = 0;
+    if (!sdl_ || !fullscreen() || !sdl_->x.window_size(xw, xh)) return;
+    SDL_Window* win = sdl_->window.get();
+    SDL_GetWindowSize(win, &w, &h);
+    if (xw == w && xh == h) return;
+    SDL_SetWindowFullscreen(win, 0);
+    SDL_SetWindowSize(win, windowed_.w, windowed_.h);
     need_full_ = need_present_ = true;
 }
 

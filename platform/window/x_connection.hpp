@@ -19,9 +19,16 @@ class XConnection {
     // that SDL has not taken (a reply waited for may bring them along).
     void wait(int timeout_ms) const;
 
+    // Whether a window manager runs that says it takes full-screen
+    // requests: without one nothing would ever make the window larger.
+    bool full_screen_offered() const;
+    // The window's size as the server has it; false when it cannot say.
+    bool window_size(int& w, int& h) const;
+
   private:
     void* display_ = nullptr;
     int fd_ = -1;
+    unsigned long window_ = 0;
 };
 
 }  // namespace dplane::platform::window
