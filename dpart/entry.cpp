@@ -124,16 +124,20 @@ void coef_rule_error(Display& d, const State& s, Rule r) {
 // Esc on the orders screen with coefficients neither saved nor loaded: the
 // question over the hint, Y to end the program, N or Esc to stay.
 bool end_confirmed(Display& d, const State& s) {
+    const ui::MessageBox box{15, 17,
+                             ui::box_lines(48, {"   Данные не сохранены! Выйти из программы?",
+                                                "        Y - выйти, N или Esc - остаться"})};
     d.show_cursor(false);
     ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-    ui::draw_box(d, {15, 21,
-                     ui::box_lines(44, {" Данные не сохранены! Выйти из программы?",
-                                        "       Y - выйти, N или Esc - остаться"})});
+    ui::draw_box(d, box);
     for (;;) {
         const KeyEvent k = ui::next_key(d);
         if (k.is(key::Y, 'Y') || k.is(key::Y, 'y')) return true;
         if (k.is(key::N, 'N') || k.is(key::N, 'n') || k.is(key::ESC, asc::ESC)) break;
     }
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
+    for (int row = box.row; row < box.row + box.height(); ++row)
+        ui::write_at(d, row, box.col, fmt::X(box.width()));
     orders_hint(d, s);
     d.show_cursor(true);
     return false;

@@ -223,7 +223,7 @@ TEST(OrdersScreen, EscAsksFirstWhenCoefficientsAreNeitherSavedNorLoaded) {
             esc.s.MODE = c.mode;
             c.set(esc.s);
             EXPECT_FALSE(esc.go(ORDSCR));
-            EXPECT_EQ(esc.at(16, 21, 42) == "│ Данные не сохранены! Выйти из программы?", c.asks);
+            EXPECT_EQ(esc.at(16, 17, 44) == "│   Данные не сохранены! Выйти из программы?", c.asks);
         }
         // Staying, the screen is as it was before the question.
         if (c.then == Then::Stays) {
@@ -232,7 +232,10 @@ TEST(OrdersScreen, EscAsksFirstWhenCoefficientsAreNeitherSavedNorLoaded) {
             c.set(stay.s);
             EXPECT_FALSE(stay.go(ORDSCR));
             for (int row = 14; row <= 25; ++row) EXPECT_EQ(stay.row(row), plain.row(row)) << row;
-            EXPECT_EQ(stay.cell(16, 21).bg, plain.cell(16, 21).bg);
+            for (int col = 17; col <= 64; ++col) {
+                EXPECT_EQ(stay.cell(16, col).bg, plain.cell(16, col).bg) << col;
+                EXPECT_EQ(stay.cell(15, col).fg, plain.cell(15, col).fg) << col;
+            }
         }
 
         Screen r(std::string(c.keys) + " Right \"2\" Enter");
@@ -254,8 +257,8 @@ TEST(OrdersScreen, EscAsksFirstWhenCoefficientsAreNeitherSavedNorLoaded) {
     Screen q("Esc");
     q.s.KTCOEF.B(0) = 1;
     EXPECT_FALSE(q.go(ORDSCR));
-    EXPECT_EQ(q.at(15, 21, 44), "┌──────────────────────────────────────────╖");
-    EXPECT_EQ(q.at(17, 21, 44), "│       Y - выйти, N или Esc - остаться    ║");
+    EXPECT_EQ(q.at(15, 17, 48), "┌──────────────────────────────────────────────╖");
+    EXPECT_EQ(q.at(17, 17, 48), "│        Y - выйти, N или Esc - остаться       ║");
     EXPECT_EQ(q.cell(16, 23).fg, q.s.COLORS.c(24));
     EXPECT_EQ(q.cell(16, 23).bg, q.s.COLORS.c(23) % 8);
 }
