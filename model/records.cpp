@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -150,14 +151,20 @@ bool give_name(int fd, std::string& name, const std::string& target) {
         name = target;
         return true;
     }
-    std::random_device random;
+    // Six letters as mkstemp would choose them, from a generator that
+    // cannot fail: the name only has to be new in the folder.
     constexpr std::string_view LETTERS =
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     constexpr int TRIES = 100;
+    auto x =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 32);
     for (int t = 0; t < TRIES && errno == EEXIST; ++t) {
         std::string as = temp_template(target);
-        for (std::size_t i = target.size() + 1; i <= target.size() + 6; ++i)
-            as[i] = LETTERS[random() % LETTERS.size()];
+        for (std::size_t i = target.size() + 1; i <= target.size() + 6; ++i) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            as[i] = LETTERS[(x >> 33) % LETTERS.size()];
+        }
         if (link_as(as)) {
             name = std::move(as);
             return true;
