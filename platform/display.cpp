@@ -1,9 +1,12 @@
 #include "platform/display.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "model/cp866.hpp"
 #include "numeric/raster.hpp"
@@ -100,6 +103,19 @@ Display::Display(Driver& driver) : driver_(driver), fonts_(std::make_unique<Grap
 
 Display::~Display() = default;
 
+// Straight from the system rather than the heap, whose reused blocks would
+// have to be cleared by hand.
+uint8_t* Display::ZeroedAllocator::allocate(std::size_t n) {
+    void* p = ::mmap(nullptr, std::max<std::size_t>(n, 1), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void Display::ZeroedAllocator::deallocate(uint8_t* p, std::size_t n) noexcept {
+    ::munmap(p, std::max<std::size_t>(n, 1));
+}
+
 // --- modes and pages --------------------------------------------------------
 
 bool Display::set_video_mode(VideoMode m) {
@@ -117,13 +133,14 @@ bool Display::set_video_mode(VideoMode m) {
         text_colour_ = 7;
         for (Cell& c : text_.cells) c = Cell{' ', 7, 0};
         text_.cursor_on = true;
-        for (auto& p : pages_) {
-            p.clear();
-            p.shrink_to_fit();
-        }
+        for (auto& p : pages_) p = Page();
     } else {
+        // Fresh pages each time, for their zeros (see ZeroedAllocator).
         const auto n = static_cast<std::size_t>(info_.width) * info_.height;
-        for (auto& p : pages_) p.assign(n, 0);
+        for (auto& p : pages_) {
+            p = Page();
+            p = Page(n);
+        }
     }
     for (auto& n : notes_) n.clear();
     colour_ = max_colour();

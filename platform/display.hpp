@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/driver.hpp"
@@ -271,7 +272,23 @@ class Display {
     int win_top_ = 1, win_left_ = 1, win_bottom_ = TEXT_ROWS, win_right_ = TEXT_COLS;
     int row_ = 1, col_ = 1;
 
-    std::array<std::vector<uint8_t>, 2> pages_;
+    // Pages are mapped zeroed from the system and never filled with zeros by
+    // hand: a page nobody draws on (page 0 under the title) touches no memory.
+    struct ZeroedAllocator {
+        using value_type = uint8_t;
+        template <class U>
+        struct rebind {
+            static_assert(std::is_same_v<U, uint8_t>);
+            using other = ZeroedAllocator;
+        };
+        uint8_t* allocate(std::size_t n);
+        void deallocate(uint8_t* p, std::size_t) noexcept;
+        void construct(uint8_t*) noexcept {}  // already 0
+        void construct(uint8_t* p, uint8_t v) noexcept { *p = v; }
+        friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) = default;
+    };
+    using Page = std::vector<uint8_t, ZeroedAllocator>;
+    std::array<Page, 2> pages_;
     int active_ = 0, visual_ = 0;
     int palette_ = 1;
     GraphicsFrame gframe_{};

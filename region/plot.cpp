@@ -18,6 +18,7 @@
 #include "region/path_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region/plot_live.hpp"
 #include "region/trace_core.hpp"
 #include "region/verdict_core.hpp"
 #include "ui/helpview.hpp"
@@ -71,6 +72,9 @@ constexpr int KEYPAD_STEP = 5;
 constexpr int MARK = 4;  // half the side of the square on the point the optimiser found
 constexpr uint16_t DASHED = 0xF0F0, SOLID = 0xFFFF;
 constexpr const char* FONT = "COURIER h10 w8 f";
+// V and R, also on the Russian layout (М and К of code page 866).
+constexpr int32_t SCAN_V = 47, SCAN_R = 19;
+constexpr int32_t CP866_M = 0x8C, CP866_m = 0xAC, CP866_K = 0x8A, CP866_k = 0xAA;
 
 // The status bar's two lines: the descriptions first, the key names over them.
 struct StatusLine {
@@ -150,6 +154,7 @@ class PlotScreen {
             if (ui::is_alt_x(scan, ascii)) ui::QUIT(d_, 1);
             if (scan == key::ESC && ascii == asc::ESC) break;
             if (move_key(scan, ascii)) continue;
+            if (live_key(scan, ascii)) continue;
             if (ascii != asc::NONE) continue;
             switch (scan) {
                 case key::F1:
@@ -209,8 +214,9 @@ class PlotScreen {
     void set_up() {
         look_ = regplot::look_of(s_);
         const ui::VideoRow& v = ui::video_row(look_.video);
-        rect_ = PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom};
         height_ = v.height;
+        rect_ =
+            live_.plane(PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom}, height_);
         d_.set_video_mode(v.graph);
         d_.set_font(FONT);
         widen_window(s_.KTWIN);
@@ -335,6 +341,7 @@ class PlotScreen {
         draw_labels();
 
         whole_screen();
+        live_.draw(d_, s_, look_, full_rect(), height_);
         xor_cross();
         s_.PLOT.status = 2;
         status_bar();
@@ -350,6 +357,7 @@ class PlotScreen {
         text_at(d_, r.xr - 42, r.yb + 4, ink, label(kmax));
         text_at(d_, r.xl - 41, r.yb + 4, ink, label(kmin));
         for (int i = 1; i <= 3; ++i) {
+            if (live_.on() && i != 2) continue;  // the narrower plane has room for the middle one
             const int x = r.xl + i * (r.xr - r.xl) / 4;
             text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
         }
@@ -467,6 +475,7 @@ class PlotScreen {
 
     // The cursor has moved by a key: the frequency no longer belongs to it.
     void moved() {
+        live_.update(d_, s_, look_);
         if (s_.PLOT.status != 2) {
             pick_.reset();
             return;
@@ -495,6 +504,31 @@ class PlotScreen {
         pick_ = next;
         s_.PLOT.status = 2;
         status_bar();
+        live_.update(d_, s_, look_);
+    }
+
+    // V splits the screen and joins it again; R chooses the live view's
+    // scales afresh at the cursor.
+    bool live_key(int32_t scan, int32_t ascii) {
+        if (scan == SCAN_V &&
+            (ascii == 'V' || ascii == 'v' || ascii == CP866_M || ascii == CP866_m)) {
+            live_.toggle();
+            pick_.reset();  // the walk is traced again for the new rectangle
+            set_up();
+            redraw();
+            return true;
+        }
+        if (scan == SCAN_R &&
+            (ascii == 'R' || ascii == 'r' || ascii == CP866_K || ascii == CP866_k)) {
+            if (live_.on()) live_.rescale(d_, s_, look_);
+            return true;
+        }
+        return false;
+    }
+
+    PlotRect full_rect() const {
+        const ui::VideoRow& v = ui::video_row(look_.video);
+        return PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom};
     }
 
     bool move_key(int32_t scan, int32_t ascii) {
@@ -538,18 +572,9 @@ class PlotScreen {
 
     void modelling() {
         d_.set_video_mode(platform::VideoMode::Text);
-        KTCOEF_t& c = s_.KTCOEF;
-        plain_form(c, s_.BNDTAB.n, s_.BNDTAB.m, s_.PLOT.K, s_.PLOT.T, c.P1, c.P2);
-        // The modelling mode works on copies of the orders, so that the
-        // boundary's K,T form keeps its own.
-        int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
-        const Real K = s_.PLOT.K, T = s_.PLOT.T;
-        modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
-                     ModelFrom::Dpartition);
-        // A cursor moved there no longer stands on the point of the walk.
-        if (s_.PLOT.K != K || s_.PLOT.T != T) pick_.reset();
-        // Back in the D-partition, whatever the modelling mode made of MODE.
-        s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
+        modes_.model(
+            d_, s_,
+            PlainSystem::at_point(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, {s_.PLOT.K, s_.PLOT.T}));
         set_up();
         draw();
     }
@@ -606,6 +631,9 @@ class PlotScreen {
     // The screen's own images, released when it is left.
     Image cross_, bar_;
     regplot::RegionLabels labels_;
+    // The step and frequency responses at the cursor beside the plane (V;
+    // off at every visit).
+    regplot::LiveView live_;
     // The point of the walk the cursor stands on (F9), and the last
     // optimisation run's path; both end with the screen.
     std::optional<CurvePick> pick_;

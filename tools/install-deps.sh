@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages the build (and, with "test", the tests; with
-# "fuzz", the fuzz targets; with "web", the browser build and its test) need,
-# only those that are missing. Uses sudo when not run as root.
+# "fuzz", the fuzz targets; with "web", the browser build and its test; with
+# "octave", what tools/measure-study.sh compares with) need, only those that
+# are missing. Uses sudo when not run as root.
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
@@ -18,10 +19,14 @@ FUZZ_PKGS="clang libclang-rt-14-dev"
 WEB_PKGS="emscripten chromium"
 command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || WEB_PKGS="$WEB_PKGS nodejs npm"
 
+# What tools/measure-study.sh compares the program with; nothing else needs it.
+OCTAVE_PKGS="octave octave-control"
+
 want="$PKGS"
 [ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
 [ "${1:-}" = "fuzz" ] && want="$want $FUZZ_PKGS"
 [ "${1:-}" = "web" ] && want="$want $WEB_PKGS"
+[ "${1:-}" = "octave" ] && want="$want $OCTAVE_PKGS"
 
 missing=""
 for p in $want; do
