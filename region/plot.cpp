@@ -13,12 +13,14 @@
 #include "model/colours.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "region/eta_core.hpp"
 #include "region/labels_core.hpp"
 #include "region/optmode.hpp"
 #include "region/path_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
 #include "region/plot_live.hpp"
+#include "region/plot_poles.hpp"
 #include "region/trace_core.hpp"
 #include "region/verdict_core.hpp"
 #include "ui/helpview.hpp"
@@ -155,6 +157,7 @@ class PlotScreen {
             if (scan == key::ESC && ascii == asc::ESC) break;
             if (move_key(scan, ascii)) continue;
             if (live_key(scan, ascii)) continue;
+            if (letter(regplot::letter_key(scan, ascii))) continue;
             if (ascii != asc::NONE) continue;
             switch (scan) {
                 case key::F1:
@@ -237,8 +240,11 @@ class PlotScreen {
     void new_view() {
         trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
         map_ = {};
+        eta_.new_view(s_, rect_);
         fill_.clear();
-        if (s_.PLOT.filled) fill_ = stable_fill(root_map_(), s_.PLOT.STABPT);
+        if (s_.PLOT.filled)
+            fill_ = any_eta(s_.PLOT.STABPT) ? eta_stable_fill(s_.PLOT.STABPT, map_of())
+                                            : stable_fill(root_map_(), s_.PLOT.STABPT);
         labels_.forget();
     }
 
@@ -329,6 +335,7 @@ class PlotScreen {
             d_.move_to_w(l.K1, l.T1);
             d_.line_to_w(l.K2, l.T2);
         }
+        eta_.draw(d_, look_, path_colour());
         table_dots();
         if (hatching_) hatch();
         // The axis letters over the fill.
@@ -342,6 +349,7 @@ class PlotScreen {
 
         whole_screen();
         live_.draw(d_, s_, look_, full_rect(), height_);
+        if (panel_.on()) panel_.draw(d_, s_, look_, rect_);
         xor_cross();
         s_.PLOT.status = 2;
         status_bar();
@@ -476,6 +484,7 @@ class PlotScreen {
     // The cursor has moved by a key: the frequency no longer belongs to it.
     void moved() {
         live_.update(d_, s_, look_);
+        update_panel();
         if (s_.PLOT.status != 2) {
             pick_.reset();
             return;
@@ -502,6 +511,7 @@ class PlotScreen {
         cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
         xor_cross();
         pick_ = next;
+        update_panel();
         s_.PLOT.status = 2;
         status_bar();
         live_.update(d_, s_, look_);
@@ -601,6 +611,7 @@ class PlotScreen {
         draw_labels();
         whole_screen();
         xor_cross();
+        update_panel();
     }
 
     void draw_labels() {
@@ -612,12 +623,59 @@ class PlotScreen {
     // under the curves, the path and the labels.
     void stability() {
         PLOTST_t& p = s_.PLOT;
-        p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
+        const Real eta = eta_.eta();
+        p.stable = point_within(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T, eta);
         p.filled = true;
         if (!p.stable) return;
-        note_stable(p.STABPT, p.K, p.T);
-        add_stable_fill(root_map_(), pixel(p.x), pixel(p.y), fill_);
+        note_stable(p.STABPT, p.K, p.T, eta);
+        add_stable_fill(map_of()(eta), pixel(p.x), pixel(p.y), fill_);
         redraw();
+    }
+
+    // The root map of each degree of stability; the plain one is the plot's own.
+    MapOf map_of() {
+        return [this](double eta) -> const RootMap& {
+            return eta == 0 ? root_map_() : eta_.map(s_, rect_, eta);
+        };
+    }
+
+    // The panel over whatever was drawn, for the cursor where it is now.
+    void update_panel() {
+        if (!panel_.on()) return;
+        xor_cross();
+        panel_.draw(d_, s_, look_, rect_);
+        xor_cross();
+    }
+
+    // P, L and E; false for any other key.
+    bool letter(regplot::Letter l) {
+        switch (l) {
+            case regplot::Letter::Poles:
+                panel_.toggle();
+                if (panel_.on())
+                    update_panel();
+                else
+                    redraw();
+                return true;
+            case regplot::Letter::Loci:
+                regplot::locus_screen(d_, s_, look_);
+                set_up();
+                redraw();
+                return true;
+            case regplot::Letter::Eta: {
+                Real eta = eta_.eta();
+                if (regplot::eta_box(d_, s_, look_, bar_, eta) == regplot::BoxEnd::Accepted &&
+                    eta != eta_.eta()) {
+                    eta_.set(positive_zero(eta));
+                    new_view();
+                    redraw();
+                }
+                return true;
+            }
+            case regplot::Letter::None:
+                break;
+        }
+        return false;
     }
 
     Display& d_;
@@ -642,6 +700,9 @@ class PlotScreen {
     // (F10; off at every visit).
     std::vector<TracePoint> trace_;
     bool hatching_ = false;
+    // The pole panel (P) and the degree of stability (E); off at every visit.
+    regplot::PolePanel panel_;
+    regplot::EtaLayer eta_;
     // The verdict of every pixel of the view, and the fills painted from it.
     RootMap map_;
     PixelMask fill_;

@@ -171,6 +171,7 @@ const std::string STUDIES[] = {
     "Right Enter \"w.txt\" Enter ",        // the coefficient save
     TO_FREQ + "Enter " + FREQ_WALK,        // АЧХ
     TO_FREQ + "Right Enter " + FREQ_WALK,  // ЛАЧХ
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one walk in two lines
     "Right Right Right Enter  Enter \"y\" \"h.txt\" Enter  Right Enter Space  "
     "Right Right Enter F8 Space Space  Right Right Right Enter  F8 Space  Esc ",  // h(t)
     "Right Right Right Enter  Right Right Right Right Enter Down \"1E30\" Enter Space "

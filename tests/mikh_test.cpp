@@ -275,7 +275,7 @@ TEST(MikhCore, RootsOfHighOrdersByTheirSumProductAndResidual) {
         const MikhPoly p = mikh_poly(c.w, MikhLoop::Closed);
         ROOTS_t r;
         mikh_roots(p, r);
-        auto check = [](const FArray<double, 0, 10>& q, int count, std::vector<cplx> ws) {
+        auto check = [](const FArray<double, 0, 10>& q, int count, const std::vector<cplx>& ws) {
             const int d = count - 1;
             ASSERT_EQ(static_cast<int>(ws.size()), d);
             std::complex<long double> sum = 0, prod = 1;

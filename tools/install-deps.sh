@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs the Debian packages the build (and, with "test", the tests; with
 # "fuzz", the fuzz targets; with "web", the browser build and its test; with
-# "octave", what tools/measure-study.sh compares with) need, only those that
-# are missing. Uses sudo when not run as root.
+# "coverage" and "tidy", make coverage and make tidy; with "octave", what
+# tools/measure-study.sh compares with) need, only those that are missing.
+# Uses sudo when not run as root.
+#   sh tools/install-deps.sh [test] [fuzz] [web] [coverage] [tidy] [octave]
 set -eu
 
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
@@ -12,6 +14,9 @@ TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xd
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PKGS="clang libclang-rt-14-dev"
+# The coverage build: clang, its profile runtime, llvm-profdata and llvm-cov.
+COVERAGE_PKGS="clang libclang-rt-14-dev llvm"
+TIDY_PKGS="clang-tidy"
 
 # The browser build and its test: the compiler, a headless browser, and Node
 # with npm for the test's driver. A Node.js from elsewhere that already brings
@@ -23,10 +28,17 @@ command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 || WEB_PKGS="$
 OCTAVE_PKGS="octave octave-control"
 
 want="$PKGS"
-[ "${1:-}" = "test" ] && want="$want $TEST_PKGS"
-[ "${1:-}" = "fuzz" ] && want="$want $FUZZ_PKGS"
-[ "${1:-}" = "web" ] && want="$want $WEB_PKGS"
-[ "${1:-}" = "octave" ] && want="$want $OCTAVE_PKGS"
+for set in "$@"; do
+  case $set in
+    test) want="$want $TEST_PKGS" ;;
+    fuzz) want="$want $FUZZ_PKGS" ;;
+    web) want="$want $WEB_PKGS" ;;
+    coverage) want="$want $COVERAGE_PKGS" ;;
+    tidy) want="$want $TIDY_PKGS" ;;
+    octave) want="$want $OCTAVE_PKGS" ;;
+    *) echo "install-deps.sh: no set of packages called $set" >&2; exit 2 ;;
+  esac
+done
 
 missing=""
 for p in $want; do
