@@ -137,7 +137,9 @@ void help_or_notice(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS, in
     write_at(
         d, 2, 1,
         std::string(static_cast<std::size_t>(notice.indent), ' ') + "Нажмите любую клавишу...");
+    if (notice.cursor) d.show_cursor(true);
     next_key(d);
+    if (notice.cursor) d.show_cursor(false);
 }
 
 }  // namespace dplane::ui

@@ -43,8 +43,9 @@ struct HelpNotice {
     enum class Form { Box, Lines } form = Form::Lines;
     int bg_role = scol::TERROR_BG, fg_role = scol::TERROR_TEXT;
     bool clear = false;
-    int margin = 1;  // blanks before the first line
-    int indent = 7;  // blanks before the second
+    int margin = 1;       // blanks before the first line
+    int indent = 7;       // blanks before the second
+    bool cursor = false;  // the text cursor shown while the lines wait for a key
 };
 
 // F1 on a screen: the topic's page, or the notice when the help file fails.
