@@ -320,8 +320,9 @@ TEST_F(HelpViewScreen, NoticesOfAMissingHelpFile) {
             }
             EXPECT_EQ(t.at(10, 1).ch == ' ', c.cleared);
             EXPECT_EQ(t.cursor_on, c.cursor);
-            if (c.notice.form == F::Box)
+            if (c.notice.form == F::Box) {
                 EXPECT_EQ(cells(t, 19, 18, 45), "│ Отсутствует или испорчен файл dplane.hlp! ║");
+            }
         }
     }
 }
