@@ -6,6 +6,7 @@
 
 #include "dpart/table_screen.hpp"
 
+#include "dpart/bnd_report.hpp"
 #include "dpart/results.hpp"
 #include "dpart/table.hpp"
 #include "model/format.hpp"
@@ -219,6 +220,7 @@ void TABLE(Display& d, State& s, ModeCalls& modes) {
     tbl_place(v, 1, s.BNDTAB.NPTS1);
     for (;;) {
         draw(d, s, v);
+        const platform::ShownTable shown(d, boundary_report(s.BNDTAB));
         auto [scan, ascii] = ui::next_key(d);
         if (scan == key::ESC && ascii == asc::ESC) break;
         if (ascii != asc::NONE) continue;

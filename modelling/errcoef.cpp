@@ -9,6 +9,7 @@
 #include "model/keys.hpp"
 #include "modelling/editor.hpp"
 #include "modelling/errcoef_core.hpp"
+#include "modelling/report_tables.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/kit.hpp"
 
@@ -80,12 +81,20 @@ void ERRCOEF(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
     s.FILEFL.w(3) = 0;
     const ErrorTf f = error_tf(w);
     draw_tf(d, s, f);
-    if (ui::next_key(d).is(key::ESC, asc::ESC)) return;
+    const KeyEvent k = [&] {
+        const platform::ShownTable shown(d, error_tf_report(f));
+        return ui::next_key(d);
+    }();
+    if (k.is(key::ESC, asc::ESC)) return;
     const ErrorSeries c = error_series(f);
     if (c.result == SeriesResult::PoleAtZero) return pole_at_zero(d, s, f.n);
     for (;;) {
         draw_series(d, s, c);
-        if (!ui::next_key(d).is(key::F1, asc::NONE)) return;
+        const KeyEvent after = [&] {
+            const platform::ShownTable shown(d, error_series_report(c));
+            return ui::next_key(d);
+        }();
+        if (!after.is(key::F1, asc::NONE)) return;
         save_results(d, s, COLS, [&] { return errcoef_records(f, c); });
     }
 }

@@ -10,6 +10,7 @@
 #include "model/format.hpp"
 #include "model/keys.hpp"
 #include "modelling/graph.hpp"
+#include "modelling/report_tables.hpp"
 #include "modelling/results_file.hpp"
 #include "modelling/step_core.hpp"
 #include "modelling/step_metrics.hpp"
@@ -157,6 +158,7 @@ void table(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) 
         ui::write_at(d, 22, 1, step::BOTTOM);
         ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
         ui::write_at(d, 23, 21, "Для продолжения нажмите любую клавишу");
+        const platform::ShownTable shown(d, step_report(s.CHARPT));
         if (!ui::next_key(d).is(key::F8, asc::NONE)) return;
         metrics_box(d, s, COLS, r);
     }

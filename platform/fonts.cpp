@@ -264,7 +264,8 @@ struct GraphicsFonts::Impl {
     // A face at one pixel size, as FT_Set_Pixel_Sizes takes it.
     struct SizeKey {
         int family = -1, xpx = 0, ypx = 0;
-        auto operator<=>(const SizeKey&) const = default;
+        // The check takes the defaulted comparison for a literal 0.
+        auto operator<=>(const SizeKey&) const = default;  // NOLINT(modernize-use-nullptr)
     };
     struct Sized {
         int ascent = 0;
@@ -343,6 +344,24 @@ int GraphicsFonts::ascent() const {
 }
 int GraphicsFonts::line_height() const {
     return impl_->line;
+}
+int GraphicsFonts::family() const {
+    return impl_->current ? impl_->current_key.family : -1;
+}
+int GraphicsFonts::x_pixels() const {
+    return impl_->current ? impl_->current_key.xpx : 0;
+}
+int GraphicsFonts::y_pixels() const {
+    return impl_->current ? impl_->current_key.ypx : 0;
+}
+
+std::string graphics_face_path(int family) {
+    if (family < 0 || family >= FAMILIES) return {};
+    return std::string(kFontDir) + kFamilyFile[family];
+}
+
+std::string text_grid_face_path() {
+    return graphics_face_path(COURIER);
 }
 
 int GraphicsFonts::select(std::string_view opt) {

@@ -45,6 +45,7 @@ constexpr Named kNamed[] = {
     {"PgUp", {key::PGUP, 0}},
     {"PgDn", {key::PGDN, 0}},
     {"Alt+X", {key::ALT_X, 0}},
+    {"Ctrl+E", {18, 5}},  // a picture or table of the screen for a report
     // Keypad digits with Num Lock: the cursor keys' scan codes, digits.
     {"KP0", {82, '0'}},
     {"KP1", {79, '1'}},

@@ -420,9 +420,9 @@ PlaneBox locus_box(const Locus& l, const std::vector<Pole>& marks) {
     b.re2 = r2 + BOX_MARGIN * span;
     b.im2 = top * (1 + 2 * BOX_MARGIN);
     b.im1 = -b.im2;
-    constexpr double HUGE = 1e30;
+    constexpr double TOO_WIDE = 1e30;
     if (!std::isfinite(b.re1) || !std::isfinite(b.re2) || !std::isfinite(b.im2) ||
-        b.re2 - b.re1 > HUGE || b.im2 > HUGE)
+        b.re2 - b.re1 > TOO_WIDE || b.im2 > TOO_WIDE)
         b = PlaneBox{};
     return b;
 }

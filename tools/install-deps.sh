@@ -7,10 +7,13 @@
 #   sh tools/install-deps.sh [test] [fuzz] [web] [coverage] [tidy] [octave]
 set -eu
 
+# libcairo2 writes Ctrl+E's SVG and PDF pictures; the program loads it only
+# then, and declares the few functions itself, so no -dev package.
 PKGS="build-essential cmake ninja-build pkg-config libfreetype-dev libpng-dev
-      libsdl2-dev libncurses-dev fonts-dejavu-core console-setup-linux"
+      libsdl2-dev libncurses-dev fonts-dejavu-core console-setup-linux libcairo2"
+# rsvg-convert and pdftoppm render those pictures back for the tests.
 TEST_PKGS="libgtest-dev libbenchmark-dev xvfb xfonts-base xauth x11-xkb-utils xdotool tmux
-           libvterm-dev clang-format python3 man-db groff-base"
+           libvterm-dev clang-format python3 man-db groff-base librsvg2-bin poppler-utils"
 
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PKGS="clang libclang-rt-14-dev"

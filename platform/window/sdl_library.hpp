@@ -47,7 +47,9 @@ namespace dplane::platform::window {
     F(WasInit)
 
 struct SdlApi {
-#define DPLANE_SDL_MEMBER(name) decltype(&::SDL_##name) name = nullptr;
+// A declaration, where parentheses round the name cannot go.
+#define DPLANE_SDL_MEMBER(name) \
+    decltype(&::SDL_##name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     DPLANE_SDL_FUNCTIONS(DPLANE_SDL_MEMBER)
 #undef DPLANE_SDL_MEMBER
 };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/report_files.hpp"
 #include "platform/window/keymap.hpp"
 #include "platform/window/window.hpp"
 #include "platform/window/x_connection.hpp"
@@ -579,24 +580,18 @@ void WindowDriver::check_full_screen() {
 
 std::string WindowDriver::screenshot() {
     if (!have_frame_) return {};
-    namespace fs = std::filesystem;
-    for (int i = 1; i <= 999; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "dplane-%03d.png", i);
-        const fs::path path = fs::path(opts_.screenshot_dir) / name;
-        std::error_code ec;
-        if (fs::exists(path, ec) || ec) continue;
-        // The window has no place for notes; the terminal it was started
-        // from may.
-        if (!write_screen_png(frame_, path.string())) {
-            std::fprintf(stderr, "dplane: the screen could not be saved as %s\n",
-                         path.string().c_str());
-            return {};
-        }
-        std::fprintf(stderr, "dplane: screen saved as %s\n", path.string().c_str());
-        return path.string();
+    // The number is shared with Ctrl+E's pictures and tables.
+    const int n = next_report_number(opts_.screenshot_dir);
+    if (n == 0) return {};
+    const std::string path =
+        (std::filesystem::path(opts_.screenshot_dir) / report_file_name(n, "png")).string();
+    // The window has no place for notes; the terminal it was started from may.
+    if (!write_screen_png(frame_, path)) {
+        std::fprintf(stderr, "dplane: the screen could not be saved as %s\n", path.c_str());
+        return {};
     }
-    return {};
+    std::fprintf(stderr, "dplane: screen saved as %s\n", path.c_str());
+    return path;
 }
 
 }  // namespace dplane::platform::window

@@ -23,7 +23,9 @@ namespace dplane::platform::window {
     F(XInternAtom)
 
 struct XConnection::Xlib {
-#define DPLANE_XLIB_MEMBER(name) decltype(&::name) name = nullptr;
+// A declaration, where parentheses round the name cannot go.
+#define DPLANE_XLIB_MEMBER(name) \
+    decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
     DPLANE_XLIB_FUNCTIONS(DPLANE_XLIB_MEMBER)
 #undef DPLANE_XLIB_MEMBER
 };
