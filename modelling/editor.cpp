@@ -106,9 +106,7 @@ class Editor {
     std::optional<EditorExit> edit_cell() {
         for (;;) {
             ui::numkey_place_cursor(d_, field_, props_);
-            int32_t sc = 0, as = 0;
-            ui::KEYWAIT(d_, sc, as);
-            ui::quit_on_alt_x(d_, sc, as);
+            auto [sc, as] = ui::next_key(d_);
             if (sc == key::ESC && as == asc::ESC) return EditorExit::Escaped;
             if (sc == key::F2 && as == asc::NONE) {
                 current() = ui::calc_cell(d_, s_, field_value());
@@ -141,9 +139,7 @@ class Editor {
         if (w_.a(w_.n) != 0) return EditorExit::Accepted;
         ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
         ui::write_at(d_, 3, 21, A0_ERROR);
-        int32_t sc = 0, as = 0;
-        ui::KEYWAIT(d_, sc, as);
-        ui::quit_on_alt_x(d_, sc, as);
+        ui::next_key(d_);
         ui::screen_colours(d_, s_.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
         ui::write_at(d_, 3, 21, fmt::X(utf8_length(A0_ERROR)));
         col_ = Column::A;

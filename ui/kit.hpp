@@ -36,6 +36,10 @@ void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII);
 // display only makes it look again); the driver keeps its own blinking.
 void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
 
+// The wait of the screens: the next key, Alt+X having ended the program
+// through QUIT(flag).
+platform::KeyEvent next_key(Display& d, int flag = 0);
+
 // Alt+X, which ends the program from every menu bar and input loop.
 inline bool is_alt_x(int32_t scan, int32_t ascii) {
     return scan == key::ALT_X && ascii == asc::NONE;
