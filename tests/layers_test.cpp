@@ -270,7 +270,7 @@ TEST(Layers, EveryTestLinksWhatItIncludesAndNoMore) {
             ++core_alone;
     }
     EXPECT_GE(named, 50);
-    EXPECT_GE(core_alone, 15);
+    EXPECT_GE(core_alone, 18);
 }
 
 // The program's own CMake files name no test or benchmark and hold no calls
