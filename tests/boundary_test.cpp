@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dpart/boundary.hpp"
-#include "dpart/results.hpp"
+#include "dpart/resfile.hpp"
 #include "kt_examples.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"

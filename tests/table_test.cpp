@@ -8,10 +8,9 @@
 #include "dpart/boundary.hpp"
 #include "dpart/table.hpp"
 #include "kt_examples.hpp"
-#include "platform/driver.hpp"
+#include "model/keys.hpp"
 
 using namespace dplane;
-namespace key = dplane::platform::key;
 
 namespace {
 
