@@ -233,6 +233,19 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
     return 0;
 }
 
+// The wheel scrolls the window; a click on a point's row (between the outer
+// bars) puts the cursor there. A redraw follows either way, the screen being
+// drawn whole.
+void mouse(const Display& d, TableView& v, const platform::KeyEvent& ev, int npts1) {
+    constexpr int FIRST_COL = 2, LAST_COL = 70;
+    int row = 0, col = 0;
+    if (ev.mouse == Mouse::WheelUp || ev.mouse == Mouse::WheelDown)
+        tbl_scroll(v, ev.mouse == Mouse::WheelUp ? -TBL_WHEEL : TBL_WHEEL, npts1);
+    else if ((ev.mouse == Mouse::Click || ev.mouse == Mouse::DoubleClick) &&
+             ui::event_cell(d, ev, row, col) && col >= FIRST_COL && col <= LAST_COL)
+        tbl_click(v, row, npts1);
+}
+
 }  // namespace
 
 void TABLE(Display& d, State& s, ModeCalls& modes) {
@@ -240,8 +253,13 @@ void TABLE(Display& d, State& s, ModeCalls& modes) {
     tbl_place(v, 1, s.BNDTAB.NPTS1);
     for (;;) {
         draw(d, s, v);
-        int32_t scan = 0, ascii = 0;
-        ui::KEYWAIT(d, scan, ascii);
+        platform::KeyEvent ev;
+        ui::wait_event(d, ev);
+        if (ev.is_mouse()) {
+            mouse(d, v, ev, s.BNDTAB.NPTS1);
+            continue;
+        }
+        const int32_t scan = ev.scan, ascii = ev.ascii;
         ui::quit_on_alt_x(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) break;
         if (ascii != asc::NONE) continue;

@@ -6,12 +6,33 @@
 
 namespace dplane {
 
-// A key press; both codes 0 means no key.
+// What the mouse did. A double click comes as the second of two clicks,
+// after a Click of its own; a drag (right button) is told when the button is
+// let go.
+enum class Mouse : uint8_t { None, Click, DoubleClick, WheelUp, WheelDown, Drag };
+
+// A key press, or a mouse event. A mouse event has both codes 0, so that no
+// wait for a key takes it for one: it never counts as the "any key" that
+// leaves a graph or a notice. Both codes 0 and no mouse means no event.
 struct KeyEvent {
     int32_t scan = 0;
     int32_t ascii = 0;
+    Mouse mouse = Mouse::None;
+    // The pointer in pixels of the screen shown (a text screen's 640 x 400:
+    // the cell's 8 x 16 box); for a drag where it ended, (x0, y0) where it
+    // began.
+    int32_t x = 0, y = 0, x0 = 0, y0 = 0;
+    bool is_mouse() const { return mouse != Mouse::None; }
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
+
+inline KeyEvent mouse_event(Mouse what, int32_t x, int32_t y) {
+    KeyEvent ev;
+    ev.mouse = what;
+    ev.x = ev.x0 = x;
+    ev.y = ev.y0 = y;
+    return ev;
+}
 
 // Scan codes the program tests.
 namespace key {
