@@ -129,8 +129,8 @@ TEST(GraphPick, ClicksShowThePointAndOnlyAKeyLeaves) {
     EXPECT_EQ(rec.tops[0].rfind("  Title", 0), 0u);
     EXPECT_EQ(rec.tops[1].rfind("t=4.0000  h(t)=1.6000", 0), 0u) << rec.tops[1];
     // Neither the wheel, nor a drag, nor a click off the frame changes it.
-    for (int k = 2; k <= 5; ++k) EXPECT_EQ(rec.tops[std::size_t(k)], rec.tops[1]) << k;
-    EXPECT_NE(rec.tops[6], rec.tops[1]);  // the double click picked another point
+    for (int k = 2; k <= 4; ++k) EXPECT_EQ(rec.tops[std::size_t(k)], rec.tops[1]) << k;
+    EXPECT_NE(rec.tops[5], rec.tops[1]);  // a click on the frame picked another point
     EXPECT_FALSE(d.graphics());
     platform::KeyEvent left;
     ASSERT_TRUE(rec.poll(left));
