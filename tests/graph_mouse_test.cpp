@@ -133,6 +133,6 @@ TEST(GraphPick, ClicksShowThePointAndOnlyAKeyLeaves) {
     EXPECT_NE(rec.tops[5], rec.tops[1]);  // a click on the frame picked another point
     EXPECT_FALSE(d.graphics());
     platform::KeyEvent left;
-    ASSERT_TRUE(rec.poll(left));
+    ASSERT_TRUE(rec.HeadlessDriver::poll(left));  // the frame shown last is gone
     EXPECT_EQ(left.scan, platform::key::ESC);
 }
