@@ -193,8 +193,18 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
         ui::screen_colours(d, s.COLORS, scol::TINPUT_HI_BG, scol::TINPUT_HI_TEXT);
         ui::numkey_place_cursor(d, field[a], props[a]);
         d.show_cursor(true);
-        int32_t scan = 0, ascii = 0;
-        ui::KEYWAIT(d, scan, ascii);
+        platform::KeyEvent ev;
+        ui::wait_event(d, ev);
+        if (ev.is_mouse()) {
+            // A click in another field moves there, as Up and Down do.
+            int row = 0, col = 0;
+            if ((ev.mouse == Mouse::Click || ev.mouse == Mouse::DoubleClick) &&
+                ui::event_cell(d, ev, row, col) && !field[a].sign_pending())
+                for (int i = 0; i < 3; ++i)
+                    if (i != a && ui::numkey_hit(props[i], row, col)) move(i);
+            continue;
+        }
+        const int32_t scan = ev.scan, ascii = ev.ascii;
         ui::quit_on_alt_x(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) break;
         if (scan == key::UP && ascii == asc::NONE) {
