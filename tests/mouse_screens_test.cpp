@@ -169,3 +169,47 @@ TEST(MouseEditor, AClickMovesToAnotherCoefficient) {
     EXPECT_EQ(den(0), 9);
     EXPECT_EQ(cells(drv.screens.back(), 7, 50, 7), "a3=  9.");
 }
+
+TEST(MouseScripts, TheMouseWordsAndTheirNumbers) {
+    using platform::KeyScript;
+    const auto drag = [](int x0, int y0, int x, int y) {
+        KeyEvent ev = mouse_event(Mouse::Drag, x, y);
+        ev.x0 = x0;
+        ev.y0 = y0;
+        return ev;
+    };
+    struct Case {
+        const char* text;
+        std::vector<KeyEvent> events;  // none: refused
+    };
+    const Case cases[] = {
+        {"Click 10 20", {mouse_event(Mouse::Click, 10, 20)}},
+        {"click 0 0 # a comment", {mouse_event(Mouse::Click, 0, 0)}},
+        {"DoubleClick 639 479",
+         {mouse_event(Mouse::Click, 639, 479), mouse_event(Mouse::DoubleClick, 639, 479)}},
+        {"WheelUp 1 2 WheelDown 3 4",
+         {mouse_event(Mouse::WheelUp, 1, 2), mouse_event(Mouse::WheelDown, 3, 4)}},
+        {"Drag 1 2 3 4", {drag(1, 2, 3, 4)}},
+        {"Click 9999 9999", {mouse_event(Mouse::Click, 9999, 9999)}},
+        {"Click 10", {}},
+        {"Click 10\n20", {}},
+        {"Click 10 x", {}},
+        {"Click -1 5", {}},
+        {"Click 10000 5", {}},
+        {"Click 1.5 5", {}},
+        {"Drag 1 2 3", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KeyScript out;
+        std::string err;
+        const bool ok = platform::parse_key_script(c.text, out, err);
+        EXPECT_EQ(ok, !c.events.empty()) << err;
+        if (!ok) {
+            EXPECT_NE(err.find("line "), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(out.size(), c.events.size());
+        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].key, c.events[i]);
+    }
+}
