@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 require(ev.scan == 0 && ev.ascii == 0 && ev.x >= 1 && ev.y >= 1 && ev.x0 >= 1 &&
                         ev.y0 >= 1);
                 if (ev.mouse == Mouse::DoubleClick) {
-                    require(click && ev.x == click_x && ev.y == click_y &&
-                            now - click_at <= 400);
+                    require(click && ev.x == click_x && ev.y == click_y && now - click_at <= 400);
                     click = false;
                 } else if (ev.mouse == Mouse::Click) {
                     click = true;

@@ -130,18 +130,16 @@ void pick(Display& d, const graph::Plan& g, const Look& look, const graph::Point
     const int i = graph::nearest_point(f, g.ranges, pts, layout, x, y);
     if (i < 0) return;
     const auto at = static_cast<std::size_t>(i);
-    const bool second = layout == GraphLayout::TwoCurves &&
-                        [&] {
-                            const auto d1 = std::abs(graph::map_y(f, g.ranges.y, pts.y[at]) - y);
-                            const auto d2 = std::abs(graph::map_y(f, g.ranges.y2, pts.y2[at]) - y);
-                            return std::isfinite(pts.y2[at]) &&
-                                   (!std::isfinite(pts.y[at]) || d2 < d1);
-                        }();
+    const bool second = layout == GraphLayout::TwoCurves && [&] {
+        const auto d1 = std::abs(graph::map_y(f, g.ranges.y, pts.y[at]) - y);
+        const auto d2 = std::abs(graph::map_y(f, g.ranges.y2, pts.y2[at]) - y);
+        return std::isfinite(pts.y2[at]) && (!std::isfinite(pts.y[at]) || d2 < d1);
+    }();
     const int mark = look.mono ? 1 : 15;
     if (shown.on) xor_mark(d, f, shown, mark);
-    shown = {true, graph::map_x(f, g.ranges.x, pts.x[at]),
-             second ? graph::map_y(f, g.ranges.y2, pts.y2[at])
-                    : graph::map_y(f, g.ranges.y, pts.y[at])};
+    shown = {
+        true, graph::map_x(f, g.ranges.x, pts.x[at]),
+        second ? graph::map_y(f, g.ranges.y2, pts.y2[at]) : graph::map_y(f, g.ranges.y, pts.y[at])};
     xor_mark(d, f, shown, mark);
     d.set_clip_region(0, 0, d.width() - 1, d.height() - 1);
     d.set_fill_mask(platform::SOLID_MASK);

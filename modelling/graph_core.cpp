@@ -259,7 +259,8 @@ std::string point_readout(const Points& p, int i, GraphLayout layout, const Labe
         const std::size_t a = g.find_first_not_of(' ');
         return a == std::string::npos ? g : g.substr(a, g.find_last_not_of(' ') - a + 1);
     };
-    std::string s = name(labels.x) + "=" + value(p.x, i) + "  " + name(labels.y) + "=" + value(p.y, i);
+    std::string s =
+        name(labels.x) + "=" + value(p.x, i) + "  " + name(labels.y) + "=" + value(p.y, i);
     if (layout == GraphLayout::TwoCurves) s += "  " + name(labels.y2) + "=" + value(p.y2, i);
     return s;
 }

@@ -65,8 +65,8 @@ struct MouseWord {
     int numbers;
 };
 constexpr MouseWord kMouse[] = {
-    {"Click", Mouse::Click, 2},         {"DoubleClick", Mouse::DoubleClick, 2},
-    {"WheelUp", Mouse::WheelUp, 2},     {"WheelDown", Mouse::WheelDown, 2},
+    {"Click", Mouse::Click, 2},     {"DoubleClick", Mouse::DoubleClick, 2},
+    {"WheelUp", Mouse::WheelUp, 2}, {"WheelDown", Mouse::WheelDown, 2},
     {"Drag", Mouse::Drag, 4},
 };
 // Far beyond every mode's pixels, so that a number of any length is refused
@@ -160,8 +160,9 @@ bool parse_key_script(std::string_view text, KeyScript& out, std::string& error)
             out.push_back({ScriptItem::Kind::Snap, {}, line});
             continue;
         }
-        if (const auto* mw = std::find_if(std::begin(kMouse), std::end(kMouse),
-                                          [&](const MouseWord& m) { return same_name(tok, m.name); });
+        if (const auto* mw =
+                std::find_if(std::begin(kMouse), std::end(kMouse),
+                             [&](const MouseWord& m) { return same_name(tok, m.name); });
             mw != std::end(kMouse)) {
             // The numbers follow on the same line.
             std::array<int, 4> v{};
@@ -172,8 +173,8 @@ bool parse_key_script(std::string_view text, KeyScript& out, std::string& error)
                 const bool ends = e == text.size() || space(text[e]) || text[e] == '#';
                 if (e == i || e - i > 4 || !ends)
                     return fail(std::string(mw->name) + " needs " +
-                                (mw->numbers == 2 ? "X Y" : "X1 Y1 X2 Y2") +
-                                ", whole pixels 0.." + std::to_string(kMaxCoordinate));
+                                (mw->numbers == 2 ? "X Y" : "X1 Y1 X2 Y2") + ", whole pixels 0.." +
+                                std::to_string(kMaxCoordinate));
                 for (std::size_t j = i; j < e; ++j) v[k] = v[k] * 10 + (text[j] - '0');
                 i = e;
             }

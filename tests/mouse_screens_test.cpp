@@ -118,8 +118,8 @@ TEST(MouseTable, TheWheelScrollsAndAClickPicksARow) {
     struct Case {
         const char* what;
         int top, row, npts1;
-        int rows;           // scrolled by, or
-        int screen_row;     // clicked (0: not)
+        int rows;        // scrolled by, or
+        int screen_row;  // clicked (0: not)
         bool changed;
         int want_top, want_row;
     };

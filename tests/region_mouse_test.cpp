@@ -62,15 +62,16 @@ TEST(RegionMouse, AClickPutsTheCursorOnItsPixelAndNothingElseMoves) {
         bool moves;
     };
     const Case cases[] = {
-        {300, 200, true}, {XL, YT, true},    {XR, YB, true},   {XL - 1, 200, false},
-        {300, YB + 1, false},  // the K labels
-        {300, 470, false},     // the status bar
+        {300, 200, true},     {XL, YT, true},       {XR, YB, true},
+        {XL - 1, 200, false}, {300, YB + 1, false},  // the K labels
+        {300, 470, false},                           // the status bar
         {639, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         State s = kept_view();
-        const PlotRun r = run(s, "Click " + std::to_string(c.x) + " " + std::to_string(c.y) + " Esc");
+        const PlotRun r =
+            run(s, "Click " + std::to_string(c.x) + " " + std::to_string(c.y) + " Esc");
         ASSERT_EQ(r.shots.size(), 2u);
         const PLOTST_t &before = r.shots[0].plot, &after = r.shots[1].plot;
         EXPECT_EQ(after.K != before.K || after.T != before.T, c.moves);
@@ -115,16 +116,15 @@ TEST(RegionMouse, TheWheelZoomsAboutThePointer) {
         double factor;
     };
     const Case cases[] = {
-        {"WheelUp", 300, 200, 1 / 1.25},   {"WheelDown", 300, 200, 1.25},
-        {"WheelUp", XL, YT, 1 / 1.25},     {"WheelDown", XR, YB, 1.25},
+        {"WheelUp", 300, 200, 1 / 1.25}, {"WheelDown", 300, 200, 1.25},
+        {"WheelUp", XL, YT, 1 / 1.25},   {"WheelDown", XR, YB, 1.25},
         {"WheelUp", 40, 200, 1},  // beside the rectangle: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.x));
         State s = kept_view();
-        const PlotRun r =
-            run(s, std::string(c.word) + " " + std::to_string(c.x) + " " + std::to_string(c.y) +
-                       " Esc");
+        const PlotRun r = run(s, std::string(c.word) + " " + std::to_string(c.x) + " " +
+                                     std::to_string(c.y) + " Esc");
         ASSERT_EQ(r.shots.size(), 2u);
         const KTWIN_t& w = r.shots[1].win;
         EXPECT_NEAR(w.Kmax - w.Kmin, 5 * c.factor, 1e-5);

@@ -142,7 +142,8 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME, FileKind kind) {
                 // file must not stand over it.
                 if (s.FILES.in.open(path)) break;
             } else {
-                constexpr std::string_view ASK = "│        Файл существует! Переписать? (Y/N)        ║";
+                constexpr std::string_view ASK =
+                    "│        Файл существует! Переписать? (Y/N)        ║";
                 dlg.box(TOP, ASK.data());
                 const platform::KeyEvent k = dlg.answer(ASK);
                 if (k.ascii != 'Y' && k.ascii != 'y') {

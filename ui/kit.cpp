@@ -65,8 +65,7 @@ void wait_yes_no(Display& d, int row, int col, std::string_view text, int32_t& S
             return;
         }
         int r = 0, c = 0;
-        if (ev.mouse != platform::Mouse::Click || y_col < 0 || !event_cell(d, ev, r, c) ||
-            r != row)
+        if (ev.mouse != platform::Mouse::Click || y_col < 0 || !event_cell(d, ev, r, c) || r != row)
             continue;
         if (c == y_col || c == y_col + 2) {
             SCAN = c == y_col ? SCAN_Y : SCAN_N;

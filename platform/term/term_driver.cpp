@@ -254,7 +254,8 @@ constexpr std::string_view KITTY_KEYS_ON = "\x1b[>1u", KITTY_KEYS_QUERY = "\x1b[
 // The mouse: presses and releases (1000) in the SGR form (1006), whose
 // numbers have no limit; off in the opposite order on the way out, as the
 // keyboard protocol is.
-constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h", MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h",
+                           MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
 
 TermDriver::TermDriver(int in_fd, int out_fd, std::unique_ptr<term::OutputCharset> charset)
     : in_fd_(in_fd),

@@ -66,7 +66,7 @@ class WindowDriver final : public Driver {
     void mark_dirty(int top, int bottom, int left, int right);  // of picture_, to present
     void present();
     void drain_events();
-    void mouse(const SDL_Event& e);  // a button or the wheel, to keys_
+    void mouse(const SDL_Event& e);    // a button or the wheel, to keys_
     void pumped();                     // the X connection has just been read dry
     BlinkPhase current_phase() const;  // of what blinks; the rest stays on
     void refresh_blink();              // redraws when that phase has turned
@@ -77,8 +77,8 @@ class WindowDriver final : public Driver {
     // How long a window manager may take to make the window full screen.
     static constexpr int64_t FULL_SCREEN_ANSWER_MS = 500;
     static constexpr int CLICK_NEAR = 4;  // screen pixels between a double click's two
-    int64_t full_screen_check_ms_ = -1;  // when to see whether it did; -1: not asked
-    Size windowed_{};                    // the window's size before it was asked
+    int64_t full_screen_check_ms_ = -1;   // when to see whether it did; -1: not asked
+    Size windowed_{};                     // the window's size before it was asked
 
     std::unique_ptr<Sdl> sdl_;
     WindowOptions opts_;

@@ -68,9 +68,9 @@ constexpr uint64_t PUMP_GAP_US = 1000;
 // Events the driver has no use for: taken off the X connection by SDL and
 // dropped there, so that they never end a wait (a key's release would cost
 // a second round through the loop for every key).
-constexpr Uint32 UNUSED_EVENTS[] = {
-    SDL_KEYUP,      SDL_TEXTEDITING, SDL_TEXTINPUT,  SDL_MOUSEMOTION,
-    SDL_FINGERDOWN, SDL_FINGERUP,    SDL_FINGERMOTION};
+constexpr Uint32 UNUSED_EVENTS[] = {SDL_KEYUP,       SDL_TEXTEDITING, SDL_TEXTINPUT,
+                                    SDL_MOUSEMOTION, SDL_FINGERDOWN,  SDL_FINGERUP,
+                                    SDL_FINGERMOTION};
 
 Modifiers modifiers(uint16_t mod) {
     return Modifiers{.shift = (mod & KMOD_SHIFT) != 0,
