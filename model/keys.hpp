@@ -6,10 +6,11 @@
 
 namespace dplane {
 
-// What the mouse did. A double click comes as the second of two clicks,
+// What the mouse did (Nothing: the event is a key; not None, which X11
+// headers take for a macro). A double click comes as the second of two clicks,
 // after a Click of its own; a drag (right button) is told when the button is
 // let go.
-enum class Mouse : uint8_t { None, Click, DoubleClick, WheelUp, WheelDown, Drag };
+enum class Mouse : uint8_t { Nothing, Click, DoubleClick, WheelUp, WheelDown, Drag };
 
 // A key press, or a mouse event. A mouse event has both codes 0, so that no
 // wait for a key takes it for one: it never counts as the "any key" that
@@ -17,12 +18,12 @@ enum class Mouse : uint8_t { None, Click, DoubleClick, WheelUp, WheelDown, Drag 
 struct KeyEvent {
     int32_t scan = 0;
     int32_t ascii = 0;
-    Mouse mouse = Mouse::None;
+    Mouse mouse = Mouse::Nothing;
     // The pointer in pixels of the screen shown (a text screen's 640 x 400:
     // the cell's 8 x 16 box); for a drag where it ended, (x0, y0) where it
     // began.
     int32_t x = 0, y = 0, x0 = 0, y0 = 0;
-    bool is_mouse() const { return mouse != Mouse::None; }
+    bool is_mouse() const { return mouse != Mouse::Nothing; }
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -624,7 +624,7 @@ class PlotScreen {
                 if (pan_window(w, rect_, ev.x0, ev.y0, ev.x, ev.y)) new_window(w, ev.x, ev.y);
                 break;
             }
-            case Mouse::None:
+            case Mouse::Nothing:
                 break;
         }
     }
