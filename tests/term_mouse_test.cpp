@@ -86,7 +86,9 @@ TEST(TermMouse, SgrReportsAsEvents) {
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i], c.events[i]) << i;
             // No mouse event can pass for a key.
-            if (got[i].is_mouse()) EXPECT_TRUE(got[i].scan == 0 && got[i].ascii == 0);
+            if (got[i].is_mouse()) {
+                EXPECT_TRUE(got[i].scan == 0 && got[i].ascii == 0);
+            }
         }
     }
 }
