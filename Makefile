@@ -70,7 +70,7 @@ pictures: deps
 	cmake --build $(BUILD) --target dplane dplane_help -j $(JOBS)
 	sh tools/make-pictures.sh '$(abspath $(BUILD))/app/dplane'
 
-.PHONY: fuzz
+.PHONY: fuzz fuzz-build fuzz-smoke
 
 # The fuzz targets (fuzz/) built with clang's libFuzzer and the sanitizers in
 # build-fuzz, each then run FUZZ_RUNS times from its seeds and regressions,
@@ -82,13 +82,53 @@ FUZZ_FLAGS   ?=
 FUZZ_JOBS    ?= 3
 FUZZ_TARGETS ?= ktfile plain_file settings help_record format_fields key_script key_decoder
 
-fuzz:
+fuzz-build:
 	sh tools/install-deps.sh fuzz
 	cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG='-g -O1' -DDPLANE_FUZZ=ON \
 	      -DDPLANE_TESTS=OFF -DDPLANE_BENCH=OFF
 	cmake --build build-fuzz --target $(addprefix fuzz_,$(FUZZ_TARGETS)) -j $(JOBS)
+
+fuzz: fuzz-build
 	FUZZ_FLAGS='$(FUZZ_FLAGS)' sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+# CI's short run: every target a fixed number of runs from a fixed seed, from
+# the seeds and regressions alone (what earlier runs found is left out, so
+# that a run repeats), each capped at FUZZ_SMOKE_SECONDS, JOBS at a time.
+FUZZ_SMOKE_RUNS    ?= 500000
+FUZZ_SMOKE_SECONDS ?= 30
+FUZZ_SMOKE_SEED    ?= 1
+
+fuzz-smoke: fuzz-build
+	rm -rf build-fuzz/smoke-corpus
+	FUZZ_FLAGS='$(FUZZ_FLAGS)' FUZZ_SEED=$(FUZZ_SMOKE_SEED) FUZZ_SECONDS=$(FUZZ_SMOKE_SECONDS) \
+	FUZZ_CORPUS='$(CURDIR)/build-fuzz/smoke-corpus' \
+	sh fuzz/run.sh '$(CURDIR)/build-fuzz' $(FUZZ_SMOKE_RUNS) $(JOBS) $(FUZZ_TARGETS)
+
+.PHONY: coverage
+
+# The whole suite built by clang with source-based coverage in
+# build-coverage and run; the report of lines and branches is
+# build-coverage/coverage/index.html, its summary per folder
+# build-coverage/coverage/summary.txt, also printed.
+coverage:
+	sh tools/install-deps.sh test coverage
+	cmake -S . -B build-coverage -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_BUILD_TYPE=Release -DDPLANE_TESTS=ON -DDPLANE_BENCH=OFF \
+	      -DCMAKE_CXX_FLAGS='-fprofile-instr-generate -fcoverage-mapping' \
+	      -DCMAKE_EXE_LINKER_FLAGS='-fprofile-instr-generate'
+	cmake --build build-coverage -j $(JOBS)
+	sh tools/coverage.sh '$(CURDIR)/build-coverage' $(JOBS)
+
+.PHONY: tidy
+
+# clang-tidy with the checks of .clang-tidy on every source of the build
+# (the tests, benchmarks and fuzz targets too), JOBS files at a time; any
+# finding fails.
+tidy:
+	sh tools/install-deps.sh test tidy
+	cmake -S . -B build-tidy -G Ninja -DCMAKE_BUILD_TYPE=Release -DDPLANE_TESTS=ON -DDPLANE_BENCH=ON
+	run-clang-tidy -p build-tidy -j $(JOBS) -quiet '^$(CURDIR)/'
 
 .PHONY: web web-serve web-test
 

@@ -1,5 +1,7 @@
 // dplane: the command line, the choice of display, and the end of the
 // program with its exit line.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -22,6 +24,10 @@ namespace {
 
 using namespace dplane;
 using app::DisplayChoice;
+
+// Blocks up to this size come from the heap and stay there once freed (the
+// largest the C library allows: a full-screen window's picture fits).
+constexpr int MALLOC_KEEP_BYTES = 32 << 20;
 
 // The driver the options ask for; nullptr (with the reason on standard
 // error) when none can be used. status gets the exit status for that case.
@@ -66,6 +72,12 @@ std::unique_ptr<platform::Driver> choose_driver(const app::Options& o, int& stat
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Frames, pictures and snaps are buffers of hundreds of kilobytes made
+    // again for every redraw. By default each goes back to the system when
+    // freed and comes back zeroed page by page at the next one: kept in the
+    // heap instead, a redraw costs no page faults.
+    mallopt(M_MMAP_THRESHOLD, MALLOC_KEEP_BYTES);
+    mallopt(M_TRIM_THRESHOLD, 2 * MALLOC_KEEP_BYTES);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     app::Options o = app::parse_args(args);
     if (!o.error.empty()) {

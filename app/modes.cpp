@@ -11,9 +11,8 @@ void Modes::region_plot(platform::Display& d, State& s, DLGCOL_t& COLS, FixedTex
     REGPLOT(d, s, COLS, NAME, from, *this);
 }
 
-void Modes::model(platform::Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM,
-                  Real& K, Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from) {
-    MODEL(d, s, N, M, DEN, NUM, K, T, NAME, COLS, from);
+void Modes::model(platform::Display& d, State& s, const PlainSystem& sys) {
+    MODEL(d, s, sys);
 }
 
 void enter_orders_screen(platform::Display& d, State& s) {

@@ -12,8 +12,7 @@ class Modes final : public ModeCalls {
   public:
     void region_plot(platform::Display& d, State& s, DLGCOL_t& COLS, FixedText<80>& NAME,
                      PlotFrom from) override;
-    void model(platform::Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM,
-               Real& K, Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from) override;
+    void model(platform::Display& d, State& s, const PlainSystem& sys) override;
 };
 
 // The orders screen in the form MODE chooses (0 D-partition, 1 modelling).

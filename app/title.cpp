@@ -201,7 +201,9 @@ void draw_graphic_title(Display& d, const State& s) {
 void graphic_title(Display& d, State& s) {
     d.register_fonts("*.FON");
     d.set_active_page(1);
-    draw_graphic_title(d, s);
+    // A key script that leaves the title at once never looks at it, and its
+    // glyphs and fills would be most of such a run.
+    if (d.driver().next_frame_seen()) draw_graphic_title(d, s);
     d.set_visual_page(1);
     int32_t scan = 0, ascii = 0;
     ui::KEYWAIT(d, scan, ascii);

@@ -44,7 +44,8 @@ TitlePanels title_panels(const ModeRow& row);
 bool start_up(Display& d, State& s);
 
 // The graphic title: fonts, the picture on page 1, a key. Alt+X ends the
-// program through QUIT with flag 1.
+// program through QUIT with flag 1. The picture is left undrawn when the
+// driver knows it will not be seen.
 void graphic_title(Display& d, State& s);
 
 // Draws the picture of the graphic title in the current mode (index VIDEO).

@@ -47,8 +47,7 @@ class Keys : public platform::Driver {
 class NoModes : public ModeCalls {
   public:
     void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
-    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
-               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
+    void model(platform::Display&, State&, const PlainSystem&) override {}
 };
 
 // Q = s + 1, stable everywhere, with a boundary of 21 vertical strokes over

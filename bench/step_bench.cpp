@@ -1,5 +1,6 @@
 // The step response of an order-20 system: poles, residues, the default
-// interval and the 101 values, as the study computes them on entry.
+// interval and the 101 values, as the study computes them on entry; and the
+// quality figures of its closed loop.
 #include <benchmark/benchmark.h>
 
 #include <complex>
@@ -8,6 +9,7 @@
 #include "model/state.hpp"
 #include "modelling/closing.hpp"
 #include "modelling/step_core.hpp"
+#include "modelling/step_metrics.hpp"
 
 using namespace dplane;
 
@@ -50,5 +52,21 @@ void BM_StepOrder20(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StepOrder20)->Unit(benchmark::kMicrosecond);
+
+// The F8 figures of the same system's closed loop: final value, overshoot,
+// peak, rise and settling times.
+void BM_MetricsOrder20(benchmark::State& state) {
+    WorkCopy w = order20();
+    toggle_loop(w);
+    ROOTS_t roots;
+    const step::Response r = step::analyse(w, roots);
+    if (r.status != step::Status::Ok) state.SkipWithError("the poles were refused");
+    for (auto _ : state) {
+        const step::Metrics m = step::metrics(r);
+        benchmark::DoNotOptimize(m);
+        if (m.status != step::MetricsStatus::Ok) state.SkipWithError("no figures");
+    }
+}
+BENCHMARK(BM_MetricsOrder20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,14 @@ platform::KeyScript one_key() {
     return {{platform::ScriptItem::Kind::Key, {57, 32}, 1}};
 }
 
+// Shows every frame, as a terminal or a window does; the plain headless
+// driver skips the title picture when a key comes first.
+class ShowingDriver : public platform::HeadlessDriver {
+  public:
+    using HeadlessDriver::HeadlessDriver;
+    bool next_frame_seen() const override { return true; }
+};
+
 }  // namespace
 
 // The whole graphic title picture (fills, glyphs, curves, flood fills), by
@@ -37,7 +45,7 @@ BENCHMARK(BM_DrawGraphicTitle)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 // fonts, the picture, the show when the key is read.
 static void BM_StartUpToFirstScreen(benchmark::State& st) {
     for (auto _ : st) {
-        platform::HeadlessDriver driver(one_key());
+        ShowingDriver driver(one_key());
         platform::Display d(driver);
         auto s = std::make_unique<State>();
         app::start_up(d, *s);
@@ -46,6 +54,19 @@ static void BM_StartUpToFirstScreen(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_StartUpToFirstScreen)->Unit(benchmark::kMillisecond);
+
+// The same for a key script that leaves the title at once: no picture.
+static void BM_StartUpLeavingAtOnce(benchmark::State& st) {
+    for (auto _ : st) {
+        platform::HeadlessDriver driver(one_key());
+        platform::Display d(driver);
+        auto s = std::make_unique<State>();
+        app::start_up(d, *s);
+        app::graphic_title(d, *s);
+        benchmark::DoNotOptimize(driver.shows());
+    }
+}
+BENCHMARK(BM_StartUpLeavingAtOnce)->Unit(benchmark::kMillisecond);
 
 // The text title drawn and shown.
 static void BM_TextTitle(benchmark::State& st) {

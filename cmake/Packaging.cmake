@@ -16,8 +16,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
-# The run-time libraries the program links, and the fonts it opens by path:
-# the console fonts of its text screens and the DejaVu faces of its graphics.
+# The run-time libraries the program links; SDL 2, which it opens only for a
+# window (so no tool that reads the links can find it); and the fonts it
+# opens by path: the console fonts of its text screens and the DejaVu faces
+# of its graphics. The C++ runtime is linked in (app/CMakeLists.txt).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, libpng16-16, zlib1g, console-setup-linux, fonts-dejavu-core")
+    "libc6, libsdl2-2.0-0, libfreetype6, libpng16-16, zlib1g, libtinfo6, console-setup-linux, fonts-dejavu-core")
 include(CPack)

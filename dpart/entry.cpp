@@ -147,11 +147,10 @@ int32_t field_int(const OrderField& o) {
     return v;
 }
 
-// The modelling mode on the plain form of the orders screen (denominator in
-// P1); the title screen comes next.
+// The modelling mode on the plain form of the orders screen; the title
+// screen comes next.
 DpNext open_modelling(Display& d, State& s, ModeCalls& modes) {
-    modes.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-                s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title);
+    modes.model(d, s, PlainSystem::from_title(s.BNDTAB.n, s.BNDTAB.m));
     return DpNext::Title;
 }
 
@@ -167,8 +166,9 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
 
     int n = s.BNDTAB.n, m = s.BNDTAB.m;
     KTCOEF_t got = s.KTCOEF;
+    const PlainSystem typed = PlainSystem::from_title(n, m);  // its arrays only
     const ReadResult r = dpart ? read_ktfile(s.FILES.in, got, n, m)
-                               : read_plain_file(s.FILES.in, got.P1, got.P2, n, m);
+                               : read_plain_file(s.FILES.in, typed.den(got), typed.num(got), n, m);
     s.FILES.in.close();
     s.MAIN.FNAME.blank();
     // Coefficients the editors would not accept give no boundary worth
@@ -264,7 +264,8 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
             s.CHPOLY = CHPOLY_t{};
             return DpNext::Editors;
         }
-        for (int i = 0; i <= n; ++i) s.KTCOEF.P1(i) = s.KTCOEF.P2(i) = 0;
+        const PlainSystem typed = PlainSystem::from_title(n, m);
+        for (int i = 0; i <= n; ++i) typed.den(s.KTCOEF)(i) = typed.num(s.KTCOEF)(i) = 0;
         return open_modelling(d, s, modes);
     }
 }

@@ -3,7 +3,7 @@
 // above them: the region plot and the modelling mode. The program's mode
 // dispatch supplies them, so the D-partition (and the plot, which calls the
 // modelling mode in turn) never depends on a layer above its own.
-#include "model/ktform.hpp"
+#include "model/plain.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 
@@ -24,11 +24,9 @@ class ModeCalls {
     virtual void region_plot(platform::Display& d, State& s, DLGCOL_t& COLS, FixedText<80>& NAME,
                              PlotFrom from) = 0;
 
-    // The modelling mode on the plain W(s) DEN / NUM of orders N, M; the
-    // arrays hold its last working copy when it returns.
-    virtual void model(platform::Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN,
-                       Coefs& NUM, Real& K, Real& T, FixedText<80>& NAME, DLGCOL_t& COLS,
-                       ModelFrom from) = 0;
+    // The modelling mode on the plain W(s) sys; its arrays hold the mode's
+    // last working copy when it returns.
+    virtual void model(platform::Display& d, State& s, const PlainSystem& sys) = 0;
 
   protected:
     ModeCalls() = default;

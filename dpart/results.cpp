@@ -121,12 +121,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
         if (scan == key::ENTER && ascii == asc::ENTER) {
             if (!take()) continue;
             d.show_cursor(false);
-            plain_form(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, K, T, s.KTCOEF.P1, s.KTCOEF.P2);
-            // The modelling mode works on copies of the orders, so that the
-            // boundary's K,T form keeps its own.
-            int32_t n = s.BNDTAB.n, m = s.BNDTAB.m;
-            modes.model(d, s, n, m, s.KTCOEF.P2, s.KTCOEF.P1, K, T, s.MAIN.FNAME, s.MAIN.MENUCOL,
-                        ModelFrom::Dpartition);
+            modes.model(d, s, PlainSystem::at_point(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m, {K, T}));
             break;
         }
         ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);

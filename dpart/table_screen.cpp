@@ -6,6 +6,7 @@
 
 #include "dpart/table_screen.hpp"
 
+#include "dpart/bnd_report.hpp"
 #include "dpart/results.hpp"
 #include "dpart/table.hpp"
 #include "model/format.hpp"
@@ -263,6 +264,7 @@ void TABLE(Display& d, State& s, ModeCalls& modes) {
     tbl_place(v, 1, s.BNDTAB.NPTS1);
     for (;;) {
         draw(d, s, v);
+        const platform::ShownTable shown(d, boundary_report(s.BNDTAB));
         platform::KeyEvent ev;
         ui::wait_event(d, ev);
         if (ev.is_mouse()) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -449,6 +450,40 @@ int read_ints_free(std::string_view text, int32_t* out, int n) {
         p = q;
     }
     return count;
+}
+
+namespace {
+
+template <class T>
+std::string shortest_text(T v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buf[64];
+#if defined(__cpp_lib_to_chars)
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+#else
+    // Without <charconv>'s shortest form: the fewest significant digits
+    // that read back.
+    for (int digits = 1;; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+        T back{};
+        const char* end = nullptr;
+        if (digits >= 17 ||
+            (detail::strto_real(buf, buf + std::strlen(buf), back, end) == std::errc{} &&
+             back == v))
+            return buf;
+    }
+#endif
+}
+
+}  // namespace
+
+std::string shortest(float v) {
+    return shortest_text(v);
+}
+
+std::string shortest(double v) {
+    return shortest_text(v);
 }
 
 }  // namespace dplane::fmt

@@ -27,6 +27,12 @@ std::string E(double v, int w, int d);
 // " 1.000000    ", of that value as a REAL(8) "0.9999999    ".
 std::string G(double v, int w, int d);
 
+// The shortest decimal text that reads back to the same float or double
+// ("0.1", "1e-05", "-2.5e+20"), with a point; "nan", "inf", "-inf" for
+// values that are no number.
+std::string shortest(float v);
+std::string shortest(double v);
+
 // nX: n blanks.
 std::string X(int n);
 

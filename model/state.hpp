@@ -96,6 +96,7 @@ inline constexpr int MAXSTAB = 20;  // stable points the plot remembers
 
 struct STABPT_t {
     FArray<Real, 1, MAXSTAB> K, T;  // in the order found
+    FArray<Real, 1, MAXSTAB> ETA;   // the degree of stability each was found with (0: plain)
     int32_t N = 0;
 };
 

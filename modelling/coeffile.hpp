@@ -5,20 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "model/plain.hpp"
 #include "modelling/closing.hpp"
 
 namespace dplane {
 
-// The K and T the function was computed at, written when it came from the
-// D-partition and was not edited since.
-struct KtPoint {
-    Real K = 0, T = 0;
-};
-
 // The records in UTF-8: the heading (W(s) or Ф(s) by w.closed), the formula,
-// the K, T line or an empty record, the orders, then one line per display
-// index with bi beside ai up to m and ai alone after it. Indices count from
-// the highest power down, as on the screens.
+// the line of the point kt it was computed at (given when it came from the
+// D-partition unedited) or an empty record, the orders, then one line per
+// display index with bi beside ai up to m and ai alone after it. Indices
+// count from the highest power down, as on the screens.
 std::vector<std::string> coeffile_records(const WorkCopy& w, std::optional<KtPoint> kt);
 
 }  // namespace dplane

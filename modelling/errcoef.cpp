@@ -9,6 +9,7 @@
 #include "model/keys.hpp"
 #include "modelling/editor.hpp"
 #include "modelling/errcoef_core.hpp"
+#include "modelling/report_tables.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/kit.hpp"
 
@@ -91,13 +92,19 @@ void ERRCOEF(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
     s.FILEFL.w(3) = 0;
     const ErrorTf f = error_tf(w);
     draw_tf(d, s, f);
-    const Key k = wait_key(d);
+    const Key k = [&] {
+        const platform::ShownTable shown(d, error_tf_report(f));
+        return wait_key(d);
+    }();
     if (k.sc == key::ESC && k.as == asc::ESC) return;
     const ErrorSeries c = error_series(f);
     if (c.result == SeriesResult::PoleAtZero) return pole_at_zero(d, s, f.n);
     for (;;) {
         draw_series(d, s, c);
-        const Key after = wait_key(d);
+        const Key after = [&] {
+            const platform::ShownTable shown(d, error_series_report(c));
+            return wait_key(d);
+        }();
         if (after.sc != key::F1 || after.as != asc::NONE) return;
         save_results(d, s, COLS, [&] { return errcoef_records(f, c); });
     }

@@ -16,6 +16,7 @@
 #include "modelling/freq_core.hpp"
 #include "modelling/graph.hpp"
 #include "modelling/margins.hpp"
+#include "modelling/report_tables.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/kit.hpp"
 #include "ui/menubar.hpp"
@@ -248,6 +249,9 @@ class Study {
         ui::write_at(d_, row, 1, freq::TABLE_BOTTOM);
         ui::screen_text(d_, s_.COLORS, scol::TABLE_HEAD);
         ui::write_at(d_, 23, 21, "Для продолжения нажмите любую клавишу");
+        const platform::ShownTable shown(d_, t == freq::Table::Nyquist
+                                                 ? nyquist_report(s_.CHARPT)
+                                                 : amplitude_report(s_.CHARPT, log_kind()));
         int32_t sc = 0, as = 0;
         ui::KEYWAIT(d_, sc, as);
         ui::quit_on_alt_x(d_, sc, as);

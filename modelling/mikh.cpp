@@ -10,6 +10,7 @@
 #include "model/keys.hpp"
 #include "modelling/graph.hpp"
 #include "modelling/mikh_core.hpp"
+#include "modelling/report_tables.hpp"
 #include "modelling/results_file.hpp"
 #include "ui/kit.hpp"
 #include "ui/menubar.hpp"
@@ -97,6 +98,7 @@ void table_screen(Display& d, const State& s) {
     ui::write_at(d, 22, 1, MIKH_TABLE_BOTTOM);
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     ui::write_at(d, 23, 21, ANY_KEY);
+    const platform::ShownTable shown(d, mikh_curve_report(s.CHARPT));
     wait_key(d);
 }
 
@@ -121,6 +123,7 @@ void roots_screen(Display& d, const State& s) {
     ui::write_at(d, row, 13, MIKH_ROOT_BOTTOM);
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     ui::write_at(d, row + 1, 21, ANY_KEY);
+    const platform::ShownTable shown(d, mikh_roots_report(s.ROOTS));
     wait_key(d);
 }
 

@@ -75,8 +75,9 @@ void dialog_in_menu_colours(State& s, const DLGCOL_t& COLS) {
 }
 
 // The main menu and what its items open, until it is left.
-void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGCOL_t& COLS,
+void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, std::optional<KtPoint> point,
               WorkCopy& w) {
+    const DLGCOL_t& COLS = s.MAIN.MENUCOL;
     for (;;) {
         // The caller sees the last state, a closed loop included.
         write_back(w, DEN, NUM);
@@ -92,11 +93,8 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
             case SAVE: {
                 // K and T describe the function only as the D-partition
                 // handed it over, before any edit.
-                const std::optional<KtPoint> kt =
-                    s.MODE == static_cast<int32_t>(ModelFrom::Dpartition)
-                        ? std::optional<KtPoint>(KtPoint{K, T})
-                        : std::nullopt;
-                save_results(d, s, COLS, [&] { return coeffile_records(w, kt); });
+                if (s.MODE == MODE_EDITED) point.reset();
+                save_results(d, s, COLS, [&] { return coeffile_records(w, point); });
                 break;
             }
             case LOOP:
@@ -130,24 +128,31 @@ void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, Real K, Real T, DLGC
     }
 }
 
+// MODE holds how the mode was entered while it runs; the caller gets its
+// own word back however the mode is left.
+struct ModeWord {
+    int32_t& mode;
+    const int32_t saved = mode;
+    ~ModeWord() { mode = saved; }
+};
+
 }  // namespace
 
-// NAME is the program's output-file name, s.MAIN.FNAME, which the saves keep
-// in step with the open file.
-void MODEL(Display& d, State& s, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM, Real& K, Real& T,
-           FixedText<80>&, DLGCOL_t& COLS, ModelFrom from) {
-    s.MODE = static_cast<int32_t>(from);
+void MODEL(Display& d, State& s, const PlainSystem& sys) {
+    const ModeWord guard{s.MODE};
+    s.MODE = static_cast<int32_t>(sys.from());
     s.FILEFL.w(1) = 15;
     s.FILEFL.w(2) = 15;
     s.FILEFL.w(3) = 0;
-    WorkCopy w = make_work(DEN, NUM, N, M);
+    Coefs& DEN = sys.den(s.KTCOEF);
+    Coefs& NUM = sys.num(s.KTCOEF);
+    WorkCopy w = make_work(DEN, NUM, sys.n(), sys.m());
     // From the title screen the coefficients are typed first; Esc there,
     // before any Enter, leaves the mode.
-    const bool leave = from == ModelFrom::Title &&
+    const bool leave = sys.from() == ModelFrom::Title &&
                        PLAINED(d, s, DEN, NUM, w) == EditorExit::Escaped &&
                        s.MODE == static_cast<int32_t>(ModelFrom::Title);
-    if (!leave) run_menu(d, s, DEN, NUM, K, T, COLS, w);
-    s.MODE = static_cast<int32_t>(from);
+    if (!leave) run_menu(d, s, DEN, NUM, sys.point(), w);
 }
 
 }  // namespace dplane

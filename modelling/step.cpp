@@ -10,6 +10,7 @@
 #include "model/format.hpp"
 #include "model/keys.hpp"
 #include "modelling/graph.hpp"
+#include "modelling/report_tables.hpp"
 #include "modelling/results_file.hpp"
 #include "modelling/step_core.hpp"
 #include "modelling/step_metrics.hpp"
@@ -188,6 +189,7 @@ void table(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) 
         ui::write_at(d, 22, 1, step::BOTTOM);
         ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
         ui::write_at(d, 23, 21, "Для продолжения нажмите любую клавишу");
+        const platform::ShownTable shown(d, step_report(s.CHARPT));
         int32_t sc = 0, as = 0;
         ui::KEYWAIT(d, sc, as);
         ui::quit_on_alt_x(d, sc, as);

@@ -1,6 +1,7 @@
 #include "modelling/step_metrics.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -25,6 +26,8 @@ constexpr int SAMPLES_PER_PERIOD = 32;
 constexpr double REL_T = 1.0e-13;
 constexpr double UNDER_TOL = 1.0e-9;
 constexpr double AXIS_TOL = 8 * std::numeric_limits<double>::epsilon();
+// Room for the roundings of the samples when an extremum is passed over.
+constexpr double SKIP_SLACK = 1.0e-12;
 
 struct Curve {
     const Response& r;
@@ -67,6 +70,206 @@ double bisect(F f, double a, double b) {
     return 0.5 * (a + b);
 }
 
+// The same root by false position with the Illinois halving: a handful of
+// evaluations of f where bisection takes fifty, each a sum of exponentials.
+// A step that would leave the bracket is a bisection. The samples that chose
+// [a, b] carry their own roundings: a root they put a step off is taken from
+// the step before or after.
+template <class F>
+double refine(F f, double a, double b) {
+    long double fa = f(a), fb = f(b);
+    if (fa == 0) return a;
+    if (fb == 0) return b;
+    if ((fa < 0) == (fb < 0)) {
+        const double step = b - a;
+        const long double before = a - step >= 0 ? f(a - step) : fa;
+        if ((before < 0) != (fa < 0)) {
+            b = a;
+            fb = fa;
+            a -= step;
+            fa = before;
+        } else {
+            const long double after = f(b + step);
+            if ((after < 0) == (fb < 0)) return bisect(f, a, b);
+            a = b;
+            fa = fb;
+            b += step;
+            fb = after;
+        }
+    }
+    int side = 0;
+    double last = 0.5 * (a + b);
+    for (int it = 0; it < 200; ++it) {
+        const double tol = REL_T * std::max(1.0, std::fabs(b));
+        if (b - a <= tol) return 0.5 * (a + b);
+        double x = static_cast<double>((a * fb - b * fa) / (fb - fa));
+        if (!(x > a && x < b)) x = 0.5 * (a + b);
+        const long double fx = f(x);
+        if (fx == 0) return x;
+        if ((fx < 0) == (fa < 0)) {
+            a = x;
+            fa = fx;
+            if (side == 1) fb /= 2;
+            side = 1;
+        } else {
+            b = x;
+            fb = fx;
+            if (side == -1) fa /= 2;
+            side = -1;
+        }
+        if (it > 0 && std::fabs(x - last) <= tol) return x;
+        last = x;
+    }
+    return 0.5 * (a + b);
+}
+
+// h and h' at the instants j dt, each from the last by one product per term;
+// taken afresh from the exponentials every ANCHOR instants, so that the
+// products' roundings never add up. The sums are in double where the terms
+// cancel little (the roundings stay far below what the samples decide: the
+// side of a threshold and the sign of h'), else in long double.
+class Samples {
+  public:
+    Samples(const Response& r, double dt, long double fin) : r_(r), dt_(dt) {
+        long double size = 0;
+        for (int i = 0; i < r.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            q_[k] = std::exp(r.lp[k] * static_cast<long double>(dt));
+            size += std::abs(r.lR[k]);
+            narrow_ = narrow_ && r.k[k] == 0;
+            pr_[k] = static_cast<double>(r.lp[k].real());
+            pi_[k] = static_cast<double>(r.lp[k].imag());
+            qr_[k] = static_cast<double>(q_[k].real());
+            qi_[k] = static_cast<double>(q_[k].imag());
+            p2_[k] = static_cast<double>(std::norm(r.lp[k]));
+            rd_[k] = {static_cast<double>(r.lR[k].real()), static_cast<double>(r.lR[k].imag())};
+            back_ = std::max(back_, static_cast<double>(1 / std::abs(q_[k])));
+        }
+        narrow_ = narrow_ && size * NARROW_EPS * ANCHOR <= SAMPLE_TOL * std::fabs(fin);
+        anchor(0);
+    }
+
+    // Moves to instant j (the next one, or any after an anchor).
+    void at(int j) {
+        if (j % ANCHOR == 0 || j != j_ + 1) {
+            anchor(j);
+            return;
+        }
+        j_ = j;
+        if (narrow_) {
+            // Apart, so that the loop runs on whole registers.
+            for (std::size_t k = 0; k < N_TERMS; ++k) {
+                const double x = er_[k] * qr_[k] - ei_[k] * qi_[k];
+                ei_[k] = er_[k] * qi_[k] + ei_[k] * qr_[k];
+                er_[k] = x;
+            }
+            return;
+        }
+        for (int i = 0; i < r_.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            e_[k] = mul(e_[k], q_[k]);
+        }
+    }
+    long double h() const {
+        if (narrow_) {
+            double s = 0;
+            for (std::size_t k = 0; k < N_TERMS; ++k) s += er_[k];
+            return r_.lR0 + s;
+        }
+        const long double t = time();
+        long double s = r_.lR0;
+        for (int i = 0; i < r_.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            s += e_[k].real() * power(t, r_.k[k]);
+        }
+        return s;
+    }
+    long double dh() const {
+        if (narrow_) {
+            double s = 0;
+            for (std::size_t k = 0; k < N_TERMS; ++k) s += er_[k] * pr_[k] - ei_[k] * pi_[k];
+            return s;
+        }
+        const long double t = time();
+        long double s = 0;
+        for (int i = 0; i < r_.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const int q = r_.k[k];
+            const long double tq = power(t, q);
+            s += mul(e_[k], r_.lp[k]).real() * tq;
+            if (q > 0) s += e_[k].real() * (static_cast<long double>(q) * tq / t);
+        }
+        return s;
+    }
+
+    bool narrow() const { return narrow_; }
+
+    // h or h' at any t in double, for the refinements where the terms
+    // cancel little.
+    double at_time(double t, bool deriv) const {
+        double s = deriv ? 0 : static_cast<double>(r_.lR0);
+        for (int i = 0; i < r_.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::complex<double> e =
+                rd_[k] * std::exp(std::complex<double>(pr_[k], pi_[k]) * t);
+            s += deriv ? e.real() * pr_[k] - e.imag() * pi_[k] : e.real();
+        }
+        return s;
+    }
+
+    // With distinct poles, a bound on |h''| over the last step and after it:
+    // the sum of |R||p|^2 e^(Re p t) from the instant before this one.
+    double curvature() const {
+        double s = 0;
+        if (narrow_) {
+            for (std::size_t k = 0; k < N_TERMS; ++k)
+                s += std::sqrt(er_[k] * er_[k] + ei_[k] * ei_[k]) * p2_[k];
+        } else {
+            for (int i = 0; i < r_.np; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                s += static_cast<double>(std::abs(e_[k]) * std::norm(r_.lp[k]));
+            }
+        }
+        return s * back_;
+    }
+
+  private:
+    static constexpr int ANCHOR = 1024;
+    static constexpr long double NARROW_EPS = std::numeric_limits<double>::epsilon();
+    static constexpr long double SAMPLE_TOL = 1.0e-8L;
+    static LComplex mul(LComplex a, LComplex b) {
+        return {a.real() * b.real() - a.imag() * b.imag(),
+                a.real() * b.imag() + a.imag() * b.real()};
+    }
+    static long double power(long double t, int q) {
+        long double v = 1;
+        for (int e = 0; e < q; ++e) v *= t;
+        return v;
+    }
+    long double time() const { return static_cast<long double>(j_ * dt_); }
+    void anchor(int j) {
+        j_ = j;
+        const auto t = static_cast<long double>(j * dt_);
+        for (int i = 0; i < r_.np; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            e_[k] = r_.lR[k] * std::exp(r_.lp[k] * t);
+            er_[k] = static_cast<double>(e_[k].real());
+            ei_[k] = static_cast<double>(e_[k].imag());
+        }
+    }
+
+    const Response& r_;
+    double dt_;
+    int j_ = 0;
+    bool narrow_ = true;
+    std::array<LComplex, 20> e_{}, q_{};
+    // The double sums run over every slot; those past np stay 0.
+    static constexpr std::size_t N_TERMS = 20;
+    std::array<double, N_TERMS> er_{}, ei_{}, qr_{}, qi_{}, pr_{}, pi_{}, p2_{};
+    std::array<std::complex<double>, N_TERMS> rd_{};
+    double back_ = 1;  // the largest growth of a term back over one step
+};
+
 }  // namespace
 
 Metrics metrics(const Response& r) {
@@ -92,7 +295,7 @@ Metrics metrics(const Response& r) {
     const Curve c{r};
     const long double fin = r.lR0;
     // y(t) = h(t)/h(inf): 1 at the end whatever the sign of the gain.
-    auto y = [&](long double t) { return c.at(t, false) / fin; };
+    auto exact_y = [&](long double t) { return c.at(t, false) / fin; };
 
     long double bound = 0, slowest = 1.0e300L, fastest = 0;
     for (int i = 0; i < r.np; ++i) {
@@ -130,44 +333,81 @@ Metrics metrics(const Response& r) {
     double peak_y = 1, peak_t = 0, low_y = 0;
     bool rise10 = false, rise90 = false;
     double t10 = 0, t90 = 0, s2 = 0, s5 = 0;
-    auto dy = [&](double t) { return c.at(t, true) / fin; };
-    long double ya = y(0), da = dy(0);
+    Samples h(r, dt, fin);
+    const bool narrow = h.narrow();
+    auto y = [&](double t) -> long double {
+        return narrow ? h.at_time(t, false) / fin : exact_y(t);
+    };
+    auto dy = [&](double t) -> long double {
+        return narrow ? h.at_time(t, true) / fin : c.at(t, true) / fin;
+    };
+    long double ya = h.h() / fin, da = h.dh() / fin;
     if (ya >= 0.1L) rise10 = true;
     if (ya >= 0.9L) rise90 = true;
     low_y = std::min(0.0, static_cast<double>(ya));
-    auto band_exit = [&](double band, double a, double b, long double fa, long double fb,
-                         double& last) {
-        const long double ea = std::fabs(fa - 1) - band, eb = std::fabs(fb - 1) - band;
-        if ((ea > 0) != (eb > 0))
-            last = bisect([&](double t) { return std::fabs(y(t) - 1) - band; }, a, b);
-        else if (eb > 0)
-            last = b;
+    // The settling time is the last exit from the band: only the last
+    // interval where the response crosses its edge is refined.
+    struct Band {
+        double width = 0, last = 0;
+        int crossing = 0;  // the interval's end j, 0 for none since the last point outside
     };
+    std::array<Band, 2> bands{{{0.02}, {0.05}}};
+    auto band_step = [&](Band& bd, int j, long double fa, long double fb) {
+        const long double ea = std::fabs(fa - 1) - bd.width, eb = std::fabs(fb - 1) - bd.width;
+        if ((ea > 0) != (eb > 0)) {
+            bd.crossing = j;
+        } else if (eb > 0) {
+            bd.crossing = 0;
+            bd.last = j * dt;
+        }
+    };
+    // With distinct poles |y''| after t is at most the sum of |R||p|^2
+    // e^(Re p t), over the final value: an extremum within a step of dt
+    // lies within half of that times dt^2 of the sample before it, and one
+    // that cannot change the peak or the undershoot is not refined.
+    bool bounded = true;
+    for (int i = 0; i < r.np; ++i) bounded = bounded && r.k[static_cast<std::size_t>(i)] == 0;
     for (int j = 1; j <= N; ++j) {
         const double a = (j - 1) * dt, b = j * dt;
-        const long double yb = y(b), db = dy(b);
+        h.at(j);
+        const long double yb = h.h() / fin, db = h.dh() / fin;
         if (!rise10 && yb >= 0.1L) {
             rise10 = true;
-            t10 = bisect([&](double t) { return y(t) - 0.1L; }, a, b);
+            t10 = refine([&](double t) { return y(t) - 0.1L; }, a, b);
         }
         if (!rise90 && yb >= 0.9L) {
             rise90 = true;
-            t90 = bisect([&](double t) { return y(t) - 0.9L; }, a, b);
+            t90 = refine([&](double t) { return y(t) - 0.9L; }, a, b);
         }
         if ((da > 0) != (db > 0) && da != 0) {
-            const double te = bisect(dy, a, b);
-            const double ye = static_cast<double>(y(te));
-            if (ye > peak_y) {
-                peak_y = ye;
-                peak_t = te;
+            bool may_count = true;
+            if (bounded) {
+                const double reach =
+                    0.5 * h.curvature() / static_cast<double>(std::fabs(fin)) * dt * dt;
+                const double slack = SKIP_SLACK * (1 + std::fabs(static_cast<double>(ya)));
+                const auto y0 = static_cast<double>(ya);
+                may_count = !(y0 + reach + slack < peak_y && y0 - reach - slack > low_y);
             }
-            low_y = std::min(low_y, ye);
+            if (may_count) {
+                const double te = refine(dy, a, b);
+                const double ye = static_cast<double>(y(te));
+                if (ye > peak_y) {
+                    peak_y = ye;
+                    peak_t = te;
+                }
+                low_y = std::min(low_y, ye);
+            }
         }
-        band_exit(0.02, a, b, ya, yb, s2);
-        band_exit(0.05, a, b, ya, yb, s5);
+        for (Band& bd : bands) band_step(bd, j, ya, yb);
         ya = yb;
         da = db;
     }
+    for (Band& bd : bands)
+        if (bd.crossing > 0)
+            bd.last = refine([&](double t) { return std::fabs(y(t) - 1) - bd.width; },
+                             (bd.crossing - 1) * dt, bd.crossing * dt);
+    s2 = bands[0].last;
+    s5 = bands[1].last;
     m.has_peak = peak_y > 1;
     if (m.has_peak) {
         m.peak_time = peak_t;

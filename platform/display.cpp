@@ -1,9 +1,12 @@
 #include "platform/display.hpp"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "model/cp866.hpp"
 #include "numeric/raster.hpp"
@@ -100,6 +103,19 @@ Display::Display(Driver& driver) : driver_(driver), fonts_(std::make_unique<Grap
 
 Display::~Display() = default;
 
+// Straight from the system rather than the heap, whose reused blocks would
+// have to be cleared by hand.
+uint8_t* Display::ZeroedAllocator::allocate(std::size_t n) {
+    void* p = ::mmap(nullptr, std::max<std::size_t>(n, 1), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void Display::ZeroedAllocator::deallocate(uint8_t* p, std::size_t n) noexcept {
+    ::munmap(p, std::max<std::size_t>(n, 1));
+}
+
 // --- modes and pages --------------------------------------------------------
 
 bool Display::set_video_mode(VideoMode m) {
@@ -117,13 +133,16 @@ bool Display::set_video_mode(VideoMode m) {
         text_colour_ = 7;
         for (Cell& c : text_.cells) c = Cell{' ', 7, 0};
         text_.cursor_on = true;
-        for (auto& p : pages_) {
-            p.clear();
-            p.shrink_to_fit();
-        }
+        for (auto& p : pages_) p = Page();
+        for (auto& r : records_) r.reset(0, 0);
     } else {
+        // Fresh pages each time, for their zeros (see ZeroedAllocator).
         const auto n = static_cast<std::size_t>(info_.width) * info_.height;
-        for (auto& p : pages_) p.assign(n, 0);
+        for (auto& p : pages_) {
+            p = Page();
+            p = Page(n);
+        }
+        for (auto& r : records_) r.reset(info_.width, info_.height);
     }
     for (auto& n : notes_) n.clear();
     colour_ = max_colour();
@@ -216,10 +235,13 @@ void Display::clear_screen() {
     if (graphics()) {
         std::fill(pages_[active_].begin(), pages_[active_].end(), uint8_t{0});
         notes_[active_].clear();
+        records_[active_].clear();
     } else {
         const Cell blank{' ', static_cast<uint8_t>(((text_colour_ % 32) + 32) % 32),
                          static_cast<uint8_t>(((background_ % 8) + 8) % 8)};
         text_.cells.fill(blank);
+        // A new text screen: its table, if it has one, is named again.
+        table_.reset();
     }
     row_ = col_ = 1;
     touch();
@@ -240,10 +262,22 @@ void Display::put_cell_graphics(int row, int col, uint8_t ch, uint8_t fg) {
     const BitmapFont& font = text_font(rh >= 19 ? 16 : rh);
     const int off = (rh - font.height()) / 2;
     uint8_t* page = active_pixels();
+    DrawOp op;
+    op.kind = DrawOp::Kind::Cell;
+    op.colour = fg;
+    op.ch = ch;
+    op.x1 = x0;
+    op.y1 = y0;
+    op.x2 = x0 + 7;
+    op.y2 = y0 + rh - 1;
+    op.clip = {op.x1, op.y1, op.x2, op.y2};
+    DrawingRecord& rec = records_[active_];
+    const uint32_t id = rec.add(op);
     ink_.assign(static_cast<std::size_t>(8 * rh), 0);
     for (int yy = 0; yy < rh; ++yy) {
         const uint8_t bits = font.row(ch, yy - off);
         uint8_t* p = page + static_cast<std::size_t>(y0 + yy) * info_.width + x0;
+        rec.own_span(static_cast<std::size_t>(y0 + yy) * info_.width + x0, 8, id);
         for (int xx = 0; xx < 8; ++xx) {
             const bool on = (bits >> (7 - xx)) & 1;
             p[xx] = on ? fg : 0;
@@ -268,6 +302,8 @@ void Display::scroll_window() {
         uint8_t* page = active_pixels();
         const auto w = static_cast<std::size_t>(x1 - x0);
         for (int y = y0; y < y1; ++y) {
+            records_[active_].own_span(static_cast<std::size_t>(y) * info_.width + x0, w,
+                                       DrawingRecord::RASTER);
             uint8_t* dst = page + static_cast<std::size_t>(y) * info_.width + x0;
             if (y + rh < y1)
                 std::memcpy(dst, dst + static_cast<std::size_t>(rh) * info_.width, w);
@@ -363,13 +399,32 @@ void Display::line(int x1, int y1, int x2, int y2) {
 void Display::plot_styled(int x, int y) {
     const bool on = (style_ >> (15 - (phase_ & 15))) & 1;
     ++phase_;
-    if (on && x >= clip_.x1 && x <= clip_.x2 && y >= clip_.y1 && y <= clip_.y2)
-        pages_[active_][static_cast<std::size_t>(y) * info_.width + x] =
-            static_cast<uint8_t>(colour_);
+    if (on && x >= clip_.x1 && x <= clip_.x2 && y >= clip_.y1 && y <= clip_.y2) {
+        const std::size_t i = static_cast<std::size_t>(y) * info_.width + x;
+        pages_[active_][i] = static_cast<uint8_t>(colour_);
+        records_[active_].own(i, op_);
+    }
+}
+
+uint32_t Display::record(DrawOp op) {
+    op.colour = static_cast<uint8_t>(colour_);
+    op.clip = {clip_.x1, clip_.y1, clip_.x2, clip_.y2};
+    op_ = records_[active_].add(op);
+    return op_;
 }
 
 // Absolute pixel coordinates, all within +-NEAR + the screen.
 void Display::bresenham(int x1, int y1, int x2, int y2, bool first) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Line;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.first = first;
+    op.style = style_;
+    op.phase = phase_;
+    record(op);
     raster::step_line(x1, y1, x2, y2, first, [this](int x, int y) { plot_styled(x, y); });
 }
 
@@ -390,16 +445,35 @@ void Display::segment(double x1, double y1, double x2, double y2, bool first) {
 }
 
 void Display::fill_span(int y, int x1, int x2) {
-    uint8_t* p = pages_[active_].data() + static_cast<std::size_t>(y) * info_.width;
+    const std::size_t row = static_cast<std::size_t>(y) * info_.width;
+    uint8_t* p = pages_[active_].data() + row;
     const uint8_t m = mask_[static_cast<std::size_t>(y & 7)];
     const auto c = static_cast<uint8_t>(colour_);
+    DrawingRecord& rec = records_[active_];
     if (m == 0xFF) {
         std::memset(p + x1, c, static_cast<std::size_t>(x2 - x1 + 1));
+        rec.own_span(row + static_cast<std::size_t>(x1), static_cast<std::size_t>(x2 - x1 + 1),
+                     op_);
         return;
     }
     if (m == 0) return;
     for (int x = x1; x <= x2; ++x)
-        if ((m >> (7 - (x & 7))) & 1) p[x] = c;
+        if ((m >> (7 - (x & 7))) & 1) {
+            p[x] = c;
+            rec.own(row + static_cast<std::size_t>(x), op_);
+        }
+}
+
+// A filled rectangle, in screen pixels within the clip.
+void Display::record_fill(int x1, int y1, int x2, int y2) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.mask = mask_;
+    record(op);
 }
 
 void Display::rectangle(bool filled, int x1, int y1, int x2, int y2) {
@@ -411,6 +485,9 @@ void Display::rectangle(bool filled, int x1, int y1, int x2, int y2) {
         const long long ax2 = std::min<long long>(x2 + 0LL + org_x_, clip_.x2);
         const long long ay1 = std::max<long long>(y1 + 0LL + org_y_, clip_.y1);
         const long long ay2 = std::min<long long>(y2 + 0LL + org_y_, clip_.y2);
+        if (ax1 <= ax2 && ay1 <= ay2)
+            record_fill(static_cast<int>(ax1), static_cast<int>(ay1), static_cast<int>(ax2),
+                        static_cast<int>(ay2));
         for (long long y = ay1; y <= ay2 && ax1 <= ax2; ++y)
             fill_span(static_cast<int>(y), static_cast<int>(ax1), static_cast<int>(ax2));
         if (mask_ == SOLID_MASK && ax1 <= ax2 && ay1 <= ay2) {
@@ -434,9 +511,12 @@ void Display::rectangle(bool filled, int x1, int y1, int x2, int y2) {
 void Display::set_pixel(int x, int y) {
     if (!graphics()) return;
     const long long ax = x + 0LL + org_x_, ay = y + 0LL + org_y_;
-    if (ax >= clip_.x1 && ax <= clip_.x2 && ay >= clip_.y1 && ay <= clip_.y2)
-        pages_[active_][static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax)] =
-            static_cast<uint8_t>(colour_);
+    if (ax >= clip_.x1 && ax <= clip_.x2 && ay >= clip_.y1 && ay <= clip_.y2) {
+        const std::size_t i =
+            static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax);
+        pages_[active_][i] = static_cast<uint8_t>(colour_);
+        records_[active_].own(i, DrawingRecord::RASTER);
+    }
     touch();
 }
 
@@ -493,9 +573,12 @@ void Display::flood_abs(int sx, int sy, int border) {
             }
         }
     }
-    for (uint32_t s : fill_spans_)
-        fill_span(static_cast<int>(s >> 20), static_cast<int>((s >> 10) & 0x3FF),
-                  static_cast<int>(s & 0x3FF));
+    for (uint32_t s : fill_spans_) {
+        const int y = static_cast<int>(s >> 20), xl = static_cast<int>((s >> 10) & 0x3FF),
+                  xr = static_cast<int>(s & 0x3FF);
+        record_fill(xl, y, xr, y);
+        fill_span(y, xl, xr);
+    }
     touch();
 }
 
@@ -627,8 +710,10 @@ void Display::put_image(int x, int y, const Image& img, PutMode mode) {
         for (int i = 0; i < img.width; ++i) {
             const long long ax = x + 0LL + org_x_ + i;
             if (ax < clip_.x1 || ax > clip_.x2) continue;
-            uint8_t& p =
-                page[static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax)];
+            const std::size_t at =
+                static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax);
+            records_[active_].own(at, DrawingRecord::RASTER);
+            uint8_t& p = page[at];
             const uint8_t v = img.pixels[static_cast<std::size_t>(j) * img.width + i] & top;
             p = mode == PutMode::XOR ? static_cast<uint8_t>(p ^ v) : v;
         }
@@ -651,6 +736,8 @@ int Display::set_font(std::string_view options) {
 void Display::graphics_glyph(char32_t ch, long long& pen, long long base) {
     const MonoGlyph* g = fonts_->glyph(ch);
     if (!g || pen > static_cast<long long>(kNear)) return;
+    if (op_ != DrawingRecord::RASTER)
+        records_[active_].add_glyph({ch, static_cast<int>(pen), static_cast<int>(base)});
     uint8_t* page = active_pixels();
     const auto c = static_cast<uint8_t>(colour_);
     const long long gx = pen + g->left, gy = base - g->top;
@@ -668,7 +755,10 @@ void Display::graphics_glyph(char32_t ch, long long& pen, long long base) {
             const long long ax = gx + i;
             if (ax < clip_.x1 || ax > clip_.x2) continue;
             if (g->bits[static_cast<std::size_t>(j) * g->width + i]) {
-                page[static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax)] = c;
+                const std::size_t at =
+                    static_cast<std::size_t>(ay) * info_.width + static_cast<std::size_t>(ax);
+                page[at] = c;
+                records_[active_].own(at, op_);
                 ink_[static_cast<std::size_t>((ay - iy1) * (ix2 - ix1 + 1) + (ax - ix1))] = 1;
             }
         }
@@ -687,6 +777,14 @@ void Display::graphics_glyph(char32_t ch, long long& pen, long long base) {
 }
 
 void Display::note_text_begin(long long pen, long long base) {
+    DrawOp op;
+    op.colour = static_cast<uint8_t>(colour_);
+    op.clip = {clip_.x1, clip_.y1, clip_.x2, clip_.y2};
+    RecordedText text;
+    text.family = fonts_->family();
+    text.x_px = fonts_->x_pixels();
+    text.y_px = fonts_->y_pixels();
+    op_ = records_[active_].add_text(op, std::move(text));
     notes_[active_].begin_text(static_cast<int>(pen), static_cast<int>(base - fonts_->ascent()),
                                static_cast<uint8_t>(colour_));
 }
@@ -748,6 +846,7 @@ Frame Display::frame() {
         text_.cursor_col = win_left_ + std::min(col_, w) - 1;
         f.text = &text_;
     }
+    if (!notice_.empty()) lay_notice(f);
     return f;
 }
 
@@ -793,6 +892,7 @@ bool Display::poll_key(KeyEvent& ev) {
     const bool drew = dirty_;
     show();
     bool got = driver_.poll(ev);
+    if (got && take_export_key(ev)) got = false;
     if (!got) {
         if (start - last_poll_us_ > POLL_GAP_US) reset_wait_loop();  // work between polls
         if (drew) empty_polls_ = 0;
@@ -805,6 +905,7 @@ bool Display::poll_key(KeyEvent& ev) {
             if (timeout != 0) {
                 driver_.wait(timeout);
                 got = driver_.poll(ev);
+                if (got && take_export_key(ev)) got = false;
             }
         }
     }
@@ -818,7 +919,8 @@ bool Display::poll_key(KeyEvent& ev) {
 
 bool Display::poll_busy_key(KeyEvent& ev) {
     show();
-    const bool got = driver_.poll_busy(ev);
+    bool got = driver_.poll_busy(ev);
+    if (got && take_export_key(ev)) got = false;
     if (got)
         reset_wait_loop();
     else
@@ -831,6 +933,7 @@ bool Display::wait_key(KeyEvent& ev) {
         show();
         if (driver_.poll(ev)) {
             reset_wait_loop();
+            if (take_export_key(ev)) continue;
             return true;
         }
         ev = KeyEvent{};

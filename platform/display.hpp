@@ -15,10 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "model/report_table.hpp"
+#include "platform/drawing_record.hpp"
 #include "platform/driver.hpp"
 #include "platform/text_layer.hpp"
 
@@ -245,6 +249,28 @@ class Display {
 
     // The visible page's pixels (tests, pictures).
     const uint8_t* page_pixels(int page) const;
+    // How a page was drawn, for its vector pictures.
+    const DrawingRecord& record(int page) const { return records_[page == 1 ? 1 : 0]; }
+    // The palette of the graphics frame as shown now.
+    const std::array<uint32_t, 16>& shown_rgb() const { return gframe_.rgb; }
+
+    // --- pictures and tables for reports (Ctrl+E) ----------------------------
+    // The key, taken by the display on every screen: a graphics screen is
+    // written as dplane-NNN.svg and .pdf, a screen that has named its table
+    // (below) as dplane-NNN.csv, in the current folder; a notice on the
+    // bottom line says what was written until the next key.
+    static constexpr KeyEvent EXPORT_KEY{18, 5};
+    // The table of the text screen now shown; the screen names it once it
+    // has drawn it (ShownTable), and clearing the text screen forgets it.
+    // Its points may be more than the screen shows.
+    void set_table(ReportTable table) { table_ = std::move(table); }
+    void clear_table() { table_.reset(); }
+    bool has_table() const { return table_.has_value(); }
+    // Ctrl+E itself; the notice it leaves, empty when none.
+    void export_screen();
+    const std::string& notice() const { return notice_; }
+    // The folder the files go to (tests); "." unless set.
+    void set_export_dir(std::string dir) { export_dir_ = std::move(dir); }
 
   private:
     struct Clip {
@@ -263,6 +289,10 @@ class Display {
     void note_text_begin(long long pen, long long base);
     void note_text_end();
     void fill_span(int y, int x1, int x2);
+    void record_fill(int x1, int y1, int x2, int y2);
+    uint32_t record(DrawOp op);
+    bool take_export_key(const KeyEvent& ev);
+    void lay_notice(Frame& f);
     void update_rgb();
     void touch() { dirty_ = true; }
 
@@ -275,7 +305,23 @@ class Display {
     int win_top_ = 1, win_left_ = 1, win_bottom_ = TEXT_ROWS, win_right_ = TEXT_COLS;
     int row_ = 1, col_ = 1;
 
-    std::array<std::vector<uint8_t>, 2> pages_;
+    // Pages are mapped zeroed from the system and never filled with zeros by
+    // hand: a page nobody draws on (page 0 under the title) touches no memory.
+    struct ZeroedAllocator {
+        using value_type = uint8_t;
+        template <class U>
+        struct rebind {
+            static_assert(std::is_same_v<U, uint8_t>);
+            using other = ZeroedAllocator;
+        };
+        uint8_t* allocate(std::size_t n);
+        void deallocate(uint8_t* p, std::size_t) noexcept;
+        void construct(uint8_t*) noexcept {}  // already 0
+        void construct(uint8_t* p, uint8_t v) noexcept { *p = v; }
+        friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) = default;
+    };
+    using Page = std::vector<uint8_t, ZeroedAllocator>;
+    std::array<Page, 2> pages_;
     int active_ = 0, visual_ = 0;
     int palette_ = 1;
     GraphicsFrame gframe_{};
@@ -297,6 +343,17 @@ class Display {
 
     std::unique_ptr<GraphicsFonts> fonts_;
 
+    // How each page was drawn, and the operation whose pixels are being set.
+    std::array<DrawingRecord, 2> records_;
+    uint32_t op_ = DrawingRecord::RASTER;
+
+    std::optional<ReportTable> table_;
+    std::string notice_;
+    std::string export_dir_ = ".";
+    TextFrame notice_text_{};
+    std::vector<uint8_t> notice_pixels_;
+    TextLayer notice_layer_;
+
     // What each page's texts and boxes are, for the text layer of frames.
     std::array<TextLayerNotes, 2> notes_;
     TextLayer layer_;
@@ -312,6 +369,20 @@ class Display {
     int probes_ = 0;            // waits of the wait loop so far
     int64_t last_poll_us_ = 0;  // steady time when poll_key last returned
     long long wake_cs_ = -1;    // hundredths since midnight, -1: none
+};
+
+// Names a screen's table to Ctrl+E for as long as the screen shows it.
+class ShownTable {
+  public:
+    ShownTable(Display& d, ReportTable t) : d_(d) { d_.set_table(std::move(t)); }
+    ~ShownTable() { d_.clear_table(); }
+    ShownTable(const ShownTable&) = delete;
+    ShownTable& operator=(const ShownTable&) = delete;
+    // The table after an edit.
+    void update(ReportTable t) { d_.set_table(std::move(t)); }
+
+  private:
+    Display& d_;
 };
 
 }  // namespace dplane::platform

@@ -107,6 +107,12 @@ class Driver {
     // for each phase without returning. A key already waiting returns at once.
     virtual void wait(int timeout_ms) = 0;
 
+    // Whether the frame shown at the next wait for a key is ever seen. Only
+    // a driver that plays a script can tell that a key comes before anything
+    // looks at the screen (no snap in between, or nothing left at all); the
+    // program may then leave such a frame undrawn.
+    virtual bool next_frame_seen() const { return true; }
+
     virtual TimeOfDay now() = 0;
 
     // A steady clock in microseconds (any origin) for telling a loop that

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -255,14 +256,36 @@ int family_of_name(std::string_view name) {
 
 }  // namespace
 
+// Faces are opened, and FreeType set up, only when a text is drawn in them:
+// registering costs a look at the files. Glyphs are kept for every size
+// asked for, so that a screen that selects its fonts again on each redraw
+// renders each letter once in a run.
 struct GraphicsFonts::Impl {
+    // A face at one pixel size, as FT_Set_Pixel_Sizes takes it.
+    struct SizeKey {
+        int family = -1, xpx = 0, ypx = 0;
+        // The check takes the defaulted comparison for a literal 0.
+        auto operator<=>(const SizeKey&) const = default;  // NOLINT(modernize-use-nullptr)
+    };
+    struct Sized {
+        int ascent = 0;
+        std::unordered_map<char32_t, MonoGlyph> glyphs;
+    };
+    // More sizes than any run of the program selects; past it the oldest
+    // glyphs go rather than the memory.
+    static constexpr std::size_t MAX_SIZES = 64;
+
     FT_Library lib = nullptr;
+    bool lib_tried = false;
     FT_Face faces[FAMILIES] = {nullptr, nullptr};
+    bool face_tried[FAMILIES] = {false, false};
     bool registered[FAMILIES] = {false, false};
-    int current = -1;  // family
-    int ascent = 0;
+    double zero_advance[FAMILIES] = {-1, -1};  // of '0', in em; < 0: not yet read
+    SizeKey face_size[FAMILIES];               // the size each face is set to now
+    std::map<SizeKey, Sized> sizes;
+    Sized* current = nullptr;
+    SizeKey current_key;
     int line = 0;  // the asked height: ascent to descent
-    std::unordered_map<char32_t, MonoGlyph> cache;
 
     ~Impl() {
         for (FT_Face f : faces)
@@ -270,38 +293,75 @@ struct GraphicsFonts::Impl {
         if (lib) FT_Done_FreeType(lib);
     }
 
+    static std::string path_of(int fam) { return std::string(kFontDir) + kFamilyFile[fam]; }
+
     FT_Face face(int fam) {
-        if (!faces[fam] && lib) {
-            std::string path = std::string(kFontDir) + kFamilyFile[fam];
-            if (FT_New_Face(lib, path.c_str(), 0, &faces[fam]) != 0) faces[fam] = nullptr;
+        if (!face_tried[fam]) {
+            face_tried[fam] = true;
+            if (!lib_tried) {
+                lib_tried = true;
+                if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+            }
+            if (lib && FT_New_Face(lib, path_of(fam).c_str(), 0, &faces[fam]) != 0)
+                faces[fam] = nullptr;
         }
         return faces[fam];
     }
+
+    // The face of key at key's size, set when it is not already.
+    FT_Face sized_face(const SizeKey& key) {
+        FT_Face f = face(key.family);
+        if (!f) return nullptr;
+        if (face_size[key.family] != key) {
+            if (FT_Set_Pixel_Sizes(f, static_cast<FT_UInt>(key.xpx),
+                                   static_cast<FT_UInt>(key.ypx)) != 0)
+                return nullptr;
+            face_size[key.family] = key;
+        }
+        return f;
+    }
 };
 
-GraphicsFonts::GraphicsFonts() : impl_(std::make_unique<Impl>()) {
-    if (FT_Init_FreeType(&impl_->lib) != 0) impl_->lib = nullptr;
-}
+GraphicsFonts::GraphicsFonts() : impl_(std::make_unique<Impl>()) {}
 GraphicsFonts::~GraphicsFonts() = default;
 
 int GraphicsFonts::register_fonts(std::string_view pattern) {
     bool wild = pattern.find_first_of("*?") != std::string_view::npos;
     int fam = family_of_name(pattern);
     for (int f = 0; f < FAMILIES; ++f)
-        if ((wild || f == fam) && impl_->face(f)) impl_->registered[f] = true;
+        if ((wild || f == fam) && access(Impl::path_of(f).c_str(), R_OK) == 0)
+            impl_->registered[f] = true;
     int n = 0;
     for (bool r : impl_->registered) n += r;
     return n > 0 ? n : -1;
 }
 
 bool GraphicsFonts::selected() const {
-    return impl_->current >= 0;
+    return impl_->current != nullptr;
 }
 int GraphicsFonts::ascent() const {
-    return impl_->ascent;
+    return impl_->current ? impl_->current->ascent : 0;
 }
 int GraphicsFonts::line_height() const {
     return impl_->line;
+}
+int GraphicsFonts::family() const {
+    return impl_->current ? impl_->current_key.family : -1;
+}
+int GraphicsFonts::x_pixels() const {
+    return impl_->current ? impl_->current_key.xpx : 0;
+}
+int GraphicsFonts::y_pixels() const {
+    return impl_->current ? impl_->current_key.ypx : 0;
+}
+
+std::string graphics_face_path(int family) {
+    if (family < 0 || family >= FAMILIES) return {};
+    return std::string(kFontDir) + kFamilyFile[family];
+}
+
+std::string text_grid_face_path() {
+    return graphics_face_path(COURIER);
 }
 
 int GraphicsFonts::select(std::string_view opt) {
@@ -357,7 +417,8 @@ int GraphicsFonts::select(std::string_view opt) {
         ++i;
     }
     Impl& m = *impl_;
-    auto ok = [&](int f) { return f >= 0 && m.registered[f] && m.faces[f]; };
+    // A face whose file is there but will not open counts as missing.
+    auto ok = [&](int f) { return f >= 0 && m.registered[f] && m.face(f); };
     // A named face that is there wins; otherwise only best fit (or no name at
     // all) lets another face stand in.
     int chosen = -1;
@@ -380,29 +441,44 @@ int GraphicsFonts::select(std::string_view opt) {
     int ypx = std::max(1, static_cast<int>(std::lround(h * face->units_per_EM / units)));
     int xpx = ypx;
     if (w > 0) {
-        double adv = 0.6;
-        FT_UInt gi = FT_Get_Char_Index(face, '0');
-        if (gi && FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE) == 0 && face->units_per_EM > 0)
-            adv = static_cast<double>(face->glyph->advance.x) / face->units_per_EM;
+        double& adv = m.zero_advance[chosen];
+        if (adv < 0) {
+            adv = 0.6;
+            FT_UInt gi = FT_Get_Char_Index(face, '0');
+            if (gi && FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE) == 0 && face->units_per_EM > 0)
+                adv = static_cast<double>(face->glyph->advance.x) / face->units_per_EM;
+        }
         if (adv > 0.05) xpx = std::max(1, static_cast<int>(std::lround(w / adv)));
     }
-    if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(xpx), static_cast<FT_UInt>(ypx)) != 0)
-        return -1;
-    m.current = chosen;
-    m.ascent = static_cast<int>((face->size->metrics.ascender + 32) >> 6);
+    const Impl::SizeKey key{chosen, xpx, ypx};
+    auto it = m.sizes.find(key);
+    if (it == m.sizes.end()) {
+        FT_Face sized = m.sized_face(key);
+        if (!sized) return -1;
+        if (m.sizes.size() >= Impl::MAX_SIZES) {
+            m.sizes.clear();
+            m.current = nullptr;
+        }
+        Impl::Sized fresh;
+        fresh.ascent = static_cast<int>((sized->size->metrics.ascender + 32) >> 6);
+        it = m.sizes.emplace(key, std::move(fresh)).first;
+    }
+    m.current = &it->second;
+    m.current_key = key;
     m.line = h;
-    m.cache.clear();
     return chosen;
 }
 
 const MonoGlyph* GraphicsFonts::glyph(char32_t c) {
     Impl& m = *impl_;
-    if (m.current < 0) return nullptr;
-    auto it = m.cache.find(c);
-    if (it != m.cache.end()) return &it->second;
+    if (!m.current) return nullptr;
+    auto& cache = m.current->glyphs;
+    auto it = cache.find(c);
+    if (it != cache.end()) return &it->second;
     MonoGlyph g;
-    FT_Face face = m.faces[m.current];
-    if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
+    FT_Face face = m.sized_face(m.current_key);
+    if (face &&
+        FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
         FT_GlyphSlot s = face->glyph;
         g.advance = static_cast<int>((s->advance.x + 32) >> 6);
         g.left = s->bitmap_left;
@@ -420,7 +496,7 @@ const MonoGlyph* GraphicsFonts::glyph(char32_t c) {
             }
         }
     }
-    return &m.cache.emplace(c, std::move(g)).first->second;
+    return &cache.emplace(c, std::move(g)).first->second;
 }
 
 }  // namespace dplane::platform

@@ -44,6 +44,11 @@ class BitmapFont {
 // give blank glyphs.
 const BitmapFont& text_font(int height);
 
+// The font file of a graphics family (GraphicsFonts::family()), and the
+// scalable face that stands for the text grid's bitmap font.
+std::string graphics_face_path(int family);
+std::string text_grid_face_path();
+
 // A glyph rendered without anti-aliasing: one byte (0/1) a pixel.
 struct MonoGlyph {
     int width = 0, height = 0;
@@ -66,6 +71,11 @@ class GraphicsFonts {
     bool selected() const;
     int ascent() const;       // pixels from the text's top to the baseline
     int line_height() const;  // pixels from the text's top to its bottom
+    // The selected face and the pixel sizes its glyphs are rendered at
+    // (the vector export sets the same outlines at the same size).
+    int family() const;
+    int x_pixels() const;
+    int y_pixels() const;
     // Glyph of a code point in the selected font (cached); null without one.
     const MonoGlyph* glyph(char32_t c);
 

@@ -45,6 +45,7 @@ constexpr Named kNamed[] = {
     {"PgUp", {key::PGUP, 0}},
     {"PgDn", {key::PGDN, 0}},
     {"Alt+X", {key::ALT_X, 0}},
+    {"Ctrl+E", {18, 5}},  // a picture or table of the screen for a report
     // Keypad digits with Num Lock: the cursor keys' scan codes, digits.
     {"KP0", {82, '0'}},
     {"KP1", {79, '1'}},
@@ -215,11 +216,16 @@ bool load_key_script(const std::string& path, KeyScript& out, std::string& error
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot read " + path);
     // One byte past the limit tells an over-long file, even one that grows
-    // while it is read.
-    std::string text(KEY_SCRIPT_MAX_BYTES + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    // while it is read. Read in pieces: a buffer of the whole limit would be
+    // most of what a short run costs.
+    std::string text;
+    char piece[16384];
+    while (text.size() <= KEY_SCRIPT_MAX_BYTES && in) {
+        const std::size_t want = std::min(sizeof piece, KEY_SCRIPT_MAX_BYTES + 1 - text.size());
+        in.read(piece, static_cast<std::streamsize>(want));
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) return fail("cannot read " + path);
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > KEY_SCRIPT_MAX_BYTES)
         return fail("is longer than " + std::to_string(KEY_SCRIPT_MAX_BYTES) +
                     " bytes; a key script is typed by hand");

@@ -63,6 +63,10 @@ class HeadlessDriver : public Driver {
     // left) it returns at once; otherwise the clock moves on by exactly the
     // timeout (-1: the input is closed, so nothing to wait for).
     void wait(int timeout_ms) override;
+    // Only a snap before the next key sees the frame.
+    bool next_frame_seen() const override {
+        return next_ < script_.size() && script_[next_].kind == ScriptItem::Kind::Snap;
+    }
     // Starts at 12:00:00.00 and advances 1/100 s with every poll and reading,
     // so that a loop watching the clock always gets on.
     TimeOfDay now() override;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
+#include <tuple>
 
 namespace dplane::opt {
 
@@ -14,6 +16,10 @@ namespace {
 constexpr double EPS_MIN = static_cast<double>(1.192e-7f);
 constexpr double PARABOLA_MIN = 1.192e-7;
 constexpr double STEP_MIN = 0.1, STEP_MAX = 5.0;
+// The coefficients of the polyhedron's moves, and the scans in a row with
+// the same worst vertex after which another vertex is moved instead.
+constexpr double REFLECT = 1.0, CONTRACT = 0.5, EXPAND = 2.0, SHRINK = 0.5;
+constexpr int STALL_SCANS = 5;
 
 // One evaluation with the stop test: false when the user stopped the run.
 struct Calls {
@@ -30,6 +36,171 @@ struct Calls {
 
 void tell(const Accepted& accepted, const Vec& X, double F) {
     if (accepted) accepted(X, F);
+}
+
+// a x + b y.
+Vec affine(double a, const Vec& x, double b, const Vec& y) {
+    Vec r(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) r[j] = a * x[j] + b * y[j];
+    return r;
+}
+
+// The vertex of the parabola through (a, fa), (b, fb), (c, fc), when it is
+// a minimum, as a step between STEP_MIN and STEP_MAX long.
+std::optional<double> parabola_step(double a, double b, double c, double fa, double fb, double fc) {
+    const double D = (b - c) * fa + (c - a) * fb + (a - b) * fc;
+    if (!(std::fabs(D) >= PARABOLA_MIN && D / ((a - b) * (b - c) * (c - a)) < 0)) return {};
+    const double s = 0.5 * ((b * b - c * c) * fa + (c * c - a * a) * fb + (a * a - b * b) * fc) / D;
+    if (s == 0) return STEP_MIN;
+    if (std::fabs(s) < STEP_MIN) return std::copysign(STEP_MIN, s);
+    if (std::fabs(s) > STEP_MAX || !std::isfinite(s)) return std::copysign(STEP_MAX, s);
+    return s;
+}
+
+// The step along axis i from X, whose value there is fa: a parabola through
+// three values, the triple moved by h towards its lower end while it has no
+// minimum, up to a position of STEP_MAX. The first two points stand at
+// positions 1 and 2 though they are taken at h and 2h.
+std::optional<EndCode> axis_step(Calls& calls, const Vec& X, std::size_t i, double h, int32_t N,
+                                 double fa, double& step) {
+    Vec P = X;
+    double fb = 0, fc = 0, a = 0, b = 1.0, c = 2.0;
+    P[i] = X[i] + h;
+    if (!calls.call(P, fb)) return EndCode::Stopped;
+    P[i] += h;
+    if (!calls.call(P, fc)) return EndCode::Stopped;
+    for (;;) {
+        if (calls.count > N) return EndCode::Budget;
+        if (const std::optional<double> s = parabola_step(a, b, c, fa, fb, fc)) {
+            step = *s;
+            return {};
+        }
+        const bool down = fa < fc;
+        if (down ? !(a > -STEP_MAX) : !(c < STEP_MAX)) {
+            step = down ? -STEP_MAX : STEP_MAX;
+            return {};
+        }
+        if (down)
+            std::tie(c, fc, b, fb, a) = std::tuple(b, fb, a, fa, a - h);
+        else
+            std::tie(a, fa, b, fb, c) = std::tuple(b, fb, c, fc, c + h);
+        P[i] = X[i] + (down ? a : c);
+        if (!calls.call(P, down ? fa : fc)) return EndCode::Stopped;
+    }
+}
+
+struct Vertex {
+    Vec x;
+    double f = 0;
+};
+using Polyhedron = std::vector<Vertex>;
+
+// X and X moved along each axis by its step, evaluated in order; none when
+// the user stopped it.
+std::optional<Polyhedron> start_polyhedron(Calls& calls, const Vec& X, const Vec& step) {
+    Polyhedron p(X.size() + 1, Vertex{X});
+    for (std::size_t k = 1; k < p.size(); ++k) p[k].x[k - 1] += step[k - 1];
+    for (Vertex& v : p)
+        if (!calls.call(v.x, v.f)) return std::nullopt;
+    return p;
+}
+
+// The worst vertex and the best as one pass finds them: one that raises the
+// worst is not taken as the best.
+struct Scan {
+    std::size_t worst = 0, best = 0;
+    double Fw = 0, F = 0;
+};
+
+Scan scan(const Polyhedron& p) {
+    Scan s{0, 0, p[0].f, p[0].f};
+    for (std::size_t k = 1; k < p.size(); ++k) {
+        if (p[k].f > s.Fw)
+            std::tie(s.worst, s.Fw) = std::tuple(k, p[k].f);
+        else if (p[k].f < s.F)
+            std::tie(s.best, s.F) = std::tuple(k, p[k].f);
+    }
+    return s;
+}
+
+// The worst vertex reflected through the centroid of the others, and
+// expanded when that beats the best; else, unless it beats another vertex,
+// contracted towards the centroid, and when even that is worse than the
+// worst, every vertex shrunk towards the best. False when the user stopped.
+bool simplex_step(Calls& calls, Polyhedron& p, const Scan& s) {
+    const std::size_t w = s.worst;
+    Vec C(p[0].x.size(), 0.0);
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (k != w)
+            for (std::size_t j = 0; j < C.size(); ++j) C[j] += p[k].x[j];
+    for (double& cj : C) cj /= static_cast<double>(C.size());
+
+    Vertex r{affine(1 + REFLECT, C, -REFLECT, p[w].x)};
+    if (!calls.call(r.x, r.f)) return false;
+    if (r.f < s.F) {
+        Vertex e{affine(1 + EXPAND, r.x, -EXPAND, C)};
+        if (!calls.call(e.x, e.f)) return false;
+        p[w] = e.f < r.f ? e : r;
+        return true;
+    }
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if (k != w && r.f < p[k].f) {
+            p[w] = r;
+            return true;
+        }
+    if (r.f <= s.Fw) p[w].x = r.x;  // its stored value stays as it was
+    Vertex c{affine(CONTRACT, p[w].x, 1 - CONTRACT, C)};
+    if (!calls.call(c.x, c.f)) return false;
+    if (!(c.f > s.Fw)) {
+        p[w] = c;
+        return true;
+    }
+    for (Vertex& v : p)
+        for (std::size_t j = 0; j < C.size(); ++j) v.x[j] = SHRINK * (p[s.best].x[j] + v.x[j]);
+    for (Vertex& v : p)
+        if (!calls.call(v.x, v.f)) return false;
+    return true;
+}
+
+double spread(const Polyhedron& p) {
+    double mean = 0, sq = 0;
+    for (const Vertex& v : p) mean += v.f;
+    mean /= static_cast<double>(p.size());
+    for (const Vertex& v : p) sq += (v.f - mean) * (v.f - mean);
+    return std::sqrt(sq / static_cast<double>(p.size()));
+}
+
+// Simplex steps until the spread of the values falls below eps, the budget
+// is used or the user stops the run. held is the best the polyhedron has
+// had, from the start's value on: the first of its lowest vertices,
+// whenever that is lower still.
+EndCode iterate(Calls& calls, Polyhedron& p, double eps, int32_t N, Vertex& held,
+                const Accepted& accepted) {
+    auto hold = [&] {
+        const Vertex& low = *std::min_element(
+            p.begin(), p.end(), [](const Vertex& u, const Vertex& v) { return u.f < v.f; });
+        if (!(low.f < held.f)) return;
+        held = low;
+        tell(accepted, held.x, held.f);
+    };
+    hold();
+    std::size_t prev_worst = p.size();
+    int stall = 0;
+    std::optional<double> sigma;  // of the step before
+    for (;;) {
+        Scan s = scan(p);
+        stall = s.worst == prev_worst ? stall + 1 : 0;
+        prev_worst = s.worst;
+        if (stall == STALL_SCANS) {
+            s.worst = s.worst == 0 ? 1 : 0;
+            s.Fw = p[s.worst].f;
+        }
+        if (sigma && *sigma < eps) return EndCode::Normal;
+        if (calls.count >= N) return EndCode::Budget;
+        if (!simplex_step(calls, p, s)) return EndCode::Stopped;
+        hold();
+        sigma = spread(p);
+    }
 }
 
 }  // namespace
@@ -91,195 +262,21 @@ EndCode POLYHED(Vec& X, double& F, double eps, int nvert, double h, const Object
         return finish(EndCode::Stopped);
     F = 0;
     Calls calls{f, n};
-    const auto un = static_cast<std::size_t>(n);
-
-    // Step lengths, one axis at a time, from a parabola through three values.
-    Vec step(un);
-    Vec P = X;
-    for (std::size_t i = 0; i < un; ++i) {
-        double fa = 0, fb = 0, fc = 0;
-        P = X;
+    Vec step(X.size());
+    for (std::size_t i = 0; i < X.size(); ++i) {
+        double fa = 0;  // X is evaluated again for every axis
         if (!calls.call(X, fa)) return finish(EndCode::Stopped);
         if (i == 0) F = fa;
-        double a = 0, b = 1.0, c = 2.0;
-        P[i] = X[i] + h;
-        if (!calls.call(P, fb)) return finish(EndCode::Stopped);
-        P[i] += h;
-        if (!calls.call(P, fc)) return finish(EndCode::Stopped);
-        double s = 0;
-        for (;;) {
-            if (calls.count > N) return finish(EndCode::Budget);
-            const double D = (b - c) * fa + (c - a) * fb + (a - b) * fc;
-            if (std::fabs(D) >= PARABOLA_MIN && D / ((a - b) * (b - c) * (c - a)) < 0) {
-                s = 0.5 * ((b * b - c * c) * fa + (c * c - a * a) * fb + (a * a - b * b) * fc) / D;
-                if (s == 0)
-                    s = STEP_MIN;
-                else if (std::fabs(s) < STEP_MIN)
-                    s = std::copysign(STEP_MIN, s);
-                else if (std::fabs(s) > STEP_MAX || !std::isfinite(s))
-                    s = std::copysign(STEP_MAX, s);
-                break;
-            }
-            if (fa < fc) {
-                if (!(a > -STEP_MAX)) {
-                    s = -STEP_MAX;
-                    break;
-                }
-                c = b;
-                fc = fb;
-                b = a;
-                fb = fa;
-                a -= h;
-                P[i] = X[i] + a;
-                if (!calls.call(P, fa)) return finish(EndCode::Stopped);
-            } else {
-                if (!(c < STEP_MAX)) {
-                    s = STEP_MAX;
-                    break;
-                }
-                a = b;
-                fa = fb;
-                b = c;
-                fb = fc;
-                c += h;
-                P[i] = X[i] + c;
-                if (!calls.call(P, fc)) return finish(EndCode::Stopped);
-            }
-        }
-        step[i] = s;
+        if (const auto end = axis_step(calls, X, i, h, N, fa, step[i])) return finish(*end);
     }
-
-    // The start polyhedron: X and X moved along each axis by its step.
-    std::vector<Vec> V(un + 1, X);
-    Vec fv(un + 1);
-    for (std::size_t k = 1; k <= un; ++k) V[k][k - 1] += step[k - 1];
-    for (std::size_t k = 0; k <= un; ++k) {
-        if (!calls.call(V[k], fv[k])) {
-            if (k > 0) F = fv[0];
-            return finish(EndCode::Stopped);
-        }
-    }
-
-    // The best the polyhedron has held, from the start's value on: the first
-    // of its lowest vertices, whenever that is lower still.
-    Vec held = X;
-    double held_F = F;
-    auto hold = [&] {
-        const auto low =
-            static_cast<std::size_t>(std::min_element(fv.begin(), fv.end()) - fv.begin());
-        if (!(fv[low] < held_F)) return;
-        held = V[low];
-        held_F = fv[low];
-        tell(accepted, held, held_F);
-    };
-    hold();
-
-    constexpr double alpha = 1.0, beta = 0.5, gamma = 2.0;
-    std::size_t best = 0, prev_worst = un + 1;
-    int stall = 0;
-    double sigma = 0;
-    bool first = true;
-    Vec C(un), Q(un);
-    EndCode code = EndCode::Normal;
-    for (;;) {
-        std::size_t w = 0;
-        double Fw = fv[0];
-        best = 0;
-        F = fv[0];
-        for (std::size_t k = 1; k <= un; ++k) {
-            if (fv[k] > Fw) {
-                w = k;
-                Fw = fv[k];
-            } else if (fv[k] < F) {
-                best = k;
-                F = fv[k];
-            }
-        }
-        if (w == prev_worst) {
-            ++stall;
-        } else {
-            stall = 0;
-            prev_worst = w;
-        }
-        if (stall == 5) {
-            w = w == 0 ? 1 : 0;
-            Fw = fv[w];
-        }
-        if (!first && sigma < eps) break;
-        first = false;
-        if (calls.count >= N) {
-            code = EndCode::Budget;
-            break;
-        }
-        std::fill(C.begin(), C.end(), 0.0);
-        for (std::size_t k = 0; k <= un; ++k)
-            if (k != w)
-                for (std::size_t j = 0; j < un; ++j) C[j] += V[k][j];
-        for (double& cj : C) cj /= n;
-
-        for (std::size_t j = 0; j < un; ++j) P[j] = (1 + alpha) * C[j] - alpha * V[w][j];
-        double Fr = 0;
-        if (!calls.call(P, Fr)) {
-            code = EndCode::Stopped;
-            break;
-        }
-        if (Fr < F) {
-            for (std::size_t j = 0; j < un; ++j) Q[j] = (1 + gamma) * P[j] - gamma * C[j];
-            double Fe = 0;
-            if (!calls.call(Q, Fe)) {
-                code = EndCode::Stopped;
-                break;
-            }
-            if (Fe < Fr) {
-                V[w] = Q;
-                fv[w] = Fe;
-            } else {
-                V[w] = P;
-                fv[w] = Fr;
-            }
-        } else {
-            bool better_than_one = false;
-            for (std::size_t k = 0; k <= un; ++k)
-                if (k != w && Fr < fv[k]) better_than_one = true;
-            if (better_than_one) {
-                V[w] = P;
-                fv[w] = Fr;
-            } else {
-                if (Fr <= Fw) V[w] = P;  // its stored value stays as it was
-                for (std::size_t j = 0; j < un; ++j) Q[j] = beta * V[w][j] + (1 - beta) * C[j];
-                double Fc = 0;
-                if (!calls.call(Q, Fc)) {
-                    code = EndCode::Stopped;
-                    break;
-                }
-                if (Fc > Fw) {
-                    bool stopped = false;
-                    for (std::size_t k = 0; k <= un; ++k)
-                        for (std::size_t j = 0; j < un; ++j) V[k][j] = 0.5 * (V[best][j] + V[k][j]);
-                    for (std::size_t k = 0; k <= un && !stopped; ++k)
-                        stopped = !calls.call(V[k], fv[k]);
-                    if (stopped) {
-                        code = EndCode::Stopped;
-                        break;
-                    }
-                } else {
-                    V[w] = Q;
-                    fv[w] = Fc;
-                }
-            }
-        }
-        hold();
-        double mean = 0;
-        for (double v : fv) mean += v;
-        mean /= static_cast<double>(un + 1);
-        double sq = 0;
-        for (double v : fv) sq += (v - mean) * (v - mean);
-        sigma = std::sqrt(sq / static_cast<double>(un + 1));
-    }
+    std::optional<Polyhedron> p = start_polyhedron(calls, X, step);
+    if (!p) return finish(EndCode::Stopped);
     // The last scan's best, unless the polyhedron gave a better one up; on a
     // tie the one the listener was told of.
-    X = held;
-    F = held_F;
+    Vertex held{X, F};
+    const EndCode code = iterate(calls, *p, eps, N, held, accepted);
+    X = held.x;
+    F = held.f;
     return finish(code);
 }
 

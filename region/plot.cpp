@@ -13,12 +13,15 @@
 #include "model/colours.hpp"
 #include "model/format.hpp"
 #include "model/ktform.hpp"
+#include "region/eta_core.hpp"
 #include "region/labels_core.hpp"
 #include "region/optmode.hpp"
 #include "region/path_core.hpp"
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
+#include "region/plot_live.hpp"
 #include "region/plot_mouse_core.hpp"
+#include "region/plot_poles.hpp"
 #include "region/trace_core.hpp"
 #include "region/verdict_core.hpp"
 #include "ui/helpview.hpp"
@@ -72,6 +75,9 @@ constexpr int KEYPAD_STEP = 5;
 constexpr int MARK = 4;  // half the side of the square on the point the optimiser found
 constexpr uint16_t DASHED = 0xF0F0, SOLID = 0xFFFF;
 constexpr const char* FONT = "COURIER h10 w8 f";
+// V and R, also on the Russian layout (М and К of code page 866).
+constexpr int32_t SCAN_V = 47, SCAN_R = 19;
+constexpr int32_t CP866_M = 0x8C, CP866_m = 0xAC, CP866_K = 0x8A, CP866_k = 0xAA;
 
 // The status bar's two lines: the descriptions first, the key names over them.
 struct StatusLine {
@@ -156,6 +162,8 @@ class PlotScreen {
             if (ui::is_alt_x(scan, ascii)) ui::QUIT(d_, 1);
             if (scan == key::ESC && ascii == asc::ESC) break;
             if (move_key(scan, ascii)) continue;
+            if (live_key(scan, ascii)) continue;
+            if (letter(regplot::letter_key(scan, ascii))) continue;
             if (ascii != asc::NONE) continue;
             switch (scan) {
                 case key::F1:
@@ -215,8 +223,9 @@ class PlotScreen {
     void set_up() {
         look_ = regplot::look_of(s_);
         const ui::VideoRow& v = ui::video_row(look_.video);
-        rect_ = PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom};
         height_ = v.height;
+        rect_ =
+            live_.plane(PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom}, height_);
         d_.set_video_mode(v.graph);
         d_.set_font(FONT);
         widen_window(s_.KTWIN);
@@ -237,8 +246,11 @@ class PlotScreen {
     void new_view() {
         trace_ = trace_boundary(s_.CHPOLY, s_.BNDTAB.n, s_.KTWIN, rect_);
         map_ = {};
+        eta_.new_view(s_, rect_);
         fill_.clear();
-        if (s_.PLOT.filled) fill_ = stable_fill(root_map_(), s_.PLOT.STABPT);
+        if (s_.PLOT.filled)
+            fill_ = any_eta(s_.PLOT.STABPT) ? eta_stable_fill(s_.PLOT.STABPT, map_of())
+                                            : stable_fill(root_map_(), s_.PLOT.STABPT);
         labels_.forget();
     }
 
@@ -329,6 +341,7 @@ class PlotScreen {
             d_.move_to_w(l.K1, l.T1);
             d_.line_to_w(l.K2, l.T2);
         }
+        eta_.draw(d_, look_, path_colour());
         table_dots();
         if (hatching_) hatch();
         // The axis letters over the fill.
@@ -341,6 +354,8 @@ class PlotScreen {
         draw_labels();
 
         whole_screen();
+        live_.draw(d_, s_, look_, full_rect(), height_);
+        if (panel_.on()) panel_.draw(d_, s_, look_, rect_);
         xor_cross();
         s_.PLOT.status = 2;
         status_bar();
@@ -356,6 +371,7 @@ class PlotScreen {
         text_at(d_, r.xr - 42, r.yb + 4, ink, label(kmax));
         text_at(d_, r.xl - 41, r.yb + 4, ink, label(kmin));
         for (int i = 1; i <= 3; ++i) {
+            if (live_.on() && i != 2) continue;  // the narrower plane has room for the middle one
             const int x = r.xl + i * (r.xr - r.xl) / 4;
             text_at(d_, x - 43, r.yb + 4, ink, label(kmin + (kmax - kmin) * i / 4));
         }
@@ -473,6 +489,8 @@ class PlotScreen {
 
     // The cursor has moved by a key: the frequency no longer belongs to it.
     void moved() {
+        live_.update(d_, s_, look_);
+        update_panel();
         if (s_.PLOT.status != 2) {
             pick_.reset();
             return;
@@ -499,8 +517,34 @@ class PlotScreen {
         cursor_from_kt(s_.PLOT, s_.KTWIN, rect_);
         xor_cross();
         pick_ = next;
+        update_panel();
         s_.PLOT.status = 2;
         status_bar();
+        live_.update(d_, s_, look_);
+    }
+
+    // V splits the screen and joins it again; R chooses the live view's
+    // scales afresh at the cursor.
+    bool live_key(int32_t scan, int32_t ascii) {
+        if (scan == SCAN_V &&
+            (ascii == 'V' || ascii == 'v' || ascii == CP866_M || ascii == CP866_m)) {
+            live_.toggle();
+            pick_.reset();  // the walk is traced again for the new rectangle
+            set_up();
+            redraw();
+            return true;
+        }
+        if (scan == SCAN_R &&
+            (ascii == 'R' || ascii == 'r' || ascii == CP866_K || ascii == CP866_k)) {
+            if (live_.on()) live_.rescale(d_, s_, look_);
+            return true;
+        }
+        return false;
+    }
+
+    PlotRect full_rect() const {
+        const ui::VideoRow& v = ui::video_row(look_.video);
+        return PlotRect{v.plot.left, v.plot.right, v.plot.top, v.plot.bottom};
     }
 
     bool move_key(int32_t scan, int32_t ascii) {
@@ -544,18 +588,9 @@ class PlotScreen {
 
     void modelling() {
         d_.set_video_mode(platform::VideoMode::Text);
-        KTCOEF_t& c = s_.KTCOEF;
-        plain_form(c, s_.BNDTAB.n, s_.BNDTAB.m, s_.PLOT.K, s_.PLOT.T, c.P1, c.P2);
-        // The modelling mode works on copies of the orders, so that the
-        // boundary's K,T form keeps its own.
-        int32_t n = s_.BNDTAB.n, m = s_.BNDTAB.m;
-        const Real K = s_.PLOT.K, T = s_.PLOT.T;
-        modes_.model(d_, s_, n, m, c.P2, c.P1, s_.PLOT.K, s_.PLOT.T, name_, cols_,
-                     ModelFrom::Dpartition);
-        // A cursor moved there no longer stands on the point of the walk.
-        if (s_.PLOT.K != K || s_.PLOT.T != T) pick_.reset();
-        // Back in the D-partition, whatever the modelling mode made of MODE.
-        s_.MODE = static_cast<int32_t>(ModelFrom::Dpartition);
+        modes_.model(
+            d_, s_,
+            PlainSystem::at_point(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, {s_.PLOT.K, s_.PLOT.T}));
         set_up();
         draw();
     }
@@ -582,6 +617,7 @@ class PlotScreen {
         draw_labels();
         whole_screen();
         xor_cross();
+        update_panel();
     }
 
     void draw_labels() {
@@ -593,11 +629,12 @@ class PlotScreen {
     // under the curves, the path and the labels.
     void stability() {
         PLOTST_t& p = s_.PLOT;
-        p.stable = point_stable(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T);
+        const Real eta = eta_.eta();
+        p.stable = point_within(s_.KTCOEF, s_.BNDTAB.n, s_.BNDTAB.m, p.K, p.T, eta);
         p.filled = true;
         if (!p.stable) return;
-        note_stable(p.STABPT, p.K, p.T);
-        add_stable_fill(root_map_(), pixel(p.x), pixel(p.y), fill_);
+        note_stable(p.STABPT, p.K, p.T, eta);
+        add_stable_fill(map_of()(eta), pixel(p.x), pixel(p.y), fill_);
         redraw();
     }
 
@@ -651,6 +688,52 @@ class PlotScreen {
         redraw();
     }
 
+    // The root map of each degree of stability; the plain one is the plot's own.
+    MapOf map_of() {
+        return [this](double eta) -> const RootMap& {
+            return eta == 0 ? root_map_() : eta_.map(s_, rect_, eta);
+        };
+    }
+
+    // The panel over whatever was drawn, for the cursor where it is now.
+    void update_panel() {
+        if (!panel_.on()) return;
+        xor_cross();
+        panel_.draw(d_, s_, look_, rect_);
+        xor_cross();
+    }
+
+    // P, L and E; false for any other key.
+    bool letter(regplot::Letter l) {
+        switch (l) {
+            case regplot::Letter::Poles:
+                panel_.toggle();
+                if (panel_.on())
+                    update_panel();
+                else
+                    redraw();
+                return true;
+            case regplot::Letter::Loci:
+                regplot::locus_screen(d_, s_, look_);
+                set_up();
+                redraw();
+                return true;
+            case regplot::Letter::Eta: {
+                Real eta = eta_.eta();
+                if (regplot::eta_box(d_, s_, look_, bar_, eta) == regplot::BoxEnd::Accepted &&
+                    eta != eta_.eta()) {
+                    eta_.set(positive_zero(eta));
+                    new_view();
+                    redraw();
+                }
+                return true;
+            }
+            case regplot::Letter::None:
+                break;
+        }
+        return false;
+    }
+
     Display& d_;
     State& s_;
     DLGCOL_t& cols_;
@@ -662,6 +745,9 @@ class PlotScreen {
     // The screen's own images, released when it is left.
     Image cross_, bar_;
     regplot::RegionLabels labels_;
+    // The step and frequency responses at the cursor beside the plane (V;
+    // off at every visit).
+    regplot::LiveView live_;
     // The point of the walk the cursor stands on (F9), and the last
     // optimisation run's path; both end with the screen.
     std::optional<CurvePick> pick_;
@@ -670,6 +756,9 @@ class PlotScreen {
     // (F10; off at every visit).
     std::vector<TracePoint> trace_;
     bool hatching_ = false;
+    // The pole panel (P) and the degree of stability (E); off at every visit.
+    regplot::PolePanel panel_;
+    regplot::EtaLayer eta_;
     // The verdict of every pixel of the view, and the fills painted from it.
     RootMap map_;
     PixelMask fill_;

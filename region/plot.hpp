@@ -50,6 +50,11 @@ BoxEnd scale_box(platform::Display& d, State& s, const Look& look, const platfor
 // screen are as they were.
 BoxEnd kt_box(platform::Display& d, State& s, const Look& look, const platform::Image& bar);
 
+// The degree-of-stability box (E): one row, eta >= 0. Accepted: eta is the
+// value typed; Cancelled: it is as it was. The screen under it is put back.
+BoxEnd eta_box(platform::Display& d, State& s, const Look& look, const platform::Image& bar,
+               Real& eta);
+
 }  // namespace regplot
 
 }  // namespace dplane

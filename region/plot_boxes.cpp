@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/format.hpp"
+#include "region/eta_core.hpp"
 #include "region/plot.hpp"
 #include "ui/kit.hpp"
 #include "ui/numkey.hpp"
@@ -27,6 +28,7 @@ using ErrorText = std::array<std::string_view, 3>;  // the lines above "Нажм
 constexpr ErrorText SCALE_ERROR{"      Ошибка!       ", "    Kmin > Kmax     ",
                                 "    Tmin > Tmax     "};
 constexpr ErrorText KT_ABOVE{"      Ошибка!       ", "    K > Kmax     ", "    T > Tmax     "};
+constexpr ErrorText ETA_BELOW{"      Ошибка!       ", "    эта < 0         ", ""};
 constexpr ErrorText KT_BELOW{"      Ошибка!       ", "    K < Kmin     ", "    T < Tmin     "};
 
 // A box of rows: their labels and the values they edit, how tall it is, what
@@ -36,8 +38,9 @@ struct BoxSpec {
     int height = BOX_H;
     std::array<std::string_view, 4> labels{};
     std::array<Real*, 4> values{};
-    const ErrorText* (*refusal)(const State&) = nullptr;  // nullptr: accepted
+    const ErrorText* (*refusal)(const State&, const std::array<Real*, 4>&) = nullptr;
     bool restore_on_refusal = false;
+    std::string_view title;  // a line above the rows, which then start one row down
 };
 
 long long centiseconds(const platform::TimeOfDay& t) {
@@ -89,7 +92,7 @@ class BoxEditor {
             }
             if (scan == key::ENTER && ascii == asc::ENTER) {
                 if (!take()) continue;
-                const ErrorText* e = b_.refusal(s_);
+                const ErrorText* e = b_.refusal(s_, b_.values);
                 if (e == nullptr) return leave(BoxEnd::Accepted);
                 error_box(*e);
                 if (b_.restore_on_refusal)
@@ -103,6 +106,7 @@ class BoxEditor {
 
   private:
     static std::size_t idx(int i) { return static_cast<std::size_t>(i); }
+    int row_y(int i) const { return ROW_Y[idx(i + (b_.title.empty() ? 0 : 1))]; }
 
     std::string row_text(int i) const {
         return fmt::A(b_.labels[idx(i)], 6) + fmt::G(*b_.values[idx(i)], 14, 8);
@@ -118,14 +122,16 @@ class BoxEditor {
         d_.rectangle(true, 0, 0, BOX_W - 1, b_.height - 1);
         d_.set_colour(look_.input_text);
         d_.rectangle(false, 1, 1, BOX_W - 2, b_.height - 2);
+        if (!b_.title.empty())
+            text_at(d_, ROW_X, ROW_Y[0], look_.input_text, std::string(b_.title));
         for (int i = 0; i < b_.rows; ++i)
-            text_at(d_, ROW_X, ROW_Y[idx(i)], look_.input_text, row_text(i));
+            text_at(d_, ROW_X, row_y(i), look_.input_text, row_text(i));
         activate(0);
     }
 
     void normal_row(int i) {
         hide_bar();
-        const int y = ROW_Y[idx(i)];
+        const int y = row_y(i);
         d_.set_fill_mask(platform::SOLID_MASK);
         d_.set_colour(look_.input_bg);
         d_.rectangle(true, FIELD_X, y - 1, FIELD_X + 111, y + 11);
@@ -134,7 +140,7 @@ class BoxEditor {
 
     void activate(int i) {
         active_ = i;
-        props_.COL = static_cast<int16_t>(ROW_Y[idx(i)]);
+        props_.COL = static_cast<int16_t>(row_y(i));
         field_.start(fmt::G(*b_.values[idx(i)], 14, 8));
         show_field();
     }
@@ -215,17 +221,21 @@ class BoxEditor {
     long long last_ = 0;  // the text cursor's last turn
 };
 
-const ErrorText* window_refusal(const State& s) {
+const ErrorText* window_refusal(const State& s, const std::array<Real*, 4>&) {
     const KTWIN_t& w = s.KTWIN;
     return w.Kmax > w.Kmin && w.Tmax > w.Tmin ? nullptr : &SCALE_ERROR;
 }
 
-const ErrorText* point_refusal(const State& s) {
+const ErrorText* point_refusal(const State& s, const std::array<Real*, 4>&) {
     const KTWIN_t& w = s.KTWIN;
     const PLOTST_t& p = s.PLOT;
     if (p.K > w.Kmax || p.T > w.Tmax) return &KT_ABOVE;
     if (p.K < w.Kmin || p.T < w.Tmin) return &KT_BELOW;
     return nullptr;
+}
+
+const ErrorText* eta_refusal(const State&, const std::array<Real*, 4>& v) {
+    return eta_usable(*v[0]) ? nullptr : &ETA_BELOW;
 }
 
 }  // namespace
@@ -247,6 +257,18 @@ BoxEnd kt_box(Display& d, State& s, const Look& look, const Image& bar) {
     b.labels = {"   K =", "   T ="};
     b.values = {&s.PLOT.K, &s.PLOT.T, nullptr, nullptr};
     b.refusal = point_refusal;
+    b.restore_on_refusal = true;
+    return BoxEditor(d, s, look, bar, b).run();
+}
+
+BoxEnd eta_box(Display& d, State& s, const Look& look, const Image& bar, Real& eta) {
+    BoxSpec b;
+    b.rows = 1;
+    b.height = 32;
+    b.title = "Степень устойчивости";
+    b.labels = {" эта ="};
+    b.values = {&eta, nullptr, nullptr, nullptr};
+    b.refusal = eta_refusal;
     b.restore_on_refusal = true;
     return BoxEditor(d, s, look, bar, b).run();
 }

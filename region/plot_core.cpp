@@ -223,12 +223,13 @@ bool point_stable(const KTCOEF_t& c, int n, int m, Real K, Real T) {
     return true;
 }
 
-void note_stable(STABPT_t& st, Real K, Real T) {
+void note_stable(STABPT_t& st, Real K, Real T, Real eta) {
     st.N = std::clamp(st.N, 0, MAXSTAB);
     if (st.N >= MAXSTAB) return;
     ++st.N;
     st.K(st.N) = K;
     st.T(st.N) = T;
+    st.ETA(st.N) = eta;
 }
 
 bool first_test_point(const BNDTAB_t& b, const SINGINF_t& si, Real& K, Real& T) {

@@ -85,8 +85,9 @@ std::vector<SingularLine> singular_lines(const CHPOLY_t& q, int n, const KTWIN_t
 // leaves unfound count as 0, not stable.
 bool point_stable(const KTCOEF_t& c, int n, int m, Real K, Real T);
 
-// Appends a stable point while STABPT holds fewer than MAXSTAB.
-void note_stable(STABPT_t& st, Real K, Real T);
+// Appends a stable point while STABPT holds fewer than MAXSTAB, with the
+// degree of stability it was found stable with (0: plainly stable).
+void note_stable(STABPT_t& st, Real K, Real T, Real eta = 0);
 
 // The first test point between the last boundary point and the singular
 // line at infinity, by its kind; false for kind 0 (no point), an unknown

@@ -32,17 +32,18 @@ int8_t sign_of(double v) {
 // power, which K and T (ratios of products of one R and one I) do not see.
 class Curve {
   public:
-    Curve(const CHPOLY_t& q, int n) {
-        n = std::clamp(n, 1, MAXN);
+    explicit Curve(const KtPoly& q) {
+        const int n = std::clamp(q.n, 1, MAXN);
         de_ = n / 2;
         di_ = (n - 1) / 2;
         for (int i = 0; i <= n; ++i) {
             const double sg = (i / 2) % 2 == 0 ? 1.0 : -1.0;  // (jw)^i: +, +, -, -, ...
             auto& dst = i % 2 == 0 ? re_ : im_;
             const auto k = static_cast<std::size_t>(i / 2);
-            dst[0][k] = sg * static_cast<double>(q.QK(i));
-            dst[1][k] = sg * static_cast<double>(q.QT(i));
-            dst[2][k] = sg * static_cast<double>(q.Q0(i));
+            const auto s = static_cast<std::size_t>(i);
+            dst[0][k] = sg * q.K[s];
+            dst[1][k] = sg * q.T[s];
+            dst[2][k] = sg * q.c[s];
         }
     }
 
@@ -92,10 +93,11 @@ class Curve {
 
 // The scale of w at which the curve's features lie: the geometric mean of the
 // magnitudes the outer coefficients suggest, 1 when they say nothing.
-double curve_scale(const CHPOLY_t& q, int n) {
+double curve_scale(const KtPoly& q) {
+    const int n = q.n;
     auto size = [&](int i) {
-        return std::fabs(static_cast<double>(q.QK(i))) + std::fabs(static_cast<double>(q.QT(i))) +
-               std::fabs(static_cast<double>(q.Q0(i)));
+        const auto s = static_cast<std::size_t>(i);
+        return std::fabs(q.K[s]) + std::fabs(q.T[s]) + std::fabs(q.c[s]);
     };
     int lo = 0, hi = n;
     while (lo < n && size(lo) == 0) ++lo;
@@ -132,8 +134,7 @@ struct Sample {
 
 class Tracer {
   public:
-    Tracer(const CHPOLY_t& q, int n, const KTWIN_t& win, const PlotRect& r)
-        : curve_(q, n), px_(win, r) {}
+    Tracer(const KtPoly& q, const KTWIN_t& win, const PlotRect& r) : curve_(q), px_(win, r) {}
 
     std::vector<TracePoint> run(double scale) {
         std::vector<double> nodes{0.0};
@@ -223,13 +224,22 @@ bool window_usable(const KTWIN_t& w) {
 }  // namespace
 
 CurveValue boundary_at(const CHPOLY_t& q, int n, double w) {
-    return Curve(q, n).at(w);
+    return Curve(kt_poly(q, std::clamp(n, 1, MAXN))).at(w);
+}
+
+CurveValue boundary_at(const KtPoly& q, double w) {
+    return Curve(q).at(w);
 }
 
 std::vector<TracePoint> trace_boundary(const CHPOLY_t& q, int n, const KTWIN_t& w,
                                        const PlotRect& r) {
-    if (n < 1 || n > MAXN || !window_usable(w) || r.xr <= r.xl || r.yb <= r.yt) return {};
-    return Tracer(q, n, w, r).run(curve_scale(q, n));
+    if (n < 1 || n > MAXN) return {};
+    return trace_boundary(kt_poly(q, n), w, r);
+}
+
+std::vector<TracePoint> trace_boundary(const KtPoly& q, const KTWIN_t& w, const PlotRect& r) {
+    if (q.n < 1 || q.n > MAXN || !window_usable(w) || r.xr <= r.xl || r.yb <= r.yt) return {};
+    return Tracer(q, w, r).run(curve_scale(q));
 }
 
 std::vector<PenStep> trace_steps(const std::vector<TracePoint>& t) {

@@ -9,6 +9,7 @@
 
 #include "model/state.hpp"
 #include "region/plot_core.hpp"
+#include "region/shift_core.hpp"
 
 namespace dplane {
 
@@ -29,6 +30,9 @@ struct TracePoint {
 // one pixel apart on the screen. Evaluated in double from CHPOLY.
 std::vector<TracePoint> trace_boundary(const CHPOLY_t& q, int n, const KTWIN_t& w,
                                        const PlotRect& r);
+// The same for a polynomial in double (a shifted one, for the degree of
+// stability).
+std::vector<TracePoint> trace_boundary(const KtPoly& q, const KTWIN_t& w, const PlotRect& r);
 
 // The traced boundary as pen steps (for drawing and for the walls).
 std::vector<PenStep> trace_steps(const std::vector<TracePoint>& t);
@@ -40,6 +44,7 @@ struct CurveValue {
     int8_t jac = 0;
 };
 CurveValue boundary_at(const CHPOLY_t& q, int n, double w);
+CurveValue boundary_at(const KtPoly& q, double w);
 
 // --- hatching -------------------------------------------------------------
 // A stroke in viewport pixels of the rectangle (x right, y down), from a

@@ -106,6 +106,19 @@ RowPoly row_poly(const KTCOEF_t& c, int n, int m, double T) {
     return p;
 }
 
+// The same for a polynomial in double: coefficient i is K[i] K + (T[i] T + c[i]).
+RowPoly row_poly(const KtPoly& q, double T) {
+    RowPoly p;
+    for (int i = 0; i <= q.n; ++i) {
+        const auto s = static_cast<std::size_t>(i);
+        p.slope[s] = q.K[s];
+        p.base[s] = q.T[s] * T + q.c[s];
+        if (!std::isfinite(p.slope[s]) || !std::isfinite(p.base[s])) p.finite = false;
+        if (p.slope[s] != 0 || p.base[s] != 0) p.top = i;
+    }
+    return p;
+}
+
 // One pixel alone: the degree lowered at its own K.
 int8_t pixel_count(const RowPoly& p, double K) {
     std::array<double, MAXN + 1> q{};
@@ -186,8 +199,12 @@ Real RootMap::T(int y) const {
     return positive_zero(Tmax - static_cast<Real>(y - rect.yt) * dT);
 }
 
-RootMap root_map(const KTCOEF_t& c, int n, int m, const KTWIN_t& w, const PLOTST_t& scale,
-                 const PlotRect& r) {
+namespace {
+
+// The map's frame, and its rows from row(T) for each pixel row's T.
+template <class RowOf>
+RootMap map_rows(int n, const KTWIN_t& w, const PLOTST_t& scale, const PlotRect& r,
+                 const RowOf& row) {
     RootMap map;
     map.rect = r;
     map.Kmin = w.Kmin;
@@ -203,10 +220,21 @@ RootMap root_map(const KTCOEF_t& c, int n, int m, const KTWIN_t& w, const PLOTST
     std::vector<double> K(static_cast<std::size_t>(W));
     for (int x = 0; x < W; ++x) K[std::size_t(x)] = map.K(r.xl + x);
     for (int y = 0; y < H; ++y) {
-        const RowPoly p = row_poly(c, n, m, map.T(r.yt + y));
+        const RowPoly p = row(double(map.T(r.yt + y)));
         map_row(p, K, map.roots.data() + static_cast<std::size_t>(y) * std::size_t(W));
     }
     return map;
+}
+
+}  // namespace
+
+RootMap root_map(const KTCOEF_t& c, int n, int m, const KTWIN_t& w, const PLOTST_t& scale,
+                 const PlotRect& r) {
+    return map_rows(n, w, scale, r, [&](double T) { return row_poly(c, n, m, T); });
+}
+
+RootMap root_map(const KtPoly& q, const KTWIN_t& w, const PLOTST_t& scale, const PlotRect& r) {
+    return map_rows(q.n, w, scale, r, [&](double T) { return row_poly(q, T); });
 }
 
 RootMap root_map(const State& s, const PlotRect& r) {

@@ -11,6 +11,7 @@
 
 #include "model/state.hpp"
 #include "region/plot_core.hpp"
+#include "region/shift_core.hpp"
 
 namespace dplane {
 
@@ -64,6 +65,10 @@ struct RootMap {
 // way, or a non-finite scale.
 RootMap root_map(const KTCOEF_t& c, int n, int m, const KTWIN_t& w, const PLOTST_t& scale,
                  const PlotRect& r);
+
+// The same for a polynomial in double (a shifted one: its count 0 is every
+// root of the unshifted one left of -eta).
+RootMap root_map(const KtPoly& q, const KTWIN_t& w, const PLOTST_t& scale, const PlotRect& r);
 
 // The same for the plot's own state: its coefficients, orders, window and
 // the scale the set-up left in PLOT.

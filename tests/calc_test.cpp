@@ -468,16 +468,15 @@ TEST(CalculatorScreen, CoefficientEditorsTakeTheResultUnlessZero) {
         State s = fresh();
         s.BNDTAB.n = 1;
         s.BNDTAB.m = 0;
-        s.KTCOEF.P1(0) = s.KTCOEF.P1(1) = 1;
-        s.KTCOEF.P2(0) = 1;
+        const PlainSystem w = PlainSystem::from_title(s.BNDTAB.n, s.BNDTAB.m);
+        w.den(s.KTCOEF)(0) = w.den(s.KTCOEF)(1) = w.num(s.KTCOEF)(0) = 1;
         {
             testing_ui::ScriptDriver drv(
                 testing_ui::script_keys(std::string(c.keys) + " Enter Esc"));
             platform::Display d(drv);
-            EXPECT_NO_THROW(MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K,
-                                  s.MAIN.T, s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Title));
+            EXPECT_NO_THROW(MODEL(d, s, w));
         }
-        EXPECT_EQ(s.KTCOEF.P2(0), c.cell);
+        EXPECT_EQ(w.num(s.KTCOEF)(0), c.cell);
         // The D-partition editor, m = n = 1: the cell B1, then the keys run out.
         State t = fresh();
         t.BNDTAB.n = 1;

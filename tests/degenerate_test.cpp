@@ -20,6 +20,7 @@
 #include "model/ktform.hpp"
 #include "model/state.hpp"
 #include "modelling/model.hpp"
+#include "modelling_script.hpp"
 #include "platform/display.hpp"
 #include "platform/headless.hpp"
 #include "screen_script.hpp"
@@ -170,6 +171,7 @@ const std::string STUDIES[] = {
     "Right Enter \"w.txt\" Enter ",        // the coefficient save
     TO_FREQ + "Enter " + FREQ_WALK,        // АЧХ
     TO_FREQ + "Right Enter " + FREQ_WALK,  // ЛАЧХ
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one walk in two lines
     "Right Right Right Enter  Enter \"y\" \"h.txt\" Enter  Right Enter Space  "
     "Right Right Enter F8 Space Space  Right Right Right Enter  F8 Space  Esc ",  // h(t)
     "Right Right Right Enter  Right Right Right Right Enter Down \"1E30\" Enter Space "
@@ -189,13 +191,12 @@ void model_walk(const Plain& p, bool closed) {
         State s = fresh();
         s.BNDTAB.n = static_cast<int32_t>(p.den.size()) - 1;
         s.BNDTAB.m = static_cast<int32_t>(p.num.size()) - 1;
-        for (std::size_t i = 0; i < p.den.size(); ++i) s.KTCOEF.P1(static_cast<int>(i)) = p.den[i];
-        for (std::size_t i = 0; i < p.num.size(); ++i) s.KTCOEF.P2(static_cast<int>(i)) = p.num[i];
+        Coefs den, num;
+        for (std::size_t i = 0; i < p.den.size(); ++i) den(static_cast<int>(i)) = p.den[i];
+        for (std::size_t i = 0; i < p.num.size(); ++i) num(static_cast<int>(i)) = p.num[i];
+        const PlainSystem w = testing_modelling::handed(s, den, num);
         const std::string keys = (closed ? "Right Right Enter " : "") + study + "Esc Esc";
-        const Outcome r = run(keys, [&](platform::Display& d) {
-            MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-                  s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
-        });
+        const Outcome r = run(keys, [&](platform::Display& d) { MODEL(d, s, w); });
         expect_clean(r);
         s.FILES.out.close();
         expect_clean_files();

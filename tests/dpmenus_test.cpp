@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -218,10 +219,11 @@ TEST(KTEntry, ScreenFieldsAndKeys) {
             EXPECT_EQ(s.KTCOEF.P1(0), -9);
         }
     }
-    // Back from the modelling mode, which leaves MODE at 2 after its editor,
-    // the D-partition goes on in its own mode.
-    s.MODE = 2;
-    run("Enter Esc", [&](platform::Display& d) { KTENTRY(d, s, modes); });
+    // Back from the modelling mode, whose editor was left with Enter, the
+    // D-partition goes on in its own mode.
+    s.MODE = 0;
+    r = run("Enter  Enter Enter  Esc", [&](platform::Display& d) { KTENTRY(d, s, modes); });
+    EXPECT_FALSE(r.ended);
     EXPECT_EQ(s.MODE, 0);
 
     // The exponent sign keeps the cursor in K: "2" went on after "1.E-".
@@ -604,11 +606,8 @@ struct RecordedModes final : ModeCalls {
     struct Call {
         bool plot = false;
         PlotFrom plot_from = PlotFrom::ResultsMenu;
-        ModelFrom model_from = ModelFrom::Title;
-        const int32_t *n = nullptr, *m = nullptr;
-        int32_t n_value = 0, m_value = 0;
+        std::optional<PlainSystem> sys;
         const Coefs *den = nullptr, *num = nullptr;
-        Real K = 0, T = 0;
         const DLGCOL_t* cols = nullptr;
         const FixedText<80>* name = nullptr;
     };
@@ -623,10 +622,12 @@ struct RecordedModes final : ModeCalls {
         c.name = &NAME;
         calls.push_back(c);
     }
-    void model(platform::Display&, State&, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM, Real& K,
-               Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom from) override {
-        calls.push_back(
-            {false, PlotFrom::ResultsMenu, from, &N, &M, N, M, &DEN, &NUM, K, T, &COLS, &NAME});
+    void model(platform::Display&, State& s, const PlainSystem& w) override {
+        Call c;
+        c.sys = w;
+        c.den = &w.den(s.KTCOEF);
+        c.num = &w.num(s.KTCOEF);
+        calls.push_back(c);
     }
 };
 
@@ -648,27 +649,24 @@ TEST(ModeCalls, ScreensOpenThePlotAndTheModellingModeWithTheirArguments) {
         EXPECT_EQ(c.name, &s.MAIN.FNAME);
     }
 
-    // "Анализ": the denominator first, the orders as copies, so the
-    // boundary's K,T form keeps its own.
+    // "Анализ": the plain form at the point typed, the denominator in P2.
     const RecordedModes::Call& a = rec.calls[2];
     EXPECT_FALSE(a.plot);
-    EXPECT_EQ(a.model_from, ModelFrom::Dpartition);
+    ASSERT_TRUE(a.sys);
+    EXPECT_EQ(a.sys->from(), ModelFrom::Dpartition);
     EXPECT_EQ(a.den, &s.KTCOEF.P2);
     EXPECT_EQ(a.num, &s.KTCOEF.P1);
-    EXPECT_NE(a.n, &s.BNDTAB.n);
-    EXPECT_NE(a.m, &s.BNDTAB.m);
-    EXPECT_EQ(a.n_value, 3);
-    EXPECT_EQ(a.m_value, 0);
-    EXPECT_FLOAT_EQ(a.K, 2);
-    EXPECT_FLOAT_EQ(a.T, 3);
+    EXPECT_EQ(a.sys->n(), 3);
+    EXPECT_EQ(a.sys->m(), 0);
+    ASSERT_TRUE(a.sys->point());
+    EXPECT_FLOAT_EQ(a.sys->point()->K, 2);
+    EXPECT_FLOAT_EQ(a.sys->point()->T, 3);
     EXPECT_FLOAT_EQ(s.KTCOEF.P1(0), 2);  // the numerator K at K = 2
-    EXPECT_EQ(a.cols, &s.MAIN.MENUCOL);
-    EXPECT_EQ(a.name, &s.MAIN.FNAME);
 }
 
 TEST(ModeCalls, TheModesKeepTheBlockWordsTheyOwn) {
     // The plot records where it was opened from; the modelling mode holds
-    // how it was entered while it runs and gives MODE back as entered.
+    // how it was entered while it runs and gives the caller's MODE back.
     State s = one_break();
     app::Modes m;
     Outcome r = run("Esc Esc Esc Esc", [&](platform::Display& d) {
@@ -677,11 +675,12 @@ TEST(ModeCalls, TheModesKeepTheBlockWordsTheyOwn) {
         EXPECT_EQ(s.PLOTFL.w(1), 1);
         m.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::ResultsMenu);
         EXPECT_EQ(s.PLOTFL.w(1), 0);
-        for (ModelFrom from : {ModelFrom::Dpartition, ModelFrom::Title}) {
-            s.MODE = MODE_EDITED;
-            m.model(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-                    s.MAIN.FNAME, s.MAIN.MENUCOL, from);
-            EXPECT_EQ(s.MODE, static_cast<int32_t>(from));
+        const PlainSystem ways[] = {PlainSystem::at_point(s.KTCOEF, 3, 0, {2, 3}),
+                                    PlainSystem::from_title(3, 0)};
+        for (const PlainSystem& w : ways) {
+            s.MODE = 7;
+            m.model(d, s, w);
+            EXPECT_EQ(s.MODE, 7);
         }
     });
     EXPECT_FALSE(r.ended);

@@ -266,9 +266,7 @@ namespace {
 Outcome model(State& s, Coefs den, Coefs num, int n, int m, const std::string& keys) {
     s.BNDTAB.n = n;
     s.BNDTAB.m = m;
-    s.KTCOEF.P1 = den;
-    s.KTCOEF.P2 = num;
-    return testing_modelling::run_model(s, keys);
+    return testing_modelling::run_model(s, den, num, keys);
 }
 
 const std::string TF_TITLE = "Пеpедаточная функция для ошибки Фe(s)";

@@ -584,9 +584,10 @@ using testing_modelling::Outcome;
 Outcome model(State& s, const WorkCopy& w, const std::string& keys) {
     s.BNDTAB.n = w.n;
     s.BNDTAB.m = w.m;
-    for (int i = 0; i <= w.n; ++i) s.KTCOEF.P1(i) = static_cast<Real>(w.a(i));
-    for (int i = 0; i <= w.m; ++i) s.KTCOEF.P2(i) = static_cast<Real>(w.b(i));
-    return testing_modelling::run_model(s, keys);
+    Coefs den, num;
+    for (int i = 0; i <= w.n; ++i) den(i) = static_cast<Real>(w.a(i));
+    for (int i = 0; i <= w.m; ++i) num(i) = static_cast<Real>(w.b(i));
+    return testing_modelling::run_model(s, den, num, keys);
 }
 
 const std::string TO_FREQ = "Right Right Right Right Enter ";

@@ -147,7 +147,7 @@ TEST(FullDisk, FullTmpfs) {
     TempDir top;
     SmallDisk disk(top.path() / "disk");
     if (!disk.mounted()) GTEST_SKIP() << "no tmpfs may be mounted here";
-    const fs::path dir = disk.path();
+    const fs::path& dir = disk.path();
     for (const SaveCase& c : save_cases()) {
         const std::string once = c.road + c.save, twice = once + " Snap " + c.again;
         const std::string one = file_of_whole_run(c, once);

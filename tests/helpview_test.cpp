@@ -29,15 +29,15 @@ std::string records(int whole, int extra_bytes = 0) {
     return out;
 }
 
-TEST(HelpFile, BuiltFileHoldsTwelveScreensOfTheSource) {
+TEST(HelpFile, BuiltFileHoldsEveryScreenOfTheSource) {
     ASSERT_TRUE(fs::exists(BUILT)) << BUILT << " is built by the target dplane_help";
     const std::string built = InTempDir::read(BUILT);
-    ASSERT_EQ(built.size(), 12u * HELP_RECORD);
+    ASSERT_EQ(built.size(), 13u * HELP_RECORD);
 
     std::vector<std::string> recs;
     std::string error;
     ASSERT_TRUE(compile_help(InTempDir::read(SOURCE), recs, error)) << error;
-    ASSERT_EQ(recs.size(), 12u);
+    ASSERT_EQ(recs.size(), 13u);
     // The records decode line by line to the source's screens.
     std::vector<std::string> src_lines;
     {
@@ -52,7 +52,7 @@ TEST(HelpFile, BuiltFileHoldsTwelveScreensOfTheSource) {
         }
     }
     std::size_t at = 0;
-    for (int k = 1; k <= 12; ++k) {
+    for (int k = 1; k <= 13; ++k) {
         while (src_lines[at] != "@ " + std::to_string(k)) ++at;
         const std::string rec =
             built.substr(static_cast<std::size_t>(k - 1) * HELP_RECORD, HELP_RECORD);

@@ -23,24 +23,18 @@ const fs::path ROOT = DPLANE_SOURCE_DIR;
 const std::map<std::string, int> FOLDER_LAYER = {
     {"model", 0},           {"numeric", 1},      {"platform", 2}, {"platform/term", 3},
     {"platform/window", 3}, {"platform/web", 3}, {"ui", 4},       {"dpart", 5},
-    {"region", 6},          {"modelling", 7},    {"app", 8},
+    {"modelling", 6},       {"region", 7},       {"app", 8},
 };
 
 // Libraries by layer; the core libraries of the modes sit below the display.
 const std::map<std::string, int> LIBRARY_LAYER = {
-    {"dplane_model", 0},
-    {"dplane_numeric", 1},
-    {"dplane_dpart_core", 2},
-    {"dplane_region_core", 3},
-    {"dplane_modelling_core", 3},
-    {"dplane_platform", 4},
-    {"dplane_web_keys", 5},  // the browser driver's, beside the other drivers
-    {"dplane_web", 6},
-    {"dplane_ui", 5},
-    {"dplane_dpart", 6},
-    {"dplane_region", 7},
-    {"dplane_modelling", 8},
-    {"dplane_app", 9},
+    {"dplane_model", 0},       {"dplane_numeric", 1},
+    {"dplane_dpart_core", 2},  {"dplane_modelling_core", 3},
+    {"dplane_region_core", 4}, {"dplane_platform", 5},
+    {"dplane_web_keys", 6},  // the browser driver's, beside the other drivers
+    {"dplane_web", 7},         {"dplane_ui", 6},
+    {"dplane_dpart", 7},       {"dplane_modelling", 8},
+    {"dplane_region", 9},      {"dplane_app", 10},
 };
 
 // Headers of the display libraries, which the core must never see.

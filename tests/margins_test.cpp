@@ -213,7 +213,7 @@ TEST(Margins, TheDelayMarginOnlyForAStableLoop) {
             EXPECT_NEAR(m.tau, c.tau, 1e-9 * c.tau);
         }
         const auto l = margins::box_lines(m, false);
-        const std::string last = l.back();
+        const std::string& last = l.back();
         EXPECT_EQ(last.find("tau=") != std::string::npos, c.delay == margins::Delay::Margin)
             << last;
         EXPECT_EQ(last.find("неустойчива") != std::string::npos,

@@ -275,7 +275,7 @@ TEST(MikhCore, RootsOfHighOrdersByTheirSumProductAndResidual) {
         const MikhPoly p = mikh_poly(c.w, MikhLoop::Closed);
         ROOTS_t r;
         mikh_roots(p, r);
-        auto check = [](const FArray<double, 0, 10>& q, int count, std::vector<cplx> ws) {
+        auto check = [](const FArray<double, 0, 10>& q, int count, const std::vector<cplx>& ws) {
             const int d = count - 1;
             ASSERT_EQ(static_cast<int>(ws.size()), d);
             std::complex<long double> sum = 0, prod = 1;
@@ -652,16 +652,13 @@ TEST(MikhScreens, FromTheModellingMenu) {
     State s = fresh();
     s.BNDTAB.n = 2;
     s.BNDTAB.m = 0;
-    s.KTCOEF.P1(1) = 1;
-    s.KTCOEF.P1(2) = 1;
-    s.KTCOEF.P2(0) = 1;
+    Coefs den, num;
+    den(1) = den(2) = num(0) = 1;
+    const PlainSystem w = testing_modelling::handed(s, den, num);
     s.CHARPT.PTARG(0) = 1;
     // "Кp.Мих-ва", the open loop, back with "Выход", leave the mode.
-    const Outcome r =
-        run("Left Left Left Left Enter  Right Enter  Left Enter  Esc", [&](platform::Display& d) {
-            MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-                  s.MAIN.FNAME, s.MAIN.MENUCOL, ModelFrom::Dpartition);
-        });
+    const Outcome r = run("Left Left Left Left Enter  Right Enter  Left Enter  Esc",
+                          [&](platform::Display& d) { MODEL(d, s, w); });
     EXPECT_FALSE(r.ended);
     ASSERT_EQ(r.shots.size(), 10u);
     EXPECT_EQ(at(r.shots[5], 4, 15, 15), "В данном пункте");

@@ -105,7 +105,7 @@ TEST_F(RecordFiles, ReaderOfBytesInMemoryReadsAsTheFile) {
                                  "\r\n\r\n",
                                  "x\ny\n",
                                  "\r\r\n",
-                                 std::string("nul\0inside\nend", 15)};
+                                 std::string("nul\0inside\nend", 14)};
     for (const std::string& bytes : cases) {
         {
             std::ofstream o(dir / "in.txt", std::ios::binary);

@@ -48,14 +48,35 @@ inline Outcome run_script(const std::string& keys,
     return r;
 }
 
-// The modelling mode as its callers open it, on s's plain-form arrays
-// (denominator P1, numerator P2, orders in BNDTAB).
-inline Outcome run_model(State& s, const std::string& keys,
+// W = num/den of the orders in BNDTAB as a caller hands it to the modelling
+// mode: from the title screen (MODE 1) in the plain arrays as typed; from the
+// D-partition as the plain form at (MAIN.K, MAIN.T) of a K,T form of free
+// parts alone, which is W itself at any point.
+inline PlainSystem handed(State& s, const Coefs& den, const Coefs& num,
+                          ModelFrom from = ModelFrom::Dpartition) {
+    KTCOEF_t& c = s.KTCOEF;
+    if (from == ModelFrom::Title) {
+        s.MODE = static_cast<int32_t>(ModelFrom::Title);
+        const PlainSystem w = PlainSystem::from_title(s.BNDTAB.n, s.BNDTAB.m);
+        w.den(c) = den;
+        w.num(c) = num;
+        return w;
+    }
+    for (Coefs* x : {&c.B, &c.C, &c.D, &c.E}) x->fill(0);
+    c.A = num;
+    c.F = den;
+    return PlainSystem::at_point(c, s.BNDTAB.n, s.BNDTAB.m, {s.MAIN.K, s.MAIN.T});
+}
+
+// The modelling mode on w, as its callers open it.
+inline Outcome run_model(State& s, const PlainSystem& w, const std::string& keys) {
+    return run_script(keys, [&](platform::Display& d) { MODEL(d, s, w); });
+}
+
+// The modelling mode on W = num/den handed over from `from`.
+inline Outcome run_model(State& s, const Coefs& den, const Coefs& num, const std::string& keys,
                          ModelFrom from = ModelFrom::Dpartition) {
-    return run_script(keys, [&](platform::Display& d) {
-        MODEL(d, s, s.BNDTAB.n, s.BNDTAB.m, s.KTCOEF.P1, s.KTCOEF.P2, s.MAIN.K, s.MAIN.T,
-              s.MAIN.FNAME, s.MAIN.MENUCOL, from);
-    });
+    return run_model(s, handed(s, den, num, from), keys);
 }
 
 inline std::string at(const platform::TextFrame& f, int row, int col, int n) {

@@ -52,11 +52,8 @@ Coefs coefs(std::initializer_list<Real> by_power) {
     return c;
 }
 
-// The modelling mode as the callers open it, on s's plain-form arrays
-// (denominator P1, numerator P2).
-Outcome model(State& s, const std::string& keys, ModelFrom from) {
-    return testing_modelling::run_model(s, keys, from);
-}
+using testing_modelling::handed;
+using testing_modelling::run_model;
 
 Outcome run(const std::string& keys, const std::function<void(platform::Display&)>& screen) {
     return testing_modelling::run_script(keys, screen);
@@ -213,9 +210,10 @@ TEST(CoefficientEditor, ScreensAgainstFixtures) {
         State s = fresh();
         s.BNDTAB.n = c.n;
         s.BNDTAB.m = c.m;
-        for (int i = 0; i <= c.n; ++i) s.KTCOEF.P1(i) = static_cast<Real>(i) + 0.5f;
-        for (int i = 0; i <= c.m; ++i) s.KTCOEF.P2(i) = -static_cast<Real>(i + 1) * 1e5f;
-        const Outcome r = model(s, "Esc", ModelFrom::Title);
+        Coefs den, num;
+        for (int i = 0; i <= c.n; ++i) den(i) = static_cast<Real>(i) + 0.5f;
+        for (int i = 0; i <= c.m; ++i) num(i) = -static_cast<Real>(i + 1) * 1e5f;
+        const Outcome r = run_model(s, den, num, "Esc", ModelFrom::Title);
         ASSERT_EQ(r.shots.size(), 1u);
         const TextFrame& f = r.shots[0];
         expect_fixture(platform::frame_text(f), c.fixture);
@@ -268,12 +266,12 @@ TEST(CoefficientEditor, KeysMoveEditAndConfirm) {
         State s = fresh();
         s.BNDTAB.n = 1;
         s.BNDTAB.m = c.m;
-        s.KTCOEF.P1 = coefs({1, 1});
-        s.KTCOEF.P2 = c.m == 0 ? coefs({1}) : coefs({1, 1});
-        const Outcome r = model(s, c.keys, ModelFrom::Title);
+        const PlainSystem w =
+            handed(s, coefs({1, 1}), c.m == 0 ? coefs({1}) : coefs({1, 1}), ModelFrom::Title);
+        const Outcome r = run_model(s, w, c.keys);
         EXPECT_FALSE(r.ended);
-        EXPECT_EQ(s.KTCOEF.P1, c.den);
-        EXPECT_EQ(s.KTCOEF.P2, c.num);
+        EXPECT_EQ(w.den(s.KTCOEF), c.den);
+        EXPECT_EQ(w.num(s.KTCOEF), c.num);
         EXPECT_EQ(find_shot(r.shots, 0, 1, 16, MENU_TITLE) >= 0, c.menu);
         EXPECT_EQ(s.MODE, 1);  // given back as entered
     }
@@ -283,8 +281,8 @@ TEST(CoefficientEditor, AZeroA0IsRefusedUntilChanged) {
     State s = fresh();
     s.BNDTAB.n = 2;
     s.BNDTAB.m = 0;
-    s.KTCOEF.P2(0) = 1;
-    const Outcome r = model(s, "\"3\" Enter Space \"4\" Enter Esc", ModelFrom::Title);
+    const PlainSystem w = handed(s, Coefs{}, coefs({1}), ModelFrom::Title);
+    const Outcome r = run_model(s, w, "\"3\" Enter Space \"4\" Enter Esc");
     ASSERT_EQ(r.shots.size(), 6u);
     const TextFrame& err = r.shots[2];
     EXPECT_EQ(at(err, 3, 21, 41), " Ошибка: a0=0 ! Нажмите любую клавишу... ");
@@ -298,8 +296,8 @@ TEST(CoefficientEditor, AZeroA0IsRefusedUntilChanged) {
     EXPECT_EQ(after.at(4, 24).bg, s.COLORS.c(14) % 8);
     EXPECT_EQ(after.cursor_col, 55);
     EXPECT_EQ(at(r.shots[5], 1, 16, utf8_length(MENU_TITLE)), MENU_TITLE);
-    EXPECT_EQ(s.KTCOEF.P1(2), 4.0f);
-    EXPECT_EQ(s.KTCOEF.P2(0), 3.0f);
+    EXPECT_EQ(w.den(s.KTCOEF)(2), 4.0f);
+    EXPECT_EQ(w.num(s.KTCOEF)(0), 3.0f);
 }
 
 // ----------------------------------------------------------- main menu
@@ -309,17 +307,15 @@ TEST(ModellingMenu, ItemsLoopAndEditorAfterEnter) {
     State s = fresh();
     s.BNDTAB.n = 1;
     s.BNDTAB.m = 0;
-    s.KTCOEF.P1 = coefs({1, 1});
-    s.KTCOEF.P2 = coefs({1});
+    const PlainSystem w = handed(s, coefs({1, 1}), coefs({1}));
     const DLGCOL_t dlg = s.DLGCOL;
     const Outcome r =
-        model(s,
-              // "Замкнуть", the editor (Esc back), "Разомкнуть" and "Замкнуть"
-              // again, the editor, Enter; Фe(s) (Esc on its first screen) and
-              // the calculator; Esc.
-              "Right Right Enter  Enter Esc  Right Right Enter  Right Right Enter "
-              "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter \"q\"  Esc",
-              ModelFrom::Dpartition);
+        run_model(s, w,
+                  // "Замкнуть", the editor (Esc back), "Разомкнуть" and "Замкнуть"
+                  // again, the editor, Enter; Фe(s) (Esc on its first screen) and
+                  // the calculator; Esc.
+                  "Right Right Enter  Enter Esc  Right Right Enter  Right Right Enter "
+                  "Enter \"1\" Enter  Left Left Enter Esc  Left Left Left Enter \"q\"  Esc");
     EXPECT_FALSE(r.ended);
     ASSERT_EQ(r.shots.size(), 24u);
 
@@ -342,8 +338,8 @@ TEST(ModellingMenu, ItemsLoopAndEditorAfterEnter) {
     // the loop closed and takes b0 = 1 unchanged.
     EXPECT_NE(at(r.shots[8], 3, 1, 80).find("Замкнуть"), std::string::npos);
     EXPECT_EQ(at(r.shots[12], 2, 13, 25), "передаточной функции Ф(s)");
-    EXPECT_EQ(s.KTCOEF.P1, coefs({2, 1}));
-    EXPECT_EQ(s.KTCOEF.P2, coefs({1}));
+    EXPECT_EQ(w.den(s.KTCOEF), coefs({2, 1}));
+    EXPECT_EQ(w.num(s.KTCOEF), coefs({1}));
     EXPECT_EQ(s.MODE, 0);
     // The error-coefficient item gives the dialog colours back.
     EXPECT_EQ(s.DLGCOL, dlg);
@@ -359,20 +355,18 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     State s = fresh();
     s.BNDTAB.n = 1;
     s.BNDTAB.m = 0;
-    s.KTCOEF.P1 = coefs({1, 1});
-    s.KTCOEF.P2 = coefs({1});
     s.MAIN.K = 2;
     s.MAIN.T = 0.5f;
+    const PlainSystem sys = handed(s, coefs({1, 1}), coefs({1}));
 
     // Cancelled: nothing written, the menu again.
-    Outcome r = model(s, "Right Enter Esc Esc", ModelFrom::Dpartition);
+    Outcome r = run_model(s, sys, "Right Enter Esc Esc");
     EXPECT_FALSE(r.ended);
     EXPECT_TRUE(s.MAIN.FNAME.is_blank());
     EXPECT_TRUE(fs::is_empty(dir.path()));
 
     // The name once; after "Замкнуть" the second save appends without asking.
-    r = model(s, "Right Enter \"res.txt\" Enter  Right Right Enter  Right Enter  Esc",
-              ModelFrom::Dpartition);
+    r = run_model(s, sys, "Right Enter \"res.txt\" Enter  Right Right Enter  Right Enter  Esc");
     EXPECT_FALSE(r.ended);
     ASSERT_EQ(r.shots.size(), 16u);
     EXPECT_EQ(at(r.shots[2], 15, 15, 52), "┌────────Введите имя файла для результатов:────────╖");
@@ -388,9 +382,9 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
 
     // A later visit adds to the same open file; after an edit K and T no
     // longer describe the function.
-    r = model(s, "Enter Enter  Right Enter  Esc", ModelFrom::Dpartition);
+    r = run_model(s, sys, "Enter Enter  Right Enter  Esc");
     EXPECT_FALSE(r.ended);
-    WorkCopy edited = make_work(s.KTCOEF.P1, s.KTCOEF.P2, 1, 0);
+    WorkCopy edited = make_work(sys.den(s.KTCOEF), sys.num(s.KTCOEF), 1, 0);
     const auto third = coeffile_records(edited, std::nullopt);
     want.insert(want.end(), third.begin(), third.end());
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));

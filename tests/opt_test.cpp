@@ -351,6 +351,12 @@ double bowl(const Vec& X) {
     return (X[0] - 0.3) * (X[0] - 0.3) + 2 * (X[1] + 0.2) * (X[1] + 0.2);
 }
 
+// The bowl with ripples: local minima on the way, where the polyhedron
+// expands and shrinks.
+double ripple(const Vec& X) {
+    return bowl(X) + 0.3 * std::sin(15 * X[0]) * std::sin(15 * X[1]);
+}
+
 TEST(Cdesc, EndsAndBudget) {
     struct Case {
         const char* what;
@@ -601,7 +607,8 @@ struct Bests {
 
 enum class Method { Cdesc, Polyhed, Rsearch };
 
-// A run of a method on bowl from (0.9, 0.9) with all it evaluated and told.
+// A run of a method on an objective from (0.9, 0.9) with all it evaluated
+// and told.
 struct BestsRun {
     Recorder r;
     Bests b;
@@ -612,9 +619,9 @@ struct BestsRun {
     std::size_t skipped = 0;  // evaluations before the method's trials: no best among them
 };
 
-void run_method(Method m, BestsRun& run) {
-    run.r.f = bowl;
-    run.start = bowl(run.X);
+void run_method(Method m, BestsRun& run, double (*objective)(const Vec&) = bowl) {
+    run.r.f = objective;
+    run.start = objective(run.X);
     switch (m) {
         case Method::Cdesc:
             run.code = CDESC(run.X, run.F, 1e-6, run.r.objective(), 10000, run.b.listener());
@@ -636,23 +643,29 @@ void run_method(Method m, BestsRun& run) {
 }
 
 TEST(NewBests, EachMethodTellsOfItsNewBestsInOrder) {
-    // Pinned: how many new bests each method takes on this objective and
-    // where it ends, so that a changed step, coefficient or rule shows.
+    // Pinned: how many points each method evaluates and takes as new bests
+    // on two objectives and where it ends, so that a changed step,
+    // coefficient or rule shows.
     struct Case {
         const char* what;
         Method m;
-        std::size_t bests;
+        double (*f)(const Vec&);
+        std::size_t evaluations, bests;
         Vec end;
     } cases[] = {
-        {"coordinate descent", Method::Cdesc, 61, {0.29999967546977652, -0.20000020492603612}},
-        {"polyhedron", Method::Polyhed, 17, {0.29963300260002301, -0.20019472595016752}},
-        {"random search", Method::Rsearch, 323, {0.29998580671810743, -0.19996355501939078}},
+        {"descent", Method::Cdesc, bowl, 313, 61, {0.29999967546977652, -0.20000020492603612}},
+        {"polyhedron", Method::Polyhed, bowl, 67, 17, {0.29963300260002301, -0.20019472595016752}},
+        {"random", Method::Rsearch, bowl, 382, 323, {0.29998580671810743, -0.19996355501939078}},
+        {"descent", Method::Cdesc, ripple, 285, 46, {0.51713438549955759, -0.11007961673307724}},
+        {"polyhedron", Method::Polyhed, ripple, 94, 20, {0.3136449138417168, -0.3079025385462679}},
+        {"random", Method::Rsearch, ripple, 308, 52, {0.31396969218017784, 0.087663609713152332}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (c.f == bowl ? " on the bowl" : " on the ripples"));
         BestsRun run;
-        run_method(c.m, run);
+        run_method(c.m, run, c.f);
         EXPECT_EQ(run.code, EndCode::Normal);
+        EXPECT_EQ(run.r.points.size(), c.evaluations);
         EXPECT_EQ(run.b.X.size(), c.bests);
         EXPECT_NEAR(run.X[0], c.end[0], 1e-12);
         EXPECT_NEAR(run.X[1], c.end[1], 1e-12);
@@ -663,7 +676,7 @@ TEST(NewBests, EachMethodTellsOfItsNewBestsInOrder) {
         for (std::size_t k = 0; k < run.b.X.size(); ++k) {
             EXPECT_LT(run.b.F[k], before) << k;
             before = run.b.F[k];
-            EXPECT_EQ(run.b.F[k], bowl(run.b.X[k])) << k;
+            EXPECT_EQ(run.b.F[k], c.f(run.b.X[k])) << k;
             EXPECT_NE(std::find(run.r.points.begin(), run.r.points.end(), run.b.X[k]),
                       run.r.points.end())
                 << k;

@@ -54,8 +54,7 @@ class Camera : public platform::HeadlessDriver {
 class NoModes : public ModeCalls {
   public:
     void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
-    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
-               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
+    void model(platform::Display&, State&, const PlainSystem&) override {}
 };
 
 // W(s) = K / (s (Ts + 1)(s + 1)) with the 0..5 window kept and the cursor

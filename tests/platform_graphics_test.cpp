@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display.hpp"
+#include "platform/fonts.hpp"
 #include "platform/headless.hpp"
 #include "platform/render.hpp"
 #include "png_read.hpp"
@@ -426,6 +427,38 @@ TEST_F(Gfx, GraphicsFonts) {
     // Far positions draw nothing and do not fail.
     d.move_to(INT_MAX, INT_MIN);
     d.output_graphics_text("far");
+}
+
+// Glyphs kept across selections are those a fresh set of fonts renders at
+// the same size: selecting one font after another must not leave a face at
+// the other's size, nor hand out the other's glyphs.
+TEST(GraphicsFonts, KeptGlyphsAreThoseOfAFreshRender) {
+    const char* fonts[] = {"t'roman' h56w28b", "t'roman' h36w18b", "COURIER h10 w8 f",
+                           "t'roman' h22w10", "COURIER h10 w6"};
+    const std::u32string text = U"DPLanex0KТЯ";
+    dplane::platform::GraphicsFonts kept;
+    ASSERT_GT(kept.register_fonts("*.FON"), 0);
+    // Each font twice, the others between: the second round comes from the
+    // kept glyphs.
+    for (int round = 0; round < 2; ++round) {
+        for (const char* f : fonts) {
+            ASSERT_GE(kept.select(f), 0) << f;
+            dplane::platform::GraphicsFonts fresh;
+            ASSERT_GT(fresh.register_fonts("*.FON"), 0);
+            ASSERT_GE(fresh.select(f), 0) << f;
+            EXPECT_EQ(kept.ascent(), fresh.ascent()) << f;
+            for (char32_t c : text) {
+                const dplane::platform::MonoGlyph* a = kept.glyph(c);
+                const dplane::platform::MonoGlyph* b = fresh.glyph(c);
+                ASSERT_TRUE(a && b) << f;
+                EXPECT_EQ(a->advance, b->advance) << f << " " << uint32_t(c);
+                EXPECT_EQ(a->left, b->left) << f << " " << uint32_t(c);
+                EXPECT_EQ(a->top, b->top) << f << " " << uint32_t(c);
+                EXPECT_EQ(a->width, b->width) << f << " " << uint32_t(c);
+                EXPECT_EQ(a->bits, b->bits) << f << " " << uint32_t(c) << " round " << round;
+            }
+        }
+    }
 }
 
 // --- pictures as PNG files -------------------------------------------------

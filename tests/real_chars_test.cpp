@@ -65,6 +65,8 @@ void reads_as_from_chars(const std::string& text) {
     ASSERT_EQ(ec, r.ec) << text;
     if (ec == std::errc()) {
         EXPECT_EQ(end, r.ptr) << text;
+        // The very bits, the sign of a zero included.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << text;
     }
 }

@@ -593,8 +593,8 @@ TEST(RegionLabelRegions, WallsSeparateAndSmallRegionsGoWithout) {
     // Alone in the plot the label goes to its middle.
     const std::vector<RegionLabel> one = stroke_labels(strokes({}), vga_layout());
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_NEAR(one[0].x, (VGA_RECT.xl + VGA_RECT.xr) / 2, 2);
-    EXPECT_NEAR(one[0].y, (VGA_RECT.yt + VGA_RECT.yb) / 2, 2);
+    EXPECT_NEAR(one[0].x, (VGA_RECT.xl + VGA_RECT.xr) / 2.0, 2);
+    EXPECT_NEAR(one[0].y, (VGA_RECT.yt + VGA_RECT.yb) / 2.0, 2);
     // Of order ten and more the box is sized for two digits everywhere: it
     // needs 5 * 8 + 2 * 2 pixels inside the outline, 4 * 8 + 2 * 2 below.
     struct Narrow {

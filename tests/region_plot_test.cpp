@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,26 +48,16 @@ constexpr int INPUT_BG = 2, INPUT_TEXT = 15, ERROR_BG = 12, ERROR_TEXT = 15;
 class FakeModes : public ModeCalls {
   public:
     void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
-    void model(platform::Display& d, State&, int32_t& N, int32_t& M, Coefs& DEN, Coefs& NUM,
-               Real& K, Real& T, FixedText<80>& NAME, DLGCOL_t& COLS, ModelFrom how) override {
+    void model(platform::Display& d, State& s, const PlainSystem& w) override {
         ++calls;
         graphics = d.graphics();
-        n = N, m = M;
-        den = &DEN, num = &NUM;
-        k = &K, t = &T;
-        name = &NAME;
-        cols = &COLS;
-        from = how;
-        N = M = 99;  // the plot's orders must not follow
+        sys = w;
+        den = &w.den(s.KTCOEF), num = &w.num(s.KTCOEF);
     }
     int calls = 0;
     bool graphics = true;
-    int32_t n = 0, m = 0;
+    std::optional<PlainSystem> sys;
     const Coefs *den = nullptr, *num = nullptr;
-    const Real *k = nullptr, *t = nullptr;
-    const FixedText<80>* name = nullptr;
-    const DLGCOL_t* cols = nullptr;
-    ModelFrom from = ModelFrom::Title;
 };
 
 Outcome run_plot(State& s, const std::string& keys, PlotFrom from = PlotFrom::Table,
@@ -545,8 +536,8 @@ TEST(RegionPlotCursor, F2TogglesTheStatusLine) {
 }
 
 TEST(RegionPlotKeys, ModellingHelpAndTheWayOut) {
-    // F5: the plain form at the cursor, the denominator first, copies of the
-    // orders, the references handed on; the same plot afterwards.
+    // F5: the plain form at the cursor, the denominator in P2, the orders and
+    // the point; the same plot afterwards.
     {
         State s = kept_view(3, 4);
         FakeModes fake;
@@ -554,16 +545,15 @@ TEST(RegionPlotKeys, ModellingHelpAndTheWayOut) {
         ASSERT_EQ(r.shots.size(), 2u);
         EXPECT_EQ(fake.calls, 1);
         EXPECT_FALSE(fake.graphics);
-        EXPECT_EQ(fake.n, 3);
-        EXPECT_EQ(fake.m, 0);
-        EXPECT_EQ(s.BNDTAB.n, 3);
+        ASSERT_TRUE(fake.sys);
+        EXPECT_EQ(fake.sys->n(), 3);
+        EXPECT_EQ(fake.sys->m(), 0);
         EXPECT_EQ(fake.den, &s.KTCOEF.P2);
         EXPECT_EQ(fake.num, &s.KTCOEF.P1);
-        EXPECT_EQ(fake.k, &s.PLOT.K);
-        EXPECT_EQ(fake.t, &s.PLOT.T);
-        EXPECT_EQ(fake.name, &s.MAIN.FNAME);
-        EXPECT_EQ(fake.cols, &s.MAIN.MENUCOL);
-        EXPECT_EQ(fake.from, ModelFrom::Dpartition);
+        ASSERT_TRUE(fake.sys->point());
+        EXPECT_EQ(fake.sys->point()->K, 3);
+        EXPECT_EQ(fake.sys->point()->T, 4);
+        EXPECT_EQ(fake.sys->from(), ModelFrom::Dpartition);
         // T s^3 + (T + 1) s^2 + s and the numerator K at (3, 4).
         EXPECT_FLOAT_EQ(s.KTCOEF.P1(0), 3);
         EXPECT_FLOAT_EQ(s.KTCOEF.P2(3), 4);

@@ -57,8 +57,7 @@ class Camera : public platform::HeadlessDriver {
 class NoModes : public ModeCalls {
   public:
     void region_plot(platform::Display&, State&, DLGCOL_t&, FixedText<80>&, PlotFrom) override {}
-    void model(platform::Display&, State&, int32_t&, int32_t&, Coefs&, Coefs&, Real&, Real&,
-               FixedText<80>&, DLGCOL_t&, ModelFrom) override {}
+    void model(platform::Display&, State&, const PlainSystem&) override {}
 };
 
 struct PlotRun {

@@ -475,16 +475,19 @@ Outcome model(State& s, const std::vector<Real>& den, const std::vector<Real>& n
               const std::string& keys) {
     s.BNDTAB.n = static_cast<int32_t>(den.size()) - 1;
     s.BNDTAB.m = static_cast<int32_t>(num.size()) - 1;
-    for (std::size_t i = 0; i < den.size(); ++i) s.KTCOEF.P1(static_cast<int>(i)) = den[i];
-    for (std::size_t i = 0; i < num.size(); ++i) s.KTCOEF.P2(static_cast<int>(i)) = num[i];
-    return testing_modelling::run_model(s, "Right Right Right Enter " + keys);
+    Coefs a, b;
+    for (std::size_t i = 0; i < den.size(); ++i) a(static_cast<int>(i)) = den[i];
+    for (std::size_t i = 0; i < num.size(); ++i) b(static_cast<int>(i)) = num[i];
+    return testing_modelling::run_model(s, a, b, "Right Right Right Enter " + keys);
 }
 
 const std::string STUDY_TITLE = "Режим вычисления переходной характеристики системы";
 const std::string MODEL_TITLE = "Режим моделирования основных характеристик системы";
 
+// The function the mode was left with, as the D-partition keeps it: the
+// denominator in P2.
 WorkCopy work_of(const State& s) {
-    return make_work(s.KTCOEF.P1, s.KTCOEF.P2, s.BNDTAB.n, s.BNDTAB.m);
+    return make_work(s.KTCOEF.P2, s.KTCOEF.P1, s.BNDTAB.n, s.BNDTAB.m);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct Table {
     BNDTAB_t b;
     BRKPTS_t brk;
 };
-Table table(const char* signs, std::vector<Real> bps = {}) {
+Table table(const char* signs, const std::vector<Real>& bps = {}) {
     Table t;
     int n = 0;
     for (const char* p = signs; *p; ++p) {

@@ -192,7 +192,7 @@ TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
     const std::size_t at = coloured.find("Мигает");
     ASSERT_NE(at, npos);
     const std::string before = coloured.substr(0, at);
-    EXPECT_NE(before.substr(before.rfind("\x1b[")).find("5"), npos) << before;
+    EXPECT_NE(before.substr(before.rfind("\x1b[")).find('5'), npos) << before;
 
     struct Key {
         const char* send;
@@ -583,7 +583,7 @@ namespace {
 // with the kitty keyboard protocol (which tmux lacks), or a silent one.
 class PtyTerminal : public ::testing::Test {
   protected:
-    void start(std::vector<std::pair<const char*, const char*>> env = {},
+    void start(const std::vector<std::pair<const char*, const char*>>& env = {},
                const std::string& program = DPLANE_TERM_PROBE) {
         winsize ws{};
         ws.ws_row = 25;
@@ -659,8 +659,8 @@ class PtyTerminal : public ::testing::Test {
     }
     // Starts the probe, answers its queries as a kitty-protocol terminal
     // would, and waits for its screen.
-    void start_kitty(std::vector<std::pair<const char*, const char*>> env = {}) {
-        start(std::move(env));
+    void start_kitty(const std::vector<std::pair<const char*, const char*>>& env = {}) {
+        start(env);
         ASSERT_TRUE(shows("\x1b[c")) << "no query";
         type("\x1b[?0u\x1b[?62;22c");
         ASSERT_TRUE(shows("KEY 0 0"));

@@ -523,7 +523,7 @@ TEST_P(TermVterm, ScrolledTableAndErasedLines) {
         EXPECT_NE(all.find("r\x1b["), std::string::npos) << size << "no scroll region used";
         if (cols == TEXT_COLS)
             EXPECT_TRUE(all.find("\x1b[K") != std::string::npos ||
-                        all.find("X") != std::string::npos)
+                        all.find('X') != std::string::npos)
                 << "no erase used";
         else
             EXPECT_EQ(all.find("\x1b[K"), std::string::npos) << "an erase reaches past the screen";

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,7 +160,9 @@ TEST(GraphicTitle, PanelsInTheGeometryOfTheMode) {
     };
     InTempDir dir;
     for (const auto& c : cases) {
-        platform::HeadlessDriver driver({{platform::ScriptItem::Kind::Key, {1, 27}, 1}});
+        // The snap looks at the picture, so it is drawn.
+        platform::HeadlessDriver driver({{platform::ScriptItem::Kind::Snap, {}, 1},
+                                         {platform::ScriptItem::Kind::Key, {1, 27}, 1}});
         for (VideoMode m : c.refused) driver.refuse(m);
         platform::Display d(driver);
         State s;
@@ -201,6 +204,40 @@ TEST(GraphicTitle, PanelsInTheGeometryOfTheMode) {
         int cx = (c.right.x1 + c.right.x2) / 2, cy = (c.right.y1 + c.right.y2) / 2;
         EXPECT_GT(count({cx - 1, c.right.y1 + 2, cx + 1, c.right.y1 + 2}, 0), 0);
         EXPECT_GT(count({c.right.x1 + 2, cy - 1, c.right.x1 + 2, cy + 1}, 0), 0);
+    }
+}
+
+// The picture is drawn only for a driver that may show it: a script whose
+// first item is a key never sees it, one that snaps first gets the whole
+// picture.
+TEST(GraphicTitle, DrawnOnlyWhenSeen) {
+    using Kind = platform::ScriptItem::Kind;
+    const platform::ScriptItem snap{Kind::Snap, {}, 1}, space{Kind::Key, {57, 32}, 1};
+    const struct {
+        const char* name;
+        platform::KeyScript script;
+        bool drawn;
+    } cases[] = {
+        {"a key first", {space, snap}, false},
+        {"a snap first", {snap, space}, true},
+    };
+    InTempDir dir;
+    for (const auto& c : cases) {
+        platform::HeadlessDriver driver(c.script);
+        platform::Display d(driver);
+        State s;
+        ASSERT_TRUE(app::start_up(d, s)) << c.name;
+        app::graphic_title(d, s);
+        EXPECT_EQ(d.visual_page(), 1) << c.name;
+        const uint8_t* px = d.page_pixels(1);
+        const auto n = static_cast<std::size_t>(d.width()) * static_cast<std::size_t>(d.height());
+        const auto lit =
+            static_cast<std::size_t>(std::count_if(px, px + n, [](uint8_t v) { return v != 0; }));
+        // Drawn, the checkered ground and the panels light most pixels.
+        if (c.drawn)
+            EXPECT_GT(lit, n / 2) << c.name;
+        else
+            EXPECT_EQ(lit, 0u) << c.name;
     }
 }
 

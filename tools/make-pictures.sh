@@ -30,6 +30,8 @@ snap() {
     printf '%s\nAlt+X\n' "$2" > "$d/keys"
     (cd "$d" && "$prog" --headless --keys keys --snap snaps > /dev/null)
     cp "$d/snaps/001.png" "$out/$1.png"
+    # A Ctrl+E in the script leaves the screen's vector picture too.
+    if [ -f "$d/dplane-001.svg" ]; then cp "$d/dplane-001.svg" "$out/$1.svg"; fi
 }
 
 snap title "Snap"
@@ -37,7 +39,7 @@ snap menu "Space F1
 0 Right 3 Enter 1 Enter Right Right 1 Down Left Left 1 Down Right 1 Down 1 Enter
 Snap"
 snap region "$to_plot
-$right40 F6 Snap"
+$right40 F6 Snap Ctrl+E"
 # The modelling walk of the README: 2/(s^3+3s^2+3s+1), "Замкнуть",
 # "Перех.х-ка", "График h(t)".
 snap step "Space F2

@@ -15,6 +15,7 @@
 #include "platform/window/layout.hpp"
 #include "platform/window/picture.hpp"
 #include "platform/window/scaler.hpp"
+#include "platform/window/sdl_library.hpp"
 
 namespace dplane::platform::window {
 
@@ -80,6 +81,7 @@ class WindowDriver final : public Driver {
     int64_t full_screen_check_ms_ = -1;   // when to see whether it did; -1: not asked
     Size windowed_{};                     // the window's size before it was asked
 
+    const SdlApi* api_;  // outlives sdl_: the clock is read after shutdown()
     std::unique_ptr<Sdl> sdl_;
     WindowOptions opts_;
 

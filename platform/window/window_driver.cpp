@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/report_files.hpp"
 #include "platform/window/keymap.hpp"
 #include "platform/window/window.hpp"
 #include "platform/window/x_connection.hpp"
@@ -47,10 +48,12 @@ namespace dplane::platform::window {
 namespace {
 
 struct DestroyWindow {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+    const SdlApi* api = nullptr;
+    void operator()(SDL_Window* w) const { api->DestroyWindow(w); }
 };
 struct FreeSurface {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    const SdlApi* api = nullptr;
+    void operator()(SDL_Surface* s) const { api->FreeSurface(s); }
 };
 
 // At most as many keys wait as in the PC keyboard buffer; more are dropped
@@ -85,14 +88,18 @@ Modifiers modifiers(uint16_t mod) {
 // The SDL objects, in the order they must go: surfaces, window, then the
 // video subsystem.
 struct WindowDriver::Sdl {
+    explicit Sdl(const SdlApi& sdl)
+        : api(&sdl), video{&sdl}, window(nullptr, {&sdl}), staging(nullptr, {&sdl}) {}
+    const SdlApi* api;
     struct Video {
+        const SdlApi* api = nullptr;
         bool up = false;
         ~Video() {
             if (!up) return;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            api->QuitSubSystem(SDL_INIT_VIDEO);
             // The last one out lets SDL close what it opened for itself
             // (its D-Bus connection among them).
-            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+            if (api->WasInit(SDL_INIT_EVERYTHING) == 0) api->Quit();
         }
     } video;
     std::unique_ptr<SDL_Window, DestroyWindow> window;
@@ -102,21 +109,28 @@ struct WindowDriver::Sdl {
 };
 
 std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std::string* why) {
-    auto fail = [why](const char* what) -> std::unique_ptr<WindowDriver> {
-        if (why) *why = std::string(what) + ": " + SDL_GetError();
+    const SdlLibrary& library = system_sdl();
+    const SdlApi* api = library.api();
+    if (!api) {
+        if (why)
+            *why = "SDL 2 (" + std::string(SYSTEM_SDL) + ") cannot be loaded: " + library.error();
+        return nullptr;
+    }
+    auto fail = [why, api](const char* what) -> std::unique_ptr<WindowDriver> {
+        if (why) *why = std::string(what) + ": " + api->GetError();
         return nullptr;
     };
     // A tool left open for hours should not keep the screen saver away.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    api->SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    api->SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
-    auto sdl = std::make_unique<Sdl>();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
+    auto sdl = std::make_unique<Sdl>(*api);
+    if (api->InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video");
     sdl->video.up = true;
     // SDL falls back to drivers that show nothing; a user would face a
     // program waiting behind no window. Only an explicit request gets them.
     {
-        const char* chosen = SDL_GetCurrentVideoDriver();
+        const char* chosen = api->GetCurrentVideoDriver();
         const std::string_view got = chosen ? chosen : "";
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if ((got == "offscreen" || got == "dummy" || got == "evdev") && !(asked && *asked)) {
@@ -128,44 +142,45 @@ std::unique_ptr<WindowDriver> WindowDriver::open(const WindowOptions& opts, std:
     Size size = opts.size;
     if (size.w <= 0 || size.h <= 0) {
         SDL_Rect usable{0, 0, 1024, 768};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        if (api->GetDisplayUsableBounds(0, &usable) != 0) api->GetDisplayBounds(0, &usable);
         size = start_size(usable.w, usable.h);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opts.hidden) flags |= SDL_WINDOW_HIDDEN;
-    sdl->window.reset(SDL_CreateWindow("DPLANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       size.w, size.h, flags));
+    sdl->window.reset(api->CreateWindow("DPLANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.w, size.h, flags));
     if (!sdl->window) return fail("no window");
-    SDL_SetWindowMinimumSize(sdl->window.get(), 320, 240);
+    api->SetWindowMinimumSize(sdl->window.get(), 320, 240);
 
     // On X (and off screen) the window's pixels go straight to the server:
     // a GL texture in between costs many times more where OpenGL is done in
     // software. Desktops without such a path (Wayland) keep SDL's texture.
-    const std::string_view video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string_view video = api->GetCurrentVideoDriver() ? api->GetCurrentVideoDriver() : "";
     const bool direct = video == "x11" || video == "offscreen" || video == "dummy";
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, direct ? "0" : "1");
+    api->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, direct ? "0" : "1");
     // (SDL decides this once, at the first surface.)
-    if (!SDL_GetWindowSurface(sdl->window.get())) return fail("no window surface");
+    if (!api->GetWindowSurface(sdl->window.get())) return fail("no window surface");
 
     // Keys come by position; an input method must not swallow them.
-    SDL_StopTextInput();
-    for (Uint32 type : UNUSED_EVENTS) SDL_EventState(type, SDL_IGNORE);
-    sdl->x = XConnection::of(sdl->window.get());
+    api->StopTextInput();
+    for (Uint32 type : UNUSED_EVENTS) api->EventState(type, SDL_IGNORE);
+    sdl->x = XConnection::of(*api, sdl->window.get());
     return std::make_unique<WindowDriver>(Key{}, std::move(sdl), opts);
 }
 
 WindowDriver::WindowDriver(Key, std::unique_ptr<Sdl> sdl, const WindowOptions& opts)
-    : sdl_(std::move(sdl)),
+    : api_(sdl->api),
+      sdl_(std::move(sdl)),
       opts_(opts),
-      start_ticks_(SDL_GetTicks64()),
-      ticks_per_us_(double(SDL_GetPerformanceFrequency()) / 1e6) {
+      start_ticks_(api_->GetTicks64()),
+      ticks_per_us_(double(api_->GetPerformanceFrequency()) / 1e6) {
     looks_.fill(NO_LOOK);
 }
 
 WindowDriver::~WindowDriver() = default;
 
 int64_t WindowDriver::elapsed_ms() const {
-    return static_cast<int64_t>(SDL_GetTicks64() - start_ticks_);
+    return static_cast<int64_t>(api_->GetTicks64() - start_ticks_);
 }
 
 bool WindowDriver::take_frame(const Frame& frame) {
@@ -291,7 +306,7 @@ Size WindowDriver::output_size() const {
     // The pixels drawn into, which on some desktops with scaling are fewer
     // than the screen's.
     if (!sdl_) return {};
-    const SDL_Surface* surface = SDL_GetWindowSurface(sdl_->window.get());
+    const SDL_Surface* surface = api_->GetWindowSurface(sdl_->window.get());
     return surface ? Size{surface->w, surface->h} : Size{};
 }
 
@@ -299,7 +314,7 @@ void WindowDriver::present() {
     need_present_ = false;
     if (!sdl_) return;
     SDL_Window* win = sdl_->window.get();
-    SDL_Surface* surface = SDL_GetWindowSurface(win);
+    SDL_Surface* surface = api_->GetWindowSurface(win);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
 
     const Placement p = place(picture_.width, picture_.height, surface->w, surface->h);
@@ -311,8 +326,8 @@ void WindowDriver::present() {
     if (surface->format->format != SDL_PIXELFORMAT_RGB888) {
         SDL_Surface* st = sdl_->staging.get();
         if (!st || st->w != surface->w || st->h != surface->h) {
-            sdl_->staging.reset(SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                                               SDL_PIXELFORMAT_RGB888));
+            sdl_->staging.reset(api_->CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                                 SDL_PIXELFORMAT_RGB888));
             need_full_ = true;
         }
         target = sdl_->staging.get();
@@ -323,7 +338,7 @@ void WindowDriver::present() {
     // Each band of changed rows is scaled and sent on its own: a menu bar
     // and a status line do not take the screen between them along.
     rects_.clear();
-    if (SDL_LockSurface(target) == 0) {
+    if (api_->LockSurface(target) == 0) {
         auto* px = static_cast<uint32_t*>(target->pixels);
         const int pitch = target->pitch / int(sizeof(uint32_t));
         if (need_full_) {
@@ -369,7 +384,7 @@ void WindowDriver::present() {
                                           rows.last - rows.first});
             }
         }
-        SDL_UnlockSurface(target);
+        api_->UnlockSurface(target);
         if (need_full_) rects_.assign(1, SDL_Rect{0, 0, target->w, target->h});
     }
     std::fill(dirty_.begin(), dirty_.end(), Cols{});
@@ -377,9 +392,9 @@ void WindowDriver::present() {
     if (rects_.empty()) return;
     for (SDL_Rect& r : rects_) {
         rows_drawn_ += r.h;
-        if (target != surface) SDL_BlitSurface(target, &r, surface, &r);
+        if (target != surface) api_->UpperBlit(target, &r, surface, &r);
     }
-    SDL_UpdateWindowSurfaceRects(win, rects_.data(), int(rects_.size()));
+    api_->UpdateWindowSurfaceRects(win, rects_.data(), int(rects_.size()));
 }
 
 void WindowDriver::handle(const SDL_Event& e) {
@@ -478,18 +493,18 @@ void WindowDriver::mouse(const SDL_Event& e) {
 }
 
 void WindowDriver::pumped() {
-    pumped_at_ = SDL_GetPerformanceCounter();
+    pumped_at_ = api_->GetPerformanceCounter();
 }
 
 void WindowDriver::drain_events() {
     if (!sdl_) return;
-    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t now = api_->GetPerformanceCounter();
     if (pumped_at_ == 0 || double(now - pumped_at_) >= double(PUMP_GAP_US) * ticks_per_us_) {
-        SDL_PumpEvents();
+        api_->PumpEvents();
         pumped();
     }
     SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+    while (api_->PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
     check_full_screen();
 }
 
@@ -546,12 +561,12 @@ void WindowDriver::wait(int timeout_ms) {
         if (sdl_->x) {
             // One poll on the connection; SDL reads it once there is news.
             sdl_->x.wait(ms);
-            SDL_PumpEvents();
+            api_->PumpEvents();
             pumped();
             continue;
         }
         SDL_Event e;
-        const int got = ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms);
+        const int got = ms < 0 ? api_->WaitEvent(&e) : api_->WaitEventTimeout(&e, ms);
         // SDL has read the connection dry on its way out of the wait.
         pumped();
         if (got) handle(e);
@@ -577,22 +592,22 @@ void WindowDriver::shutdown() {
 }
 
 bool WindowDriver::fullscreen() const {
-    return sdl_ && (SDL_GetWindowFlags(sdl_->window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    return sdl_ && (api_->GetWindowFlags(sdl_->window.get()) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void WindowDriver::toggle_fullscreen() {
     if (!sdl_) return;
     SDL_Window* win = sdl_->window.get();
     if (fullscreen()) {
-        SDL_SetWindowFullscreen(win, 0);
+        api_->SetWindowFullscreen(win, 0);
         full_screen_check_ms_ = -1;
     } else {
         // Where no window manager grants it, SDL would take the desktop's
         // size for the window's while the window stays as it is: the
         // picture would land shifted and cropped. It is not asked for.
         if (sdl_->x && !sdl_->x.full_screen_offered()) return;
-        SDL_GetWindowSize(win, &windowed_.w, &windowed_.h);
-        SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        api_->GetWindowSize(win, &windowed_.w, &windowed_.h);
+        api_->SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
         full_screen_check_ms_ = elapsed_ms() + FULL_SCREEN_ANSWER_MS;
     }
     need_full_ = need_present_ = true;
@@ -606,33 +621,27 @@ void WindowDriver::check_full_screen() {
     int xw = 0, xh = 0, w = 0, h = 0;
     if (!sdl_ || !fullscreen() || !sdl_->x.window_size(xw, xh)) return;
     SDL_Window* win = sdl_->window.get();
-    SDL_GetWindowSize(win, &w, &h);
+    api_->GetWindowSize(win, &w, &h);
     if (xw == w && xh == h) return;
-    SDL_SetWindowFullscreen(win, 0);
-    SDL_SetWindowSize(win, windowed_.w, windowed_.h);
+    api_->SetWindowFullscreen(win, 0);
+    api_->SetWindowSize(win, windowed_.w, windowed_.h);
     need_full_ = need_present_ = true;
 }
 
 std::string WindowDriver::screenshot() {
     if (!have_frame_) return {};
-    namespace fs = std::filesystem;
-    for (int i = 1; i <= 999; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "dplane-%03d.png", i);
-        const fs::path path = fs::path(opts_.screenshot_dir) / name;
-        std::error_code ec;
-        if (fs::exists(path, ec) || ec) continue;
-        // The window has no place for notes; the terminal it was started
-        // from may.
-        if (!write_screen_png(frame_, path.string())) {
-            std::fprintf(stderr, "dplane: the screen could not be saved as %s\n",
-                         path.string().c_str());
-            return {};
-        }
-        std::fprintf(stderr, "dplane: screen saved as %s\n", path.string().c_str());
-        return path.string();
+    // The number is shared with Ctrl+E's pictures and tables.
+    const int n = next_report_number(opts_.screenshot_dir);
+    if (n == 0) return {};
+    const std::string path =
+        (std::filesystem::path(opts_.screenshot_dir) / report_file_name(n, "png")).string();
+    // The window has no place for notes; the terminal it was started from may.
+    if (!write_screen_png(frame_, path)) {
+        std::fprintf(stderr, "dplane: the screen could not be saved as %s\n", path.c_str());
+        return {};
     }
-    return {};
+    std::fprintf(stderr, "dplane: screen saved as %s\n", path.c_str());
+    return path;
 }
 
 }  // namespace dplane::platform::window

@@ -1,6 +1,6 @@
 #include "platform/window/x_connection.hpp"
 
-#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <poll.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -8,20 +8,70 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <memory>
+#include <type_traits>
+
 namespace dplane::platform::window {
 
-XConnection XConnection::of(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+#define DPLANE_XLIB_FUNCTIONS(F) \
+    F(XEventsQueued)             \
+    F(XFlush)                    \
+    F(XFree)                     \
+    F(XGetGeometry)              \
+    F(XGetWindowProperty)        \
+    F(XInternAtom)
+
+struct XConnection::Xlib {
+// A declaration, where parentheses round the name cannot go.
+#define DPLANE_XLIB_MEMBER(name) \
+    decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
+    DPLANE_XLIB_FUNCTIONS(DPLANE_XLIB_MEMBER)
+#undef DPLANE_XLIB_MEMBER
+};
+
+namespace {
+
+// Found once, in the Xlib that SDL's X window has loaded (never loaded for
+// this alone), and held so that it stays; null when it is not there.
+const XConnection::Xlib* loaded_xlib() {
+    static const auto xlib = []() -> std::unique_ptr<const XConnection::Xlib> {
+        void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE);
+        if (!handle) return nullptr;
+        auto x = std::make_unique<XConnection::Xlib>();
+        bool all = true;
+        auto find = [&](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+            all = all && fn;
+        };
+#define DPLANE_XLIB_FIND(name) find(x->name, #name);
+        DPLANE_XLIB_FUNCTIONS(DPLANE_XLIB_FIND)
+#undef DPLANE_XLIB_FIND
+        if (!all) return nullptr;
+        return x;
+    }();
+    return xlib.get();
+}
+
+}  // namespace
+#endif
+
+XConnection XConnection::of(const SdlApi& sdl, SDL_Window* window) {
     XConnection c;
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+    if (window && sdl.GetWindowWMInfo(window, &info) == SDL_TRUE &&
         info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+        // Without Xlib to call, the wait stays SDL's own.
+        c.xlib_ = loaded_xlib();
+        if (!c.xlib_) return c;
         c.display_ = info.info.x11.display;
         c.fd_ = ConnectionNumber(info.info.x11.display);
         c.window_ = info.info.x11.window;
     }
 #else
+    (void)sdl;
     (void)window;
 #endif
     return c;
@@ -32,8 +82,8 @@ void XConnection::wait(int timeout_ms) const {
     auto* dpy = static_cast<Display*>(display_);
     if (!dpy) return;
     // Requests SDL has queued (a title, a size) go out before the sleep.
-    XFlush(dpy);
-    if (XEventsQueued(dpy, QueuedAlready) > 0) return;
+    xlib_->XFlush(dpy);
+    if (xlib_->XEventsQueued(dpy, QueuedAlready) > 0) return;
     pollfd p{fd_, POLLIN, 0};
     poll(&p, 1, timeout_ms < 0 ? -1 : timeout_ms);
 #else
@@ -45,16 +95,16 @@ void XConnection::wait(int timeout_ms) const {
 namespace {
 
 // The first long of a window property of a type, or none.
-bool property_window(Display* dpy, Window w, Atom prop, Window& out) {
+bool property_window(const XConnection::Xlib& x, Display* dpy, Window w, Atom prop, Window& out) {
     Atom type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool ok = XGetWindowProperty(dpy, w, prop, 0, 1, False, XA_WINDOW, &type, &format, &n,
-                                       &after, &data) == Success &&
+    const bool ok = x.XGetWindowProperty(dpy, w, prop, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                         &after, &data) == Success &&
                     type == XA_WINDOW && format == 32 && n == 1 && data;
     if (ok) out = *reinterpret_cast<Window*>(data);
-    if (data) XFree(data);
+    if (data) x.XFree(data);
     return ok;
 }
 
@@ -68,25 +118,25 @@ bool XConnection::full_screen_offered() const {
     const Window root = DefaultRootWindow(dpy);
     // A running manager names a window of its own on the root, which names
     // itself again.
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom check = xlib_->XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     Window wm = 0, again = 0;
-    if (!property_window(dpy, root, check, wm) || !property_window(dpy, wm, check, again) ||
-        again != wm)
+    if (!property_window(*xlib_, dpy, root, check, wm) ||
+        !property_window(*xlib_, dpy, wm, check, again) || again != wm)
         return false;
-    const Atom supported = XInternAtom(dpy, "_NET_SUPPORTED", False);
-    const Atom wanted = XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
+    const Atom supported = xlib_->XInternAtom(dpy, "_NET_SUPPORTED", False);
+    const Atom wanted = xlib_->XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False);
     Atom type = None;
     int format = 0;
     unsigned long n = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(dpy, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &n,
-                           &after, &data) == Success &&
+    if (xlib_->XGetWindowProperty(dpy, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &n,
+                                  &after, &data) == Success &&
         type == XA_ATOM && format == 32 && data) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);
         for (unsigned long i = 0; i < n && !found; ++i) found = atoms[i] == wanted;
     }
-    if (data) XFree(data);
+    if (data) xlib_->XFree(data);
     return found;
 #else
     return true;
@@ -100,7 +150,8 @@ bool XConnection::window_size(int& w, int& h) const {
     Window root = 0;
     int x = 0, y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (!XGetGeometry(dpy, window_, &root, &x, &y, &width, &height, &border, &depth)) return false;
+    if (!xlib_->XGetGeometry(dpy, window_, &root, &x, &y, &width, &height, &border, &depth))
+        return false;
     w = static_cast<int>(width);
     h = static_cast<int>(height);
     return true;

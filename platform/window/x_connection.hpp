@@ -1,6 +1,6 @@
 #pragma once
 
-#include <SDL.h>
+#include "platform/window/sdl_library.hpp"
 
 namespace dplane::platform::window {
 
@@ -10,7 +10,7 @@ namespace dplane::platform::window {
 class XConnection {
   public:
     // Empty unless SDL shows the window through X.
-    static XConnection of(SDL_Window* window);
+    static XConnection of(const SdlApi& sdl, SDL_Window* window);
 
     explicit operator bool() const { return display_ != nullptr; }
 
@@ -25,7 +25,12 @@ class XConnection {
     // The window's size as the server has it; false when it cannot say.
     bool window_size(int& w, int& h) const;
 
+    // The Xlib functions called, from the copy SDL has loaded for its
+    // window: the program links no X.
+    struct Xlib;
+
   private:
+    const Xlib* xlib_ = nullptr;
     void* display_ = nullptr;
     int fd_ = -1;
     unsigned long window_ = 0;

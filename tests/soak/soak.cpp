@@ -631,7 +631,8 @@ std::string read_file(const fs::path& p) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the soak as the failure it is.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     Options o = parse(argc, argv);
 #ifdef DPLANE_SOAK_HELP_FILE
     if (o.help_file.empty()) o.help_file = DPLANE_SOAK_HELP_FILE;

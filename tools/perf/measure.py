@@ -14,6 +14,7 @@ import time
 import traceback
 
 import procstat
+import study
 import term
 import xwindow
 
@@ -158,8 +159,9 @@ def plot_changes(program, workdir, mode):
 
 def snap_ms(program, workdir):
     """The CPU time of one Snap of the title picture: a run with many snaps
-    less a run with none, over their number. CPU time, not the clock's, so
-    that a busy machine does not count."""
+    less a run with one, over the difference. CPU time, not the clock's, so
+    that a busy machine does not count. Both runs snap: a run that snaps
+    nothing does not draw the title picture at all."""
     count = 20
 
     def run(snaps):
@@ -176,11 +178,11 @@ def snap_ms(program, workdir):
             raise NotReached(f"{made} of {snaps} snaps written")
         return usage.ru_utime + usage.ru_stime
 
-    with_snaps, without = [], []
+    with_snaps, one = [], []
     for _ in range(REPEATS // 2):
-        without.append(run(0))
-        with_snaps.append(run(count))
-    return 1000.0 * (median(with_snaps) - median(without)) / count
+        one.append(run(1))
+        with_snaps.append(run(count + 1))
+    return 1000.0 * (median(with_snaps) - median(one)) / count
 
 
 def window_figures(program, bare, workdir):
@@ -342,7 +344,7 @@ def run_all(table, program, bare, work):
     if answering is not None:
         cell += f" ({ms(answering)} when it answers)"
     table.add("start-up in a terminal that never answers the capability query (to the first screen's last byte)",
-              cell, "< 50 ms")
+              cell, "< 50 ms; < 15 ms when it answers")
 
     if w and w.get("start") is not None:
         cell = ms(w["start"]) + (f", a bare SDL window with one frame {ms(w['bare'])}" if w.get("bare") is not None
@@ -393,6 +395,11 @@ def run_all(table, program, bare, work):
     snap, why_snap = attempt("snaps", snap_ms, program, work)
     table.add("one graphics snap (headless, --snap; CPU time)", ms(snap) if snap is not None else f"not measured: {why_snap}",
               "≤ 2 ms")
+
+    # The whole study and the headless start, beside Octave when it is there.
+    rows, why_rows = attempt("the order-10 study", study.measure, program, 2 * REPEATS)
+    for r in rows or [("the whole order-10 modelling study", f"not measured: {why_rows}", "")]:
+        table.add(*r)
 
 
 if __name__ == "__main__":
