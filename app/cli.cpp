@@ -94,16 +94,11 @@ std::string usage_text() {
            "  --display=NAME  run on this display: terminal, window or headless\n"
            "  --headless      run in memory, with keys taken from the key script\n"
            "  --keys FILE     the key script: key names (Esc Enter Backspace Space F1..F10\n"
-           "                  Up Down Left Right Home End PgUp PgDn Alt+X Ctrl+E KP1..KP9),
-"
-           "                  single characters, quoted strings, Snap, the mouse (Click X Y,
-"
-           "                  DoubleClick X Y, WheelUp X Y, WheelDown X Y, Drag X1 Y1 X2 Y2
-"
-           "                  with the right button; pixels of the screen shown), and #
-"
-           "                  comments; when the keys run out the program ends
-"
+           "                  Up Down Left Right Home End PgUp PgDn Alt+X Ctrl+E KP1..KP9),\n"
+           "                  single characters, quoted strings, Snap, the mouse (Click X Y,\n"
+           "                  DoubleClick X Y, WheelUp X Y, WheelDown X Y, Drag X1 Y1 X2 Y2\n"
+           "                  with the right button; pixels of the screen shown), and #\n"
+           "                  comments; when the keys run out the program ends\n"
            "  --snap DIR      where Snap writes 001.png, 001.txt and 001.attr (the\n"
            "                  screen's characters and colours; a graphics screen's\n"
            "                  texts); default the current folder\n"
