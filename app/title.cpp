@@ -205,9 +205,7 @@ void graphic_title(Display& d, State& s) {
     // glyphs and fills would be most of such a run.
     if (d.driver().next_frame_seen()) draw_graphic_title(d, s);
     d.set_visual_page(1);
-    int32_t scan = 0, ascii = 0;
-    ui::KEYWAIT(d, scan, ascii);
-    if (ui::is_alt_x(scan, ascii)) ui::QUIT(d, 1);
+    ui::next_key(d, 1);
 }
 
 void draw_text_title(Display& d, State& s) {
@@ -234,9 +232,8 @@ void title_loop(Display& d, State& s) {
     for (;;) {
         draw_text_title(d, s);
         for (bool redraw = false; !redraw;) {
-            int32_t scan = 0, ascii = 0;
-            ui::KEYWAIT(d, scan, ascii);
-            if ((scan == ESC && ascii == asc::ESC) || ui::is_alt_x(scan, ascii)) ui::QUIT(d, 0);
+            const auto [scan, ascii] = ui::next_key(d);
+            if (scan == ESC && ascii == asc::ESC) ui::QUIT(d, 0);
             if (ascii != asc::NONE) continue;
             if (scan == F3) {
                 ui::SETUPCOL(d, s, s.MAIN.MENUCOL, s.MAIN.IVIDEO);

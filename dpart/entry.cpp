@@ -32,13 +32,6 @@ bool is_lr(int32_t scan, int32_t ascii) {
     return ascii == asc::NONE && (scan == key::LEFT || scan == key::RIGHT);
 }
 
-// A key and Alt+X handled: the program ends.
-void wait_any(Display& d) {
-    int32_t sc, as;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
-}
-
 // A five-line error box of the screens in the error colours.
 void error_box(Display& d, const State& s, int row, int col,
                const std::array<const char*, 5>& lines) {
@@ -81,14 +74,17 @@ void orders_static_texts(Display& d, const State& s, bool dpart) {
     }
 }
 
-void orders_prompt(Display& d, const State& s) {
+// Rows 14..19 of the prompt, over whatever stood there.
+void orders_hint(Display& d, const State& s) {
     ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    ui::write_at(d, 14, 21, fmt::X(44));
-    ui::write_at(d, 15, 21, fmt::X(44));
+    for (int row = 14; row <= 19; ++row) ui::write_at(d, row, 21, fmt::X(44));
     ui::write_at(d, 16, 18, "Иcпользуя клавиши пеpемещения куpсоpа задайте ");
     ui::write_at(d, 17, 24, "поpядок числителя и знаменателя,");
     ui::write_at(d, 18, 24, "соблюдая условие  m<=n<=20  n<>0");
-    ui::write_at(d, 19, 21, fmt::X(44));
+}
+
+void orders_prompt(Display& d, const State& s) {
+    orders_hint(d, s);
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     ui::write_at(d, 20, 15, "m (Поp.числителя)=  0      n(Поp.знаменателя)=  0 ");
     ui::screen_text(d, s.COLORS, scol::TABLE_TEXT);
@@ -106,7 +102,7 @@ void orders_error(Display& d, const State& s, Rule r) {
     error_box(d, s, 17, 27,
               {"┌───────────────────────┐", "│   Будьте внимательны  │", msg,
                "│ Нажмите любую клавишу │", "└───────────────────────┘"});
-    wait_any(d);
+    ui::next_key(d);
     d.show_cursor(true);
 }
 
@@ -122,7 +118,29 @@ void coef_rule_error(Display& d, const State& s, Rule r) {
     else
         ui::write_at(d, 3, 7,
                      " Ошибка: все коэф. при K или T равны нулю! Нажмите любую клавишу... ");
-    wait_any(d);
+    ui::next_key(d);
+}
+
+// Esc on the orders screen with coefficients neither saved nor loaded: the
+// question over the hint, Y to end the program, N or Esc to stay.
+bool end_confirmed(Display& d, const State& s) {
+    const ui::MessageBox box{15, 17,
+                             ui::box_lines(48, {"   Данные не сохранены! Выйти из программы?",
+                                                "        Y - выйти, N или Esc - остаться"})};
+    d.show_cursor(false);
+    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
+    ui::draw_box(d, box);
+    for (;;) {
+        const KeyEvent k = ui::next_key(d);
+        if (k.is(key::Y, 'Y') || k.is(key::Y, 'y')) return true;
+        if (k.is(key::N, 'N') || k.is(key::N, 'n') || k.is(key::ESC, asc::ESC)) break;
+    }
+    ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
+    for (int row = box.row; row < box.row + box.height(); ++row)
+        ui::write_at(d, row, box.col, fmt::X(box.width()));
+    orders_hint(d, s);
+    d.show_cursor(true);
+    return false;
 }
 
 // An integer field of the orders screen: NUMKEY state and where it stands.
@@ -200,6 +218,7 @@ DpNext load_from_file(Display& d, State& s, bool dpart, ModeCalls& modes) {
     s.KTCOEF = got;
     s.BNDTAB.n = n;
     s.BNDTAB.m = m;
+    mark_kept(s, dpart ? CoefForm::KT : CoefForm::Plain);
     if (dpart) {
         s.MAIN.INSTATE = 2;
         set_static_flag(s.KTCOEF, s.OPTSET);
@@ -231,9 +250,11 @@ DpNext ORDSCR(Display& d, State& s, ModeCalls& modes) {
         while (!check) {
             OrderField& f = fld[act];
             ui::numkey_place_cursor(d, f.f, f.p);
-            int32_t sc, as;
-            ui::KEYWAIT(d, sc, as);
-            if (ui::is_alt_x(sc, as) || is(sc, as, key::ESC, asc::ESC)) ui::QUIT(d, 0);
+            auto [sc, as] = ui::next_key(d);
+            if (is(sc, as, key::ESC, asc::ESC)) {
+                if (!has_unkept(s) || end_confirmed(d, s)) ui::QUIT(d, 0);
+                continue;
+            }
             if (is(sc, as, key::F1, asc::NONE)) return load_from_file(d, s, dpart, modes);
             ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
             ui::NUMKEY(d, s.COLORS, sc, as, f.f, f.p);
@@ -353,9 +374,7 @@ EditResult COEFED(Display& d, State& s, const Poly& p) {
         start_cell(f, fp, p, c, j);
         for (;;) {
             ui::numkey_place_cursor(d, f, fp);
-            int32_t sc, as;
-            ui::KEYWAIT(d, sc, as);
-            if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+            auto [sc, as] = ui::next_key(d);
             if (is(sc, as, key::ESC, asc::ESC)) return EditResult::Escaped;
             if (is(sc, as, key::F2, asc::NONE)) {
                 column(p, c)(p.r - (j - 1)) = ui::calc_cell(d, s, cell_value(f));
@@ -424,9 +443,7 @@ bool ask_reduction(Display& d, State& s) {
         d.set_background_colour(m.c(yes ? mcol::BG : mcol::HI_BG));
         d.set_text_colour(m.c(yes ? mcol::TEXT : mcol::HI_TEXT));
         ui::write_at(d, 12, 45, " Нет ");
-        int32_t sc, as;
-        ui::KEYWAIT(d, sc, as);
-        if (ui::is_alt_x(sc, as)) ui::QUIT(d, 0);
+        auto [sc, as] = ui::next_key(d);
         if (is_lr(sc, as)) yes = !yes;
         if (is(sc, as, key::ENTER, asc::ENTER)) return yes;
     }
@@ -464,8 +481,10 @@ DpNext EDITSEQ(Display& d, State& s) {
 }
 
 void KTSAVE(Display& d, State& s) {
-    ui::save_records(d, s, s.DLGCOL,
-                     [&s] { return ktfile_records(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m); });
+    if (ui::save_records(d, s, s.DLGCOL, [&s] {
+            return ktfile_records(s.KTCOEF, s.BNDTAB.n, s.BNDTAB.m);
+        }) == SaveResult::Saved)
+        mark_kept(s, CoefForm::KT);
 }
 
 bool DPSTART(Display& d, State& s) {
@@ -475,7 +494,7 @@ bool DPSTART(Display& d, State& s) {
         d, s, 17, 27,
         {"┌───────────────────────┐", "│   Пpи таких данных    │", "│ система не pаботает   │",
          "│ Нажмите любую клавишу │", "└───────────────────────┘"});
-    wait_any(d);
+    ui::next_key(d);
     d.show_cursor(true);
     return false;
 }

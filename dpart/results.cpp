@@ -21,12 +21,6 @@ void put(Display& d, int row, int col, std::string_view text) {
     d.output_text(text);
 }
 
-void wait_key(Display& d) {
-    int32_t scan = 0, ascii = 0;
-    ui::KEYWAIT(d, scan, ascii);
-    ui::quit_on_alt_x(d, scan, ascii);
-}
-
 }  // namespace
 
 void BRKSCR(Display& d, const State& s) {
@@ -45,7 +39,7 @@ void BRKSCR(Display& d, const State& s) {
         for (int k = 1; k <= c && k + 4 <= 24; ++k)
             put(d, k + 4, 15, break_line(k, s.BRKPTS.BP(k)));
     }
-    wait_key(d);
+    ui::next_key(d);
 }
 
 void SINGSCR(Display& d, const State& s) {
@@ -57,7 +51,7 @@ void SINGSCR(Display& d, const State& s) {
     d.set_text_colour(s.COLORS.c(scol::TABLE_TEXT));
     put(d, 4, 8, s.SINGTXT.L1);
     put(d, 5, 8, s.SINGTXT.L2);
-    wait_key(d);
+    ui::next_key(d);
 }
 
 void KTENTRY(Display& d, State& s, ModeCalls& modes) {
@@ -104,9 +98,7 @@ void KTENTRY(Display& d, State& s, ModeCalls& modes) {
         ui::screen_colours(d, s.COLORS, scol::TABLE_HI_BG, scol::TABLE_HI_TEXT);
         ui::numkey_place_cursor(d, field[a], props[a]);
         d.show_cursor(true);
-        int32_t scan = 0, ascii = 0;
-        ui::KEYWAIT(d, scan, ascii);
-        ui::quit_on_alt_x(d, scan, ascii);
+        auto [scan, ascii] = ui::next_key(d);
         if (scan == key::ESC && ascii == asc::ESC) {
             take();
             break;

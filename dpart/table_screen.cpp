@@ -32,13 +32,6 @@ void lines(Display& d, int row, int col, const std::vector<std::string>& text) {
     for (const std::string& t : text) put(d, row++, col, t);
 }
 
-int32_t wait_key(Display& d) {
-    int32_t scan = 0, ascii = 0;
-    ui::KEYWAIT(d, scan, ascii);
-    ui::quit_on_alt_x(d, scan, ascii);
-    return scan;
-}
-
 std::string g(double v) {
     return fmt::G(v, 11, 5);
 }
@@ -82,23 +75,13 @@ void draw(Display& d, const State& s, const TableView& v) {
     }
 }
 
-void help(Display& d, const State& s) {
-    int32_t topic = HELP_TOPIC;
-    ui::HELPVIEW(d, s.COLORS, topic);
-    if (topic != -1) return;
-    ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-    put(d, 1, 1, " Отсутствует или испорчен файл dplane.hlp!");
-    put(d, 2, 1, "       Нажмите любую клавишу...");
-    wait_key(d);
-}
-
 void break_point_box(Display& d, const State& s) {
     ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     lines(d, 15, 21,
           {"┌───────────────────────────────┐", "│        Точка разрыва          │",
            "│  попадает в данный диапазон.  │", "│   Выберите другой диапазон.   │",
            "└───────────────────────────────┘"});
-    wait_key(d);
+    ui::next_key(d);
 }
 
 void error_box(Display& d, const State& s, InsCheck c) {
@@ -115,7 +98,7 @@ void error_box(Display& d, const State& s, InsCheck c) {
                c == InsCheck::StartLow ? "│   Ошибка: Wнач <= 0   │" : "│  Ошибка: Wнач >= Wкон │",
                "│ Нажмите любую клавишу │", "└───────────────────────┘"});
     }
-    wait_key(d);
+    ui::next_key(d);
 }
 
 // F3. True when points were deleted.
@@ -131,9 +114,7 @@ bool delete_dialog(Display& d, State& s, const TableView& v) {
            "│      Удалить-ENTER     Отменить-ESC     │",
            "└─────────────────────────────────────────┘"});
     for (;;) {
-        int32_t scan = 0, ascii = 0;
-        ui::KEYWAIT(d, scan, ascii);
-        ui::quit_on_alt_x(d, scan, ascii);
+        auto [scan, ascii] = ui::next_key(d);
         if (scan == key::ESC && ascii == asc::ESC) return false;
         if (scan == key::ENTER && ascii == asc::ENTER) break;
     }
@@ -277,7 +258,7 @@ void TABLE(Display& d, State& s, ModeCalls& modes) {
         if (ascii != asc::NONE) continue;
         switch (scan) {
             case key::F1:
-                help(d, s);
+                ui::help_or_notice(d, s.COLORS, s.DLGCOL, HELP_TOPIC, {});
                 break;
             case key::F2:
                 modes.region_plot(d, s, s.MAIN.MENUCOL, s.MAIN.FNAME, PlotFrom::Table);

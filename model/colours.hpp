@@ -8,6 +8,13 @@
 
 namespace dplane {
 
+// Colours of the standard 16-colour palette, for the few places whose
+// colours are fixed rather than roles: the console, the settings screens'
+// own texts, the sunken frame, the title picture.
+namespace pal {
+inline constexpr int BLACK = 0, LIGHT_GREY = 7, DARK_GREY = 8, YELLOW = 14, WHITE = 15;
+}  // namespace pal
+
 // Menu and dialog colours, DLGCOL 1..9.
 namespace mcol {
 inline constexpr int BG = 1;         // menu bars, message boxes, the working box

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -90,12 +92,94 @@ void sync_folder(const std::string& target) {
     if (dir) (void)::fsync(dir.get());
 }
 
+bool is_digit_or_letter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// BASE.XXXXXX.dplane-tmp, as named_temp() makes them for a file BASE.
+bool is_leftover_of(std::string_view name, std::string_view base) {
+    constexpr std::size_t RANDOM = 6;
+    if (name.size() != base.size() + 1 + RANDOM + TEMP_SUFFIX.size()) return false;
+    if (!name.starts_with(base) || name[base.size()] != '.' || !name.ends_with(TEMP_SUFFIX))
+        return false;
+    const std::string_view mid = name.substr(base.size() + 1, RANDOM);
+    for (char c : mid)
+        if (!is_digit_or_letter(c)) return false;
+    return true;
+}
+
+// Only plain files of ours: a name that merely looks like one is not
+// touched when it is a link, a folder or someone else's.
+void remove_leftovers(const std::string& target) {
+    const std::string base = fs::path(target).filename().string();
+    const std::string folder = folder_of(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!is_leftover_of(name, base)) continue;
+        const std::string path = (fs::path(folder) / name).string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+}
+
+FileDescriptor unnamed_temp(const std::string& target) {
+    return FileDescriptor(::open(folder_of(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+}
+
+std::string temp_template(const std::string& target) {
+    return target + ".XXXXXX" + std::string(TEMP_SUFFIX);
+}
+
+FileDescriptor named_temp(const std::string& target, std::string& name) {
+    name = temp_template(target);
+    FileDescriptor fd(::mkostemps(name.data(), static_cast<int>(TEMP_SUFFIX.size()), O_CLOEXEC));
+    if (!fd) name.clear();
+    return fd;
+}
+
+// An unnamed file becomes the target itself when there is none yet (a link
+// cannot replace a file), else it takes a temporary name for the rename.
+bool give_name(int fd, std::string& name, const std::string& target) {
+    if (!name.empty()) return true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    auto link_as = [&](const std::string& as) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, as.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    };
+    if (link_as(target)) {
+        name = target;
+        return true;
+    }
+    // Six letters as mkstemp would choose them, from a generator that
+    // cannot fail: the name only has to be new in the folder.
+    constexpr std::string_view LETTERS =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    constexpr int TRIES = 100;
+    auto x =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (int t = 0; t < TRIES && errno == EEXIST; ++t) {
+        std::string as = temp_template(target);
+        for (std::size_t i = target.size() + 1; i <= target.size() + 6; ++i) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            as[i] = LETTERS[(x >> 33) % LETTERS.size()];
+        }
+        if (link_as(as)) {
+            name = std::move(as);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 RecordWriter::RecordWriter(RecordWriter&& o) noexcept
     : target_(std::exchange(o.target_, {})),
       pending_(std::exchange(o.pending_, {})),
-      fd_(std::move(o.fd_)) {}
+      fd_(std::move(o.fd_)),
+      hooks_(std::move(o.hooks_)) {}
 
 RecordWriter& RecordWriter::operator=(RecordWriter&& o) noexcept {
     if (this != &o) {
@@ -103,6 +187,7 @@ RecordWriter& RecordWriter::operator=(RecordWriter&& o) noexcept {
         target_ = std::exchange(o.target_, {});
         pending_ = std::exchange(o.pending_, {});
         fd_ = std::move(o.fd_);
+        hooks_ = std::move(o.hooks_);
     }
     return *this;
 }
@@ -140,18 +225,34 @@ void RecordWriter::write_cp866(std::string_view cp) {
 }
 
 bool RecordWriter::replace_target(std::string_view data) {
-    std::string tmp = target_ + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (!fd) return false;
-    take_attributes(fd.get(), target_);
-    if (!write_all(fd.get(), data) || ::fsync(fd.get()) != 0 ||
-        ::rename(tmp.c_str(), target_.c_str()) != 0) {
-        fd.reset();
-        ::unlink(tmp.c_str());
+    remove_leftovers(target_);
+    reached(SaveStep::Cleared);
+    // Where unnamed files cannot be made or linked, a named one does.
+    if (!hooks_.named_only && replace_with(unnamed_temp(target_), {}, data)) return true;
+    std::string name;
+    FileDescriptor fd = named_temp(target_, name);
+    return replace_with(std::move(fd), std::move(name), data);
+}
+
+bool RecordWriter::replace_with(FileDescriptor tmp, std::string name, std::string_view data) {
+    if (!tmp) return false;
+    reached(SaveStep::Created);
+    take_attributes(tmp.get(), target_);
+    bool ok = write_all(tmp.get(), data);
+    reached(SaveStep::Written);
+    ok = ok && ::fsync(tmp.get()) == 0;
+    reached(SaveStep::Synced);
+    ok = ok && give_name(tmp.get(), name, target_);
+    reached(SaveStep::Named);
+    ok = ok && (name == target_ || ::rename(name.c_str(), target_.c_str()) == 0);
+    if (!ok) {
+        if (!name.empty() && name != target_) ::unlink(name.c_str());
         return false;
     }
+    reached(SaveStep::Renamed);
     sync_folder(target_);
-    fd_ = std::move(fd);
+    reached(SaveStep::Done);
+    fd_ = std::move(tmp);
     return true;
 }
 

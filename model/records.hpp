@@ -3,10 +3,12 @@
 // Records are written with CR LF; reading takes CR LF or LF, a missing last
 // line end, absent trailing blanks and lines of any length.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dplane {
 
@@ -41,16 +43,40 @@ class FileDescriptor {
     int fd_ = -1;
 };
 
+// The stages of one save, in order. A test stops the process at each to
+// see what a kill there leaves on the disk.
+enum class SaveStep {
+    Cleared,  // the leftovers of earlier killed saves of the file removed
+    Created,  // the temporary file exists, empty
+    Written,  // it holds the new contents
+    Synced,   // they are on the disk
+    Named,    // it has a name in the folder (at once when it has no unnamed form)
+    Renamed,  // it is the file
+    Done,     // the folder's entry is on the disk too
+};
+
+struct SaveTestHooks {
+    std::function<void(SaveStep)> at_step;  // called as each stage is reached
+    bool named_only = false;                // as on a file system without unnamed files
+};
+
+// The suffix of a temporary file of ours; NAME.XXXXXX.dplane-tmp in NAME's
+// folder is the leftover of a save of NAME that was killed.
+inline constexpr std::string_view TEMP_SUFFIX = ".dplane-tmp";
+
 // The output file. Records wait in memory until flush(), which is one save,
 // so that a save reaches the file whole or not at all:
-//  - the first save after open() writes a temporary file beside the named
-//    one and renames it into place only once every byte is on the disk; an
+//  - the new contents go to a temporary file in the target's folder, which
+//    has no name until the rename that puts it in place (where the file
+//    system has no unnamed files, its name is one we know as our own); an
 //    existing file keeps its contents until then, and its permission bits
 //    after;
 //  - later saves append the same way: a copy of the file with the new
-//    records at its end is renamed into its place, so that a save that
-//    fails, or a process killed in the middle of one, leaves the file with
-//    the bytes it had before.
+//    records at its end takes its place, so that a save that fails, or a
+//    process killed in the middle of one, leaves the file with the bytes it
+//    had before;
+//  - every save first removes what killed saves of the same file left, so
+//    that at most the temporary of the last one stays behind.
 // open() itself changes nothing on disk.
 class RecordWriter {
   public:
@@ -78,14 +104,21 @@ class RecordWriter {
     bool flush();
     // Saves what was added and lets the file go.
     void close();
+    void set_test_hooks(SaveTestHooks h) { hooks_ = std::move(h); }
 
   private:
     bool replace_target(std::string_view data);
+    // `name` is empty while the temporary file has none.
+    bool replace_with(FileDescriptor tmp, std::string name, std::string_view data);
+    void reached(SaveStep step) const {
+        if (hooks_.at_step) hooks_.at_step(step);
+    }
     bool append(std::string_view data);
 
     std::string target_;   // empty: no file
     std::string pending_;  // code page 866 with line ends
     FileDescriptor fd_;    // the renamed file once the first save is in place
+    SaveTestHooks hooks_;
 };
 
 class RecordReader {

@@ -197,6 +197,8 @@ inline constexpr int32_t MODE_EDITED = 2;  // the modelling editor was left with
 
 struct State {
     KTCOEF_t KTCOEF;
+    // The coefficients of each form as last saved or loaded (see has_unkept).
+    KTCOEF_t KEPT;
     BNDTAB_t BNDTAB;
     CHPOLY_t CHPOLY;
     SWEEP_t SWEEP;
@@ -225,5 +227,15 @@ void init_start_values(State& s);
 
 // Default colours used when there is no settings file.
 void set_default_colours(State& s);
+
+// The forms of W(s) in KTCOEF: the six K,T arrays, and the plain P1, P2.
+enum class CoefForm { KT, Plain };
+
+// The form's coefficients as they are now were saved or loaded.
+void mark_kept(State& s, CoefForm f);
+
+// Ending the program now would lose coefficients: some form holds any,
+// and not those last saved or loaded.
+bool has_unkept(const State& s);
 
 }  // namespace dplane

@@ -168,9 +168,7 @@ class Editor {
         if (w_.a(w_.n) != 0) return EditorExit::Accepted;
         ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
         ui::write_at(d_, 3, 21, A0_ERROR);
-        int32_t sc = 0, as = 0;
-        ui::KEYWAIT(d_, sc, as);
-        ui::quit_on_alt_x(d_, sc, as);
+        ui::next_key(d_);
         ui::screen_colours(d_, s_.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
         ui::write_at(d_, 3, 21, fmt::X(utf8_length(A0_ERROR)));
         col_ = Column::A;

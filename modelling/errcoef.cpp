@@ -22,17 +22,6 @@ namespace key = platform::key;
 
 constexpr int LETTER_COL_B = 20, LETTER_COL_A = 50, FIRST_ROW = 3, COEF_COL = 28;
 
-struct Key {
-    int32_t sc = 0, as = 0;
-};
-
-Key wait_key(Display& d) {
-    Key k;
-    ui::KEYWAIT(d, k.sc, k.as);
-    ui::quit_on_alt_x(d, k.sc, k.as);
-    return k;
-}
-
 void head(Display& d, const State& s) {
     ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_HEAD);
 }
@@ -67,7 +56,7 @@ void pole_at_zero(Display& d, const State& s, int n) {
     ui::write_at(d, row, 1, fmt::X(80));
     ui::screen_colours(d, s.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
     ui::write_at(d, row, (80 - utf8_length(ERR_POLE_AT_ZERO)) / 2 + 1, ERR_POLE_AT_ZERO);
-    wait_key(d);
+    ui::next_key(d);
 }
 
 void draw_series(Display& d, const State& s, const ErrorSeries& c) {
@@ -92,20 +81,20 @@ void ERRCOEF(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
     s.FILEFL.w(3) = 0;
     const ErrorTf f = error_tf(w);
     draw_tf(d, s, f);
-    const Key k = [&] {
+    const KeyEvent k = [&] {
         const platform::ShownTable shown(d, error_tf_report(f));
-        return wait_key(d);
+        return ui::next_key(d);
     }();
-    if (k.sc == key::ESC && k.as == asc::ESC) return;
+    if (k.is(key::ESC, asc::ESC)) return;
     const ErrorSeries c = error_series(f);
     if (c.result == SeriesResult::PoleAtZero) return pole_at_zero(d, s, f.n);
     for (;;) {
         draw_series(d, s, c);
-        const Key after = [&] {
+        const KeyEvent after = [&] {
             const platform::ShownTable shown(d, error_series_report(c));
-            return wait_key(d);
+            return ui::next_key(d);
         }();
-        if (after.sc != key::F1 || after.as != asc::NONE) return;
+        if (!after.is(key::F1, asc::NONE)) return;
         save_results(d, s, COLS, [&] { return errcoef_records(f, c); });
     }
 }

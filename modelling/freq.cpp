@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,7 +30,6 @@ namespace {
 using freq::Kind;
 using platform::Display;
 
-constexpr int16_t ILEN = 16;
 constexpr int32_t NO_TOPIC = 0, TOPIC = 5;
 constexpr std::string_view TITLE =
     "                Режим вычисления частотных характеристик системы               ";
@@ -37,45 +37,19 @@ constexpr std::string_view TITLE =
 // until the next computation.
 constexpr int CONSOLE_ROW = 22;
 
-enum Item : int16_t {
-    GRAPH_A = 1,
-    TABLE_A,
-    GRAPH_UV,
-    TABLE_UV,
-    SAVE,
-    RANGE,
-    LEAVE,
-    ESC,
-    HELP,
-    MARGINS
-};
-
 // Said on every help line that has room for it.
 constexpr std::string_view F8_HINT = "  F8 - запасы";
+
+std::string with_hint(std::string_view help) {
+    std::string h(help);
+    if (utf8_length(h) + utf8_length(F8_HINT) <= 79) h += F8_HINT;
+    return h;
+}
 
 std::string padded(std::string_view t, int w) {
     std::string r(t);
     for (int n = utf8_length(t); n < w; ++n) r += ' ';
     return r;
-}
-
-// A bar of MENUBAR from its shown items and help lines.
-int16_t bar(Display& d, const State& s, const DLGCOL_t& COLS,
-            std::span<const std::string_view> items, std::span<const std::string_view> help,
-            int16_t row, int32_t topic, int32_t extra = 0) {
-    std::vector<std::string> it, hl;
-    std::vector<int16_t> widths;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        it.push_back(padded(items[i], ILEN));
-        widths.push_back(static_cast<int16_t>(utf8_length(items[i])));
-        std::string h(help[i]);
-        if (extra != 0 && utf8_length(h) + utf8_length(F8_HINT) <= 79) h += F8_HINT;
-        hl.push_back(padded(h, 79));
-    }
-    const auto n = static_cast<int16_t>(items.size());
-    int16_t sel = static_cast<int16_t>(n + 2);
-    ui::MENUBAR(d, s.COLORS, sel, n, ILEN, it, widths, row, COLS, hl, 1, topic, extra);
-    return sel;
 }
 
 class Study {
@@ -93,44 +67,7 @@ class Study {
             roots_not_found();
             return;
         }
-        for (;;) {
-            const int16_t sel = menu();
-            if (sel != SAVE && sel != RANGE && sel != MARGINS) {
-                d_.set_background_colour(0);
-                d_.clear_screen();
-            }
-            switch (sel) {
-                case GRAPH_A:
-                    graph_amplitude();
-                    break;
-                case TABLE_A:
-                    table(freq::Table::Amplitude);
-                    break;
-                case GRAPH_UV:
-                    graph_nyquist();
-                    break;
-                case TABLE_UV:
-                    table(freq::Table::Nyquist);
-                    break;
-                case SAVE:
-                    save_results(d_, s_, cols_, [this] {
-                        freq::to_frequencies(s_.CHARPT, w_values_);
-                        return freq::records(s_.CHARPT, fm_);
-                    });
-                    break;
-                case RANGE:
-                    range_dialog();
-                    break;
-                case MARGINS:
-                    margins_box();
-                    break;
-                case LEAVE:
-                case ESC:
-                    return;
-                default:  // HELP: the menu again
-                    break;
-            }
-        }
+        ui::menu_loop(d_, s_.COLORS, cols_, [this] { return menu(); });
     }
 
   private:
@@ -144,7 +81,7 @@ class Study {
             " Вычисление обычных амплитудной и фазовой частотных характеристик",
             " Вычисление логарифмических частотных характеристик"};
         d_.set_background_colour(cols_.c(mcol::SCREEN_BG));
-        const int16_t sel = bar(d_, s_, cols_, items, help, 8, NO_TOPIC);
+        const int16_t sel = ui::menu_bar(d_, s_.COLORS, cols_, items, help, 8, NO_TOPIC);
         if (sel < 1 || sel > 2) return false;
         fm_ = static_cast<Kind>(sel);
         return true;
@@ -155,33 +92,47 @@ class Study {
         w_values_ = freq::frequencies(s_.CHARPT);
     }
 
-    int16_t menu() {
+    ui::MenuTable menu() {
         const bool lm = log_kind();
-        const std::array<std::string_view, 7> items{lm ? "Граф.ЛАЧХ " : "Граф.АЧХ ",
-                                                    lm ? "Табл.ЛАЧХ " : "Табл.АЧХ ",
-                                                    "Граф.АФЧХ ",
-                                                    "Табл.АФЧХ ",
-                                                    "Сохр.рез. ",
-                                                    "Изменить частоту",
-                                                    " Выход "};
-        const std::array<std::string_view, 7> help{
-            lm ? " Вывод на экран графиков логарифмических частотных характеристик"
-               : " Вывод на экран графиков амплитудной и фазовой частотных характеристик",
-            lm ? " Вывод на экран таблицы значений логарифмических частотных характеристик"
-               : " Вывод на экран таблицы значений амплитудной и фазовой частотных характеристик",
-            " Вывод на экран графика амплитудно-фазовой частотной характеристики",
-            " Вывод на экран таблицы значений амплитудно-фазовой частотной характеристики",
-            " Сохранение результатов вычисления частотных характеристик на диске",
-            " Изменение диапазона исследуемых частот: w0<w<wк  (w0>0)",
-            " Выход в режим выбора типа исследуемой характеристики"};
-        d_.set_background_colour(0);
-        d_.clear_screen();
-        ui::menu_colours(d_, cols_, mcol::SCREEN_BG, mcol::PATTERN);
-        ui::SHADE(d_, 2, 24, 1, 79);
-        ui::menu_colours(d_, cols_, mcol::HINT_BG, mcol::HINT_TEXT);
-        ui::write_at(d_, 1, 1, TITLE);
-        console_lines();
-        return bar(d_, s_, cols_, items, help, 3, TOPIC, key::F8);
+        auto item = [](std::string_view label, std::string_view help, std::function<void()> act,
+                       bool over_menu = false) {
+            return ui::MenuItem{label, with_hint(help), std::move(act), over_menu};
+        };
+        return {
+            TITLE,
+            TOPIC,
+            {item(lm ? "Граф.ЛАЧХ " : "Граф.АЧХ ",
+                  lm ? " Вывод на экран графиков логарифмических частотных характеристик"
+                     : " Вывод на экран графиков амплитудной и фазовой частотных характеристик",
+                  [this] { graph_amplitude(); }),
+             item(lm ? "Табл.ЛАЧХ " : "Табл.АЧХ ",
+                  lm ? " Вывод на экран таблицы значений логарифмических частотных характеристик"
+                     : " Вывод на экран таблицы значений амплитудной и фазовой частотных "
+                       "характеристик",
+                  [this] { table(freq::Table::Amplitude); }),
+             item("Граф.АФЧХ ",
+                  " Вывод на экран графика амплитудно-фазовой частотной характеристики",
+                  [this] { graph_nyquist(); }),
+             item("Табл.АФЧХ ",
+                  " Вывод на экран таблицы значений амплитудно-фазовой частотной характеристики",
+                  [this] { table(freq::Table::Nyquist); }),
+             item(
+                 "Сохр.рез. ",
+                 " Сохранение результатов вычисления частотных характеристик на диске",
+                 [this] {
+                     save_results(d_, s_, cols_, [this] {
+                         freq::to_frequencies(s_.CHARPT, w_values_);
+                         return freq::records(s_.CHARPT, fm_);
+                     });
+                 },
+                 true),
+             item(
+                 "Изменить частоту", " Изменение диапазона исследуемых частот: w0<w<wк  (w0>0)",
+                 [this] { range_dialog(); }, true),
+             item(" Выход ", " Выход в режим выбора типа исследуемой характеристики", {})},
+            key::F8,
+            {"", "", [this] { margins_box(); }, true},
+            [this] { console_lines(); }};
     }
 
     // Over the menu screen, for the open loop as entered; any key goes back.
@@ -252,9 +203,7 @@ class Study {
         const platform::ShownTable shown(d_, t == freq::Table::Nyquist
                                                  ? nyquist_report(s_.CHARPT)
                                                  : amplitude_report(s_.CHARPT, log_kind()));
-        int32_t sc = 0, as = 0;
-        ui::KEYWAIT(d_, sc, as);
-        ui::quit_on_alt_x(d_, sc, as);
+        ui::next_key(d_);
     }
 
     static std::span<const Real> points(const FArray<Real, 1, NCHPTS>& a) {
@@ -319,9 +268,7 @@ class Study {
         d_.show_cursor(true);
         for (;;) {
             ui::numkey_place_cursor(d_, f, p);
-            int32_t sc = 0, as = 0;
-            ui::KEYWAIT(d_, sc, as);
-            ui::quit_on_alt_x(d_, sc, as);
+            auto [sc, as] = ui::next_key(d_);
             if (sc == key::ESC && as == asc::ESC) {
                 d_.show_cursor(false);
                 return;

@@ -27,19 +27,6 @@ constexpr std::string_view MENU_TITLE =
 constexpr int32_t TOPIC = 6;
 constexpr std::string_view ANY_KEY = "Для продолжения нажмите любую клавишу";
 
-// The items as MENUBAR numbers them, then its Esc and F1 results.
-enum Item : int16_t { TABLE = 1, CURVE, ROOTS, TOP, SAVE, LEAVE, ESC, HELP };
-
-bool is_key(int32_t sc, int32_t as, int32_t want_sc, int32_t want_as) {
-    return sc == want_sc && as == want_as;
-}
-
-void wait_key(Display& d) {
-    int32_t sc = 0, as = 0;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
-}
-
 // The user says which loop the working W(s) describes; there is no way back
 // without an answer.
 MikhLoop ask_loop(Display& d, const State& s) {
@@ -62,27 +49,12 @@ MikhLoop ask_loop(Display& d, const State& s) {
         };
         show(MikhLoop::Closed, 24, " замкнутой ");
         show(MikhLoop::Open, 43, "pазомкнутой");
-        int32_t sc = 0, as = 0;
-        ui::KEYWAIT(d, sc, as);
-        ui::quit_on_alt_x(d, sc, as);
-        if (is_key(sc, as, key::LEFT, asc::NONE) || is_key(sc, as, key::RIGHT, asc::NONE))
+        const KeyEvent k = ui::next_key(d);
+        if (k.is(key::LEFT, asc::NONE) || k.is(key::RIGHT, asc::NONE))
             choice = choice == MikhLoop::Closed ? MikhLoop::Open : MikhLoop::Closed;
-        else if (is_key(sc, as, key::ENTER, asc::ENTER))
+        else if (k.is(key::ENTER, asc::ENTER))
             return choice;
     }
-}
-
-int16_t study_menu(Display& d, const State& s, const DLGCOL_t& COLS) {
-    const std::array<std::string_view, 6> items{"Таблица ",         "Кpивая Мих-ва ", "Корни X,Y ",
-                                                "Изменить частоту", " Сохр.рез. ",    "Выход "};
-    const std::array<std::string_view, 6> help{
-        " Вывод на экран таблицы значений кривой Михайлова",
-        " Вывод на экран графика кривой Михайлова",
-        " Вывод на экран корней уравнений X(w)=Re(D(jw))=0 и Y(w)=Im(D(jw))=0",
-        " Изменение пределов вычисления кривой Михайлова по частоте: 0<w<wк",
-        " Сохранение результатов вычисления кривой Михайлова на диске",
-        " Выход в режим выбора типа исследуемой характеристики"};
-    return ui::menu_screen(d, s.COLORS, COLS, MENU_TITLE, items, help, TOPIC);
 }
 
 void table_screen(Display& d, const State& s) {
@@ -99,7 +71,7 @@ void table_screen(Display& d, const State& s) {
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     ui::write_at(d, 23, 21, ANY_KEY);
     const platform::ShownTable shown(d, mikh_curve_report(s.CHARPT));
-    wait_key(d);
+    ui::next_key(d);
 }
 
 void graph_screen(Display& d, const State& s) {
@@ -124,7 +96,7 @@ void roots_screen(Display& d, const State& s) {
     ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
     ui::write_at(d, row + 1, 21, ANY_KEY);
     const platform::ShownTable shown(d, mikh_roots_report(s.ROOTS));
-    wait_key(d);
+    ui::next_key(d);
 }
 
 // A new top frequency over the menu; Enter computes the curve again (the
@@ -147,14 +119,12 @@ void top_frequency(Display& d, State& s, const DLGCOL_t& COLS, const MikhPoly& p
     d.show_cursor(true);
     for (;;) {
         ui::numkey_place_cursor(d, field, props);
-        int32_t sc = 0, as = 0;
-        ui::KEYWAIT(d, sc, as);
-        ui::quit_on_alt_x(d, sc, as);
-        if (is_key(sc, as, key::ESC, asc::ESC)) {
+        auto [sc, as] = ui::next_key(d);
+        if (sc == key::ESC && as == asc::ESC) {
             d.show_cursor(false);
             return;
         }
-        if (is_key(sc, as, key::ENTER, asc::ENTER)) {
+        if (sc == key::ENTER && as == asc::ENTER) {
             // An exponent sign just typed waits for its digits.
             if (field.sign_pending()) continue;
             double v = 0;
@@ -177,35 +147,21 @@ void mikhailov(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
     ui::WORKBOX(d, COLS);
     double WT = mikh_roots(p, s.ROOTS);
     mikh_curve(p, WT, s.CHARPT);
-    for (;;) {
-        const int16_t sel = study_menu(d, s, COLS);
-        if (sel != TOP && sel != SAVE) {
-            d.set_background_colour(0);
-            d.clear_screen();
-        }
-        switch (sel) {
-            case TABLE:
-                table_screen(d, s);
-                break;
-            case CURVE:
-                graph_screen(d, s);
-                break;
-            case ROOTS:
-                roots_screen(d, s);
-                break;
-            case TOP:
-                top_frequency(d, s, COLS, p, WT);
-                break;
-            case SAVE:
-                save_results(d, s, COLS, [&] { return mikh_records(s.ROOTS, s.CHARPT); });
-                break;
-            case LEAVE:
-            case ESC:
-                return;
-            default:  // HELP: the menu again
-                break;
-        }
-    }
+    const ui::MenuTable menu{
+        MENU_TITLE,
+        TOPIC,
+        {{"Таблица ", " Вывод на экран таблицы значений кривой Михайлова",
+          [&] { table_screen(d, s); }},
+         {"Кpивая Мих-ва ", " Вывод на экран графика кривой Михайлова",
+          [&] { graph_screen(d, s); }},
+         {"Корни X,Y ", " Вывод на экран корней уравнений X(w)=Re(D(jw))=0 и Y(w)=Im(D(jw))=0",
+          [&] { roots_screen(d, s); }},
+         {"Изменить частоту", " Изменение пределов вычисления кривой Михайлова по частоте: 0<w<wк",
+          [&] { top_frequency(d, s, COLS, p, WT); }, true},
+         {" Сохр.рез. ", " Сохранение результатов вычисления кривой Михайлова на диске",
+          [&] { save_results(d, s, COLS, [&] { return mikh_records(s.ROOTS, s.CHARPT); }); }, true},
+         {"Выход ", " Выход в режим выбора типа исследуемой характеристики"}}};
+    ui::menu_loop(d, s.COLORS, COLS, [&] { return menu; });
 }
 
 }  // namespace dplane

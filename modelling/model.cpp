@@ -2,7 +2,6 @@
 // the plain W(s).
 #include "modelling/model.hpp"
 
-#include <array>
 #include <optional>
 #include <string_view>
 
@@ -28,40 +27,6 @@ constexpr std::string_view TITLE =
     "               Режим моделирования основных характеристик системы              ";
 constexpr int32_t TOPIC = 3;
 
-// The items as MENUBAR numbers them, then its Esc and F1 results.
-enum Item : int16_t {
-    EDIT = 1,
-    SAVE,
-    LOOP,
-    STEP,
-    FREQ,
-    MIKHAILOV,
-    CALC,
-    ERRORS,
-    LEAVE,
-    ESC,
-    HELP,
-};
-
-int16_t main_menu(Display& d, const State& s, const DLGCOL_t& COLS, bool closed) {
-    const std::array<std::string_view, 9> items{
-        "Ред.коэф. ",  "Сохр.рез. ", closed ? "Разомкнуть " : "Замкнуть ",
-        "Перех.х-ка ", "АФЧХ ",      "Кp.Мих-ва ",
-        "Кальк. ",     "Фe(s) ",     "Выход "};
-    const std::array<std::string_view, 9> help{
-        " Пpоизводится редактирование коэффициентов передаточной функции",
-        " Сохранение на диске коэффициентов передаточной функции",
-        closed ? " Вычисление передаточной функции разомкнутой системы"
-               : " Вычисление передаточной функции замкнутой системы",
-        " Вычисление переходной характеристики (возможно при отсутствии кратных полюсов)",
-        " Вычисление всех частотных характеристик (АФЧХ, АЧХ и ФЧХ или ЛАЧХ и ЛФЧХ)",
-        " Исследование системы на устойчивость по критерию Михайлова",
-        " Вызов калькулятора с большим набором математических функций",
-        " Нахождение коэффициентов ошибок",
-        " Выход из режима моделирования"};
-    return ui::menu_screen(d, s.COLORS, COLS, TITLE, items, help, TOPIC);
-}
-
 // The error-coefficient study draws its file dialog in the colours of the
 // table input windows; the shared copy of the menu colours carries them.
 void dialog_in_table_colours(State& s, const DLGCOL_t& COLS) {
@@ -78,54 +43,48 @@ void dialog_in_menu_colours(State& s, const DLGCOL_t& COLS) {
 void run_menu(Display& d, State& s, Coefs& DEN, Coefs& NUM, std::optional<KtPoint> point,
               WorkCopy& w) {
     const DLGCOL_t& COLS = s.MAIN.MENUCOL;
-    for (;;) {
+    auto save = [&] {
+        // K and T describe the function only as the D-partition handed it
+        // over, before any edit.
+        if (s.MODE == MODE_EDITED) point.reset();
+        // The caller's arrays hold what the file holds.
+        if (save_results(d, s, COLS, [&] { return coeffile_records(w, point); }) ==
+            SaveResult::Saved)
+            mark_kept(s, CoefForm::Plain);
+    };
+    auto errors = [&] {
+        dialog_in_table_colours(s, COLS);
+        ERRCOEF(d, s, w, COLS);
+        dialog_in_menu_colours(s, COLS);
+    };
+    ui::menu_loop(d, s.COLORS, COLS, [&]() -> ui::MenuTable {
         // The caller sees the last state, a closed loop included.
         write_back(w, DEN, NUM);
-        const int16_t sel = main_menu(d, s, COLS, w.closed);
-        if (sel != SAVE && sel != FREQ) {
-            d.set_background_colour(0);
-            d.clear_screen();
-        }
-        switch (sel) {
-            case EDIT:
-                PLAINED(d, s, DEN, NUM, w);
-                break;
-            case SAVE: {
-                // K and T describe the function only as the D-partition
-                // handed it over, before any edit.
-                if (s.MODE == MODE_EDITED) point.reset();
-                save_results(d, s, COLS, [&] { return coeffile_records(w, point); });
-                break;
-            }
-            case LOOP:
-                toggle_loop(w);
-                break;
-            case STEP:
-                dplane::STEP(d, s, w, COLS);
-                break;
-            case FREQ:
-                FREQCHAR(d, s, w, COLS);
-                break;
-            case MIKHAILOV:
-                mikhailov(d, s, w, COLS);
-                break;
-            case CALC: {
-                double unused = 0;
-                ui::CALC(d, s, unused);
-                break;
-            }
-            case ERRORS:
-                dialog_in_table_colours(s, COLS);
-                ERRCOEF(d, s, w, COLS);
-                dialog_in_menu_colours(s, COLS);
-                break;
-            case LEAVE:
-            case ESC:
-                return;
-            default:  // HELP: the menu again
-                break;
-        }
-    }
+        return {
+            TITLE,
+            TOPIC,
+            {{"Ред.коэф. ", " Пpоизводится редактирование коэффициентов передаточной функции",
+              [&] { PLAINED(d, s, DEN, NUM, w); }},
+             {"Сохр.рез. ", " Сохранение на диске коэффициентов передаточной функции", save, true},
+             {w.closed ? "Разомкнуть " : "Замкнуть ",
+              w.closed ? " Вычисление передаточной функции разомкнутой системы"
+                       : " Вычисление передаточной функции замкнутой системы",
+              [&] { toggle_loop(w); }},
+             {"Перех.х-ка ",
+              " Вычисление переходной характеристики (возможно при отсутствии кратных полюсов)",
+              [&] { STEP(d, s, w, COLS); }},
+             {"АФЧХ ", " Вычисление всех частотных характеристик (АФЧХ, АЧХ и ФЧХ или ЛАЧХ и ЛФЧХ)",
+              [&] { FREQCHAR(d, s, w, COLS); }, true},
+             {"Кp.Мих-ва ", " Исследование системы на устойчивость по критерию Михайлова",
+              [&] { mikhailov(d, s, w, COLS); }},
+             {"Кальк. ", " Вызов калькулятора с большим набором математических функций",
+              [&] {
+                  double unused = 0;
+                  ui::CALC(d, s, unused);
+              }},
+             {"Фe(s) ", " Нахождение коэффициентов ошибок", errors},
+             {"Выход ", " Выход из режима моделирования"}}};
+    });
 }
 
 // MODE holds how the mode was entered while it runs; the caller gets its

@@ -27,42 +27,15 @@ using platform::Display;
 constexpr std::string_view MENU_TITLE =
     "               Режим вычисления переходной характеристики системы              ";
 constexpr int32_t TOPIC = 4;
-constexpr int32_t SCAN_Y = 21;  // the Y key, capital or small
-constexpr int32_t SCAN_S = 31;  // the S key: Save from the metrics box
-
-bool is_f8(int32_t sc, int32_t as) {
-    return sc == key::F8 && as == asc::NONE;
-}
-
-enum Item : int16_t { SHOW = 1, GRAPH_ITEM, TABLE, SAVE, INTERVAL, LEAVE, ESC, HELP, METRICS };
-
-int16_t study_menu(Display& d, const State& s, const DLGCOL_t& COLS) {
-    const std::array<std::string_view, 6> items{"Показать h(t) ", "График h(t) ", "Таблица h(t) ",
-                                                "Сохр.рез. ",     "Изменить tк ", "Выход "};
-    const std::array<std::string_view, 6> help{
-        " Вывод на экран аналитического выражения переходной характеристики",
-        " Построение на экране графика переходной характеристики",
-        " Вывод на экран таблицы значений переходной характеристики",
-        " Сохранение результатов вычисления переходной характеристики на диске",
-        " Изменение интервала вычисления переходной характеристистики: t0<t<tк",
-        " Выход в режим выбора типа исследуемой характеристики"};
-    return ui::menu_screen(d, s.COLORS, COLS, MENU_TITLE, items, help, TOPIC, key::F8);
-}
-
-void wait_key(Display& d) {
-    int32_t sc = 0, as = 0;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
-}
 
 // Lines written on the cleared screen as a console shows them.
 void console(Display& d, std::initializer_list<std::string_view> lines) {
-    d.set_background_colour(0);
-    d.set_text_colour(7);
+    d.set_background_colour(pal::BLACK);
+    d.set_text_colour(pal::LIGHT_GREY);
     d.clear_screen();
     int row = 1;
     for (std::string_view l : lines) ui::write_at(d, row++, 1, l);
-    wait_key(d);
+    ui::next_key(d);
 }
 
 // A study that cannot be made: a box over the cleared screen until a key.
@@ -124,10 +97,8 @@ void metrics_box(Display& d, State& s, const DLGCOL_t& COLS, const step::Respons
     ui::screen_colours(d, s.COLORS, scol::TINPUT_BG, scol::TINPUT_TEXT);
     ui::draw_box(d, box);
     ui::draw_shadow(d, COLS, box);
-    int32_t sc = 0, as = 0;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
-    if (sc != SCAN_S || (as != 'S' && as != 's')) return;
+    const KeyEvent k = ui::next_key(d);
+    if (!k.is(key::S, 'S') && !k.is(key::S, 's')) return;
     s.DLGCOL.c(mcol::BG) = s.COLORS.c(scol::TINPUT_BG);
     s.DLGCOL.c(mcol::TEXT) = s.COLORS.c(scol::TINPUT_TEXT);
     s.DLGCOL.c(mcol::PATTERN) = COLS.c(mcol::SHADOW_BG);
@@ -151,7 +122,7 @@ void save_expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Res
 
 void expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) {
     const auto lines = step::expression_lines(r);
-    int32_t sc = 0, as = 0;
+    KeyEvent k;
     int row = 2;
     for (;;) {
         ui::screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
@@ -164,12 +135,12 @@ void expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Response
         ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
         constexpr std::string_view ASK = " Сохранить результаты?(Y/N)";
         ui::write_at(d, row, 2, ASK);
-        ui::wait_yes_no(d, row, 2, ASK, sc, as);
-        ui::quit_on_alt_x(d, sc, as);
-        if (!is_f8(sc, as)) break;
+        ui::wait_yes_no(d, row, 2, ASK, k.scan, k.ascii);
+        ui::quit_on_alt_x(d, k.scan, k.ascii);
+        if (!k.is(key::F8, asc::NONE)) break;
         metrics_box(d, s, COLS, r);
     }
-    const bool yes = sc == SCAN_Y && (as == 'Y' || as == 'y');
+    const bool yes = k.is(key::Y, 'Y') || k.is(key::Y, 'y');
     ui::write_at(d, row, 30, yes ? " Y" : " N");
     if (yes) save_expression(d, s, COLS, r);
 }
@@ -190,10 +161,7 @@ void table(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r) 
         ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
         ui::write_at(d, 23, 21, "Для продолжения нажмите любую клавишу");
         const platform::ShownTable shown(d, step_report(s.CHARPT));
-        int32_t sc = 0, as = 0;
-        ui::KEYWAIT(d, sc, as);
-        ui::quit_on_alt_x(d, sc, as);
-        if (!is_f8(sc, as)) return;
+        if (!ui::next_key(d).is(key::F8, asc::NONE)) return;
         metrics_box(d, s, COLS, r);
     }
 }
@@ -225,9 +193,7 @@ class IntervalDialog {
         start();
         for (;;) {
             ui::numkey_place_cursor(d_, f_, p_);
-            int32_t sc = 0, as = 0;
-            ui::KEYWAIT(d_, sc, as);
-            ui::quit_on_alt_x(d_, sc, as);
+            auto [sc, as] = ui::next_key(d_);
             if (sc == key::ESC && as == asc::ESC) {
                 d_.show_cursor(false);
                 return std::nullopt;
@@ -296,10 +262,7 @@ bool growth_warning(Display& d, const DLGCOL_t& COLS, double end) {
     ui::draw_shadow(d, COLS, box);
     ui::menu_colours(d, COLS, mcol::BG, mcol::TEXT);
     ui::write_at(d, 11, 44, fmt::G(end, 12, 6));
-    int32_t sc = 0, as = 0;
-    ui::KEYWAIT(d, sc, as);
-    ui::quit_on_alt_x(d, sc, as);
-    return !(sc == key::ESC && as == asc::ESC);
+    return !ui::next_key(d).is(key::ESC, asc::ESC);
 }
 
 void change_interval(Display& d, State& s, const DLGCOL_t& COLS, const step::Response& r,
@@ -322,38 +285,24 @@ void STEP(Display& d, State& s, const WorkCopy& w, const DLGCOL_t& COLS) {
     if (!poles_usable(d, s, COLS, r)) return;
     step::Grid grid = step::default_grid(r);
     step::values(r, grid, s.CHARPT);
-    for (;;) {
-        const int16_t sel = study_menu(d, s, COLS);
-        if (sel != SAVE && sel != INTERVAL && sel != METRICS) {
-            d.set_background_colour(0);
-            d.clear_screen();
-        }
-        switch (sel) {
-            case SHOW:
-                expression(d, s, COLS, r);
-                break;
-            case METRICS:  // F8: the box over the menu
-                metrics_box(d, s, COLS, r);
-                break;
-            case GRAPH_ITEM:
-                show_graph(d, s);
-                break;
-            case TABLE:
-                table(d, s, COLS, r);
-                break;
-            case SAVE:
-                save_results(d, s, COLS, [&] { return step::table_records(s.CHARPT); });
-                break;
-            case INTERVAL:
-                change_interval(d, s, COLS, r, grid);
-                break;
-            case LEAVE:
-            case ESC:
-                return;
-            default:  // HELP: the menu again
-                break;
-        }
-    }
+    const ui::MenuItem metrics{"", "", [&] { metrics_box(d, s, COLS, r); }, true};
+    const ui::MenuTable menu{
+        MENU_TITLE,
+        TOPIC,
+        {{"Показать h(t) ", " Вывод на экран аналитического выражения переходной характеристики",
+          [&] { expression(d, s, COLS, r); }},
+         {"График h(t) ", " Построение на экране графика переходной характеристики",
+          [&] { show_graph(d, s); }},
+         {"Таблица h(t) ", " Вывод на экран таблицы значений переходной характеристики",
+          [&] { table(d, s, COLS, r); }},
+         {"Сохр.рез. ", " Сохранение результатов вычисления переходной характеристики на диске",
+          [&] { save_results(d, s, COLS, [&] { return step::table_records(s.CHARPT); }); }, true},
+         {"Изменить tк ", " Изменение интервала вычисления переходной характеристистики: t0<t<tк",
+          [&] { change_interval(d, s, COLS, r, grid); }, true},
+         {"Выход ", " Выход в режим выбора типа исследуемой характеристики", {}}},
+        key::F8,
+        metrics};
+    ui::menu_loop(d, s.COLORS, COLS, [&] { return menu; });
 }
 
 }  // namespace dplane

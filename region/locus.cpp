@@ -229,20 +229,7 @@ class LocusScreen {
 
     void help() {
         d_.set_video_mode(platform::VideoMode::Text);
-        int32_t topic = HELP_TOPIC;
-        ui::HELPVIEW(d_, s_.COLORS, topic);
-        if (topic == -1) {
-            ui::screen_colours(d_, s_.COLORS, scol::TERROR_BG, scol::TERROR_TEXT);
-            d_.set_text_position(1, 1);
-            d_.output_text(" Отсутствует или испорчен файл dplane.hlp!");
-            d_.set_text_position(2, 1);
-            d_.output_text("         Нажмите любую клавишу...");
-            d_.show_cursor(true);
-            int32_t scan = 0, ascii = 0;
-            ui::KEYWAIT(d_, scan, ascii);
-            ui::quit_on_alt_x(d_, scan, ascii);
-            d_.show_cursor(false);
-        }
+        ui::help_or_notice(d_, s_.COLORS, s_.DLGCOL, HELP_TOPIC, {.indent = 9, .cursor = true});
         draw();
     }
 

@@ -333,16 +333,8 @@ class OptForm {
 
     void help() {
         d_.show_cursor(false);
-        int32_t topic = HELP_TOPIC;
-        ui::HELPVIEW(d_, s_.COLORS, topic);
-        if (topic != -1) return;
-        ui::screen_colours(d_, s_.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-        d_.clear_screen();
-        ui::write_at(d_, 1, 1, " Отсутствует или испорчен файл dplane.hlp!");
-        ui::write_at(d_, 2, 1, "       Нажмите любую клавишу...");
-        int32_t scan = 0, ascii = 0;
-        ui::KEYWAIT(d_, scan, ascii);
-        ui::quit_on_alt_x(d_, scan, ascii);
+        ui::help_or_notice(d_, s_.COLORS, s_.DLGCOL, HELP_TOPIC,
+                           {ui::HelpNotice::Form::Lines, scol::TABLE_BG, scol::TABLE_TEXT, true});
     }
 
     // Enter: the checks, then the run. True when the mode is to be left.

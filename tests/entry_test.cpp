@@ -156,6 +156,134 @@ TEST(OrdersScreen, EscAndAltXLeaveTheProgram) {
     }
 }
 
+TEST(OrdersScreen, EscAsksFirstWhenCoefficientsAreNeitherSavedNorLoaded) {
+    enum class Then { Ends, Stays };
+    struct Case {
+        const char* what;
+        int mode;
+        void (*set)(State&);
+        const char* keys;  // after them, Right "2" Enter: the editors when still here
+        bool asks;
+        Then then;
+    } cases[] = {
+        {"nothing typed", 0, [](State&) {}, "Esc", false, Then::Ends},
+        {"K,T typed, Y", 0, [](State& s) { s.KTCOEF.B(0) = 1; }, "Esc Y", true, Then::Ends},
+        {"K,T typed, y", 0, [](State& s) { s.KTCOEF.E(3) = 2; }, "Esc y", true, Then::Ends},
+        {"K,T typed, N", 0, [](State& s) { s.KTCOEF.B(0) = 1; }, "Esc N", true, Then::Stays},
+        {"K,T typed, Esc", 0, [](State& s) { s.KTCOEF.B(0) = 1; }, "Esc Esc", true, Then::Stays},
+        {"other keys wait for an answer", 0, [](State& s) { s.KTCOEF.F(1) = 1; },
+         "Esc Enter Space \"2\" Right n", true, Then::Stays},
+        {"K,T typed, Alt+X", 0, [](State& s) { s.KTCOEF.B(0) = 1; }, "Alt+X", false, Then::Ends},
+        {"Alt+X in the question", 0, [](State& s) { s.KTCOEF.B(0) = 1; }, "Esc Alt+X", true,
+         Then::Ends},
+        {"K,T as saved", 0,
+         [](State& s) {
+             s.KTCOEF.B(0) = 1;
+             mark_kept(s, CoefForm::KT);
+         },
+         "Esc", false, Then::Ends},
+        {"K,T changed after the save", 0,
+         [](State& s) {
+             s.KTCOEF.B(0) = 1;
+             mark_kept(s, CoefForm::KT);
+             s.KTCOEF.B(0) = 2;
+         },
+         "Esc N", true, Then::Stays},
+        {"everything cleared since the save", 0,
+         [](State& s) {
+             s.KTCOEF.B(0) = 1;
+             mark_kept(s, CoefForm::KT);
+             s.KTCOEF.B(0) = 0;
+         },
+         "Esc", false, Then::Ends},
+        {"plain form on the modelling screen", 1, [](State& s) { s.KTCOEF.P1(0) = 1; }, "Esc N",
+         true, Then::Stays},
+        {"plain form as saved, K,T typed", 1,
+         [](State& s) {
+             s.KTCOEF.P1(0) = 1;
+             mark_kept(s, CoefForm::Plain);
+             s.KTCOEF.D(0) = 1;
+         },
+         "Esc N", true, Then::Stays},
+        {"both forms as kept", 1,
+         [](State& s) {
+             s.KTCOEF.P2(0) = s.KTCOEF.A(2) = 1;
+             mark_kept(s, CoefForm::Plain);
+             mark_kept(s, CoefForm::KT);
+         },
+         "Esc", false, Then::Ends},
+    };
+    Screen plain("");
+    EXPECT_FALSE(plain.go(ORDSCR));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Esc alone: the question, or the end.
+        if (std::string_view(c.keys).starts_with("Esc")) {
+            Screen esc("Esc");
+            esc.s.MODE = c.mode;
+            c.set(esc.s);
+            EXPECT_FALSE(esc.go(ORDSCR));
+            EXPECT_EQ(esc.at(16, 17, 44) == "│   Данные не сохранены! Выйти из программы?", c.asks);
+        }
+        // Staying, the screen is as it was before the question.
+        if (c.then == Then::Stays) {
+            Screen stay(c.keys);
+            stay.s.MODE = c.mode;
+            c.set(stay.s);
+            EXPECT_FALSE(stay.go(ORDSCR));
+            for (int row = 14; row <= 25; ++row) EXPECT_EQ(stay.row(row), plain.row(row)) << row;
+            for (int col = 17; col <= 64; ++col) {
+                EXPECT_EQ(stay.cell(16, col).bg, plain.cell(16, col).bg) << col;
+                EXPECT_EQ(stay.cell(15, col).fg, plain.cell(15, col).fg) << col;
+            }
+        }
+
+        Screen r(std::string(c.keys) + " Right \"2\" Enter");
+        r.s.MODE = c.mode;
+        c.set(r.s);
+        const std::optional<DpNext> next = r.go(ORDSCR);
+        if (c.then == Then::Ends) {
+            EXPECT_FALSE(next);
+            EXPECT_EQ(r.s.BNDTAB.n, 0);
+        } else if (c.mode == 0) {
+            EXPECT_EQ(next, std::optional(DpNext::Editors));
+            EXPECT_EQ(r.s.BNDTAB.n, 2);
+        } else {
+            EXPECT_FALSE(next);  // the modelling mode, until the keys run out
+            EXPECT_EQ(r.s.BNDTAB.n, 2);
+        }
+    }
+    // The question itself, in the error colours.
+    Screen q("Esc");
+    q.s.KTCOEF.B(0) = 1;
+    EXPECT_FALSE(q.go(ORDSCR));
+    EXPECT_EQ(q.at(15, 17, 48), "┌──────────────────────────────────────────────╖");
+    EXPECT_EQ(q.at(17, 17, 48), "│        Y - выйти, N или Esc - остаться       ║");
+    EXPECT_EQ(q.cell(16, 23).fg, q.s.COLORS.c(24));
+    EXPECT_EQ(q.cell(16, 23).bg, q.s.COLORS.c(23) % 8);
+}
+
+// Saving the input data or loading a file makes them the kept ones.
+TEST(OrdersScreen, SavedOrLoadedCoefficientsEndWithoutAQuestion) {
+    testing_ui::InTempDir tmp;
+    Screen save("\"kt.dat\" Enter");
+    save.s.BNDTAB.n = 1;
+    save.s.KTCOEF.B(0) = save.s.KTCOEF.E(1) = 1;
+    save.go([](platform::Display& d, State& s) {
+        KTSAVE(d, s);
+        return DpNext::InputMenu;
+    });
+    EXPECT_FALSE(has_unkept(save.s));
+    save.s.KTCOEF.F(0) = 1;
+    EXPECT_TRUE(has_unkept(save.s));
+
+    Screen load("F1 \"kt.dat\" Enter");
+    load.s.KTCOEF.D(0) = 5;
+    EXPECT_TRUE(has_unkept(load.s));
+    EXPECT_EQ(load.go(ORDSCR), DpNext::InputMenu);
+    EXPECT_FALSE(has_unkept(load.s));
+}
+
 TEST(CoefficientEditor, LayoutOfTheLargestOrders) {
     Screen r("");
     r.s.BNDTAB.n = 20;

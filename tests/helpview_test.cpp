@@ -242,3 +242,87 @@ TEST_F(HelpViewScreen, AltXEndsTheProgram) {
 }
 
 }  // namespace
+
+// F1 where the help file is missing: each screen's notice, then a key; the
+// lines end the program on Alt+X, the menus' box takes it as any key.
+TEST_F(HelpViewScreen, NoticesOfAMissingHelpFile) {
+    DLGCOL_t dlg;
+    for (int i = 1; i <= 9; ++i) dlg.c(i) = static_cast<Colour>(i + 1);
+    colors.c(scol::TERROR_BG) = 4;
+    colors.c(scol::TERROR_TEXT) = 14;
+    using F = HelpNotice::Form;
+    struct Case {
+        HelpNotice notice;
+        std::string row1, row2;  // from column 1
+        uint8_t fg, bg;          // of the first line
+        bool cleared, cursor, alt_x_ends;
+    } cases[] = {
+        {{},
+         " Отсутствует или испорчен файл dplane.hlp!",
+         "       Нажмите любую клавишу...",
+         14,
+         4,
+         false,
+         false,
+         true},
+        {{F::Lines, scol::TABLE_BG, scol::TABLE_TEXT, true, 0, 0},
+         "Отсутствует или испорчен файл dplane.hlp!",
+         "Нажмите любую клавишу...",
+         15,
+         1,
+         true,
+         false,
+         true},
+        {{.indent = 9, .cursor = true},
+         " Отсутствует или испорчен файл dplane.hlp!",
+         "         Нажмите любую клавишу...",
+         14,
+         4,
+         false,
+         true,
+         true},
+        {{F::Box},
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+         'x',
+         6,
+         false,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row2);
+        for (const char* key : {"Space", "Alt+X"}) {
+            ScriptDriver driver(script_keys(key));
+            platform::Display d(driver);
+            d.set_background_colour(6);
+            d.clear_screen();
+            d.show_cursor(false);  // as the screens calling it leave it
+            for (int r = 1; r <= 24; ++r) {
+                d.set_text_position(r, 1);
+                d.output_text(std::string(80, 'x'));
+            }
+            bool ended = false;
+            try {
+                help_or_notice(d, colors, dlg, 1, c.notice);
+            } catch (const ProgramEnd&) {
+                ended = true;
+            }
+            EXPECT_EQ(ended, std::string(key) == "Alt+X" && c.alt_x_ends) << key;
+            ASSERT_EQ(driver.screens.size(), 1u);
+            const auto& t = driver.screens[0];
+            const int n1 = static_cast<int>(utf8_length(c.row1));
+            EXPECT_EQ(cells(t, 1, 1, n1), c.row1);
+            EXPECT_EQ(cells(t, 2, 1, static_cast<int>(utf8_length(c.row2))), c.row2);
+            if (c.fg != 'x') {
+                EXPECT_EQ(t.at(1, 2).fg, c.fg);
+                EXPECT_EQ(t.at(1, 2).bg, c.bg);
+            }
+            EXPECT_EQ(t.at(10, 1).ch == ' ', c.cleared);
+            EXPECT_EQ(t.cursor_on, c.cursor);
+            if (c.notice.form == F::Box) {
+                EXPECT_EQ(cells(t, 19, 18, 45), "│ Отсутствует или испорчен файл dplane.hlp! ║");
+            }
+        }
+    }
+}

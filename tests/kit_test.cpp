@@ -211,6 +211,13 @@ struct Screen {
 
 constexpr uint8_t PATTERN = 0xB0;  // the background pattern character
 
+platform::KeyScript script(std::string_view text) {
+    platform::KeyScript k;
+    std::string err;
+    EXPECT_TRUE(platform::parse_key_script(text, k, err)) << err;
+    return k;
+}
+
 }  // namespace
 
 TEST(Kit, ShadeRowsAndLimits) {
@@ -363,6 +370,23 @@ TEST(Kit, AltXEndsTheProgram) {
     EXPECT_NO_THROW(ui::quit_on_alt_x(s.d, 45, 120));  // a typed 'x' with that scan code
     EXPECT_NO_THROW(ui::quit_on_alt_x(s.d, 16, 0));
     EXPECT_THROW(ui::quit_on_alt_x(s.d, 45, 0), ui::ProgramEnd);
+}
+
+// The screens' wait: every key but Alt+X comes back as it was pressed (a
+// typed x with Alt's scan code too); Alt+X ends the program, restoring the
+// text mode when asked.
+TEST(Kit, NextKeyEndsTheProgramOnAltXOnly) {
+    Screen s(script("x F1 Esc Alt+X"));
+    EXPECT_EQ(ui::next_key(s.d), (KeyEvent{45, 'x'}));
+    EXPECT_EQ(ui::next_key(s.d), (KeyEvent{59, 0}));
+    EXPECT_EQ(ui::next_key(s.d), (KeyEvent{1, 27}));
+    EXPECT_THROW(ui::next_key(s.d), ui::ProgramEnd);
+    for (const int flag : {0, 1}) {
+        Screen g(script("Alt+X"));
+        ASSERT_TRUE(g.d.set_video_mode(platform::VideoMode::VGA));
+        EXPECT_THROW(ui::next_key(g.d, flag), ui::ProgramEnd);
+        EXPECT_EQ(g.d.video_mode() == platform::VideoMode::Text, flag == 1) << flag;
+    }
 }
 
 TEST(Kit, BoxLines) {

@@ -265,3 +265,46 @@ TEST(MenuBar, AltXEndsTheProgram) {
 }
 
 }  // namespace
+
+// The loop of a mode's menu: each choice runs its item's action on a cleared
+// screen or over the menu, F1 and the extra key come back to the menu, an
+// item without an action or Esc leaves; the table is asked for every time.
+TEST(MenuLoop, ActionsScreensAndLeaving) {
+    struct Case {
+        const char* keys;
+        const char* done;  // the actions run, in order: a b x
+        int tables;        // menus shown
+    } cases[] = {
+        {"Esc", "", 1},
+        {"Right Right Enter", "", 1},        // the item without an action
+        {"Enter Right Enter Esc", "ab", 3},  // a on a cleared screen, b over the menu
+        {"F1 F8 Enter Esc", "xa", 4},        // F1 (topic 0) and F8 both show it again
+        {"Left Enter Esc", "", 1},           // Left from the first item is "leave"
+        {"Enter Enter Enter Right Right Enter", "aaa", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScriptDriver driver(script_keys(c.keys));
+        platform::Display d{driver};
+        COLORS_t colors;
+        std::string done;
+        int tables = 0;
+        std::vector<bool> cleared;
+        // Whether the menu's title row was still on the screen.
+        auto title_shown = [&] { return d.cell(1, 2).ch == 'T'; };
+        menu_loop(d, colors, menu_colours(), [&] {
+            ++tables;
+            MenuTable t{" Title", 0};
+            t.items = {
+                {"a ", " help a", [&] { done += 'a', cleared.push_back(!title_shown()); }},
+                {"b ", " help b", [&] { done += 'b', cleared.push_back(!title_shown()); }, true},
+                {"leave ", " help leave"}};
+            t.extra_key = platform::key::F8;
+            t.extra = {"", "", [&] { done += 'x', cleared.push_back(!title_shown()); }, true};
+            return t;
+        });
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(tables, c.tables);
+        for (std::size_t i = 0; i < done.size(); ++i) EXPECT_EQ(cleared[i], done[i] == 'a') << i;
+    }
+}

@@ -358,12 +358,14 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     s.MAIN.K = 2;
     s.MAIN.T = 0.5f;
     const PlainSystem sys = handed(s, coefs({1, 1}), coefs({1}));
+    mark_kept(s, CoefForm::KT);  // the K,T form behind it as loaded
 
     // Cancelled: nothing written, the menu again.
     Outcome r = run_model(s, sys, "Right Enter Esc Esc");
     EXPECT_FALSE(r.ended);
     EXPECT_TRUE(s.MAIN.FNAME.is_blank());
     EXPECT_TRUE(fs::is_empty(dir.path()));
+    EXPECT_TRUE(has_unkept(s));  // ending the program would ask
 
     // The name once; after "Замкнуть" the second save appends without asking.
     r = run_model(s, sys, "Right Enter \"res.txt\" Enter  Right Right Enter  Right Enter  Esc");
@@ -379,6 +381,7 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     want.insert(want.end(), second.begin(), second.end());
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
     EXPECT_NE(want[9].find("при K="), std::string::npos);
+    EXPECT_FALSE(has_unkept(s));  // the closed loop as saved
 
     // A later visit adds to the same open file; after an edit K and T no
     // longer describe the function.
@@ -388,6 +391,10 @@ TEST(ModellingSaves, TwoSavesInOneVisitAndACancel) {
     const auto third = coeffile_records(edited, std::nullopt);
     want.insert(want.end(), third.begin(), third.end());
     EXPECT_EQ(InTempDir::read("res.txt"), as_file(want));
+    EXPECT_FALSE(has_unkept(s));
+    // A loop closed after the save is not in the file.
+    run_model(s, sys, "Right Right Enter  Esc");
+    EXPECT_TRUE(has_unkept(s));
     s.FILES.out.close();
 }
 

@@ -38,15 +38,12 @@ constexpr int32_t ALT_SET = 3;
 constexpr int32_t MEM_STORE = 1, MEM_RECALL = 2;
 constexpr int32_t ERR_SHOWN = 2;
 
-// Keys named by their scan codes; the letters answer in either case.
-constexpr int32_t SCAN_Q = 16, SCAN_P = 25, SCAN_A = 30, SCAN_C = 46;
-constexpr int32_t SCAN_DIGIT_1 = 2, SCAN_DIGIT_0 = 11;
-
 const NumProps& display_props() {
     static const NumProps p{MANTISSA_DIGITS, 1, 'T', DISP_ROW, DISP_COL, 1};
     return p;
 }
 
+// A letter key, which answers in either case.
 bool letter(int32_t scan, int32_t ascii, int32_t want_scan, char upper) {
     return scan == want_scan && (ascii == upper || ascii == upper - 'A' + 'a');
 }
@@ -237,8 +234,8 @@ const FunctionKey* function_key_of(const std::array<FunctionKey, N>& keys, int32
 
 // The register a main-row digit key names, or -1.
 int register_of(int32_t scan, int32_t ascii) {
-    if (scan < SCAN_DIGIT_1 || scan > SCAN_DIGIT_0) return -1;
-    const int d = scan == SCAN_DIGIT_0 ? 0 : scan - SCAN_DIGIT_1 + 1;
+    if (scan < key::DIGIT_1 || scan > key::DIGIT_0) return -1;
+    const int d = scan == key::DIGIT_0 ? 0 : scan - key::DIGIT_1 + 1;
     return ascii == '0' + d ? d : -1;
 }
 
@@ -255,9 +252,9 @@ bool field_key(const Calculator& c, int32_t scan, int32_t ascii) {
 
 CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
     if (is_alt_x(SCAN, ASCII)) return CalcKey::EndProgram;
-    if (letter(SCAN, ASCII, SCAN_Q, 'Q')) return CalcKey::Leave;
+    if (letter(SCAN, ASCII, key::Q, 'Q')) return CalcKey::Leave;
     if (SCAN == key::ESC && ASCII == asc::ESC) return CalcKey::Help;
-    const bool clear = letter(SCAN, ASCII, SCAN_C, 'C');
+    const bool clear = letter(SCAN, ASCII, key::C, 'C');
 
     if (c.ALT != 0) {
         if (clear) {
@@ -307,7 +304,7 @@ CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
         function_key(c, k->fn);
         return CalcKey::Taken;
     }
-    if (letter(SCAN, ASCII, SCAN_A, 'A')) {
+    if (letter(SCAN, ASCII, key::A, 'A')) {
         if (!ready(c)) return CalcKey::Ignored;
         c.ALT = ALT_SET;
         set_op_field(c, " A ");
@@ -317,7 +314,7 @@ CalcKey calc_key(Calculator& c, CALCMEM_t& mem, int32_t SCAN, int32_t ASCII) {
         clear_key(c);
         return CalcKey::Taken;
     }
-    if (letter(SCAN, ASCII, SCAN_P, 'P')) {
+    if (letter(SCAN, ASCII, key::P, 'P')) {
         if (c.field.COUNT != 1) return CalcKey::Ignored;
         set_text(c, " 3.1415926");
         c.shown.assign(c.field.text());
@@ -456,23 +453,6 @@ void draw(platform::Display& d, const Calculator& c) {
     show_fields(d, c);
 }
 
-void wait_any_key(platform::Display& d) {
-    int32_t scan = 0, ascii = 0;
-    KEYWAIT(d, scan, ascii);
-    quit_on_alt_x(d, scan, ascii);
-}
-
-void help(platform::Display& d, const State& s) {
-    int32_t topic = CALC_HELP_TOPIC;
-    HELPVIEW(d, s.COLORS, topic);
-    if (topic != -1) return;
-    screen_colours(d, s.COLORS, scol::TABLE_BG, scol::TABLE_TEXT);
-    d.clear_screen();
-    put(d, 1, 1, "Отсутствует или испорчен файл dplane.hlp!");
-    put(d, 2, 1, "Нажмите любую клавишу...");
-    wait_any_key(d);
-}
-
 }  // namespace
 
 void CALC(platform::Display& d, State& s, double& X) {
@@ -493,7 +473,9 @@ void CALC(platform::Display& d, State& s, double& X) {
                 d.show_cursor(cursor);
                 return;
             case CalcKey::Help:
-                help(d, s);
+                help_or_notice(
+                    d, s.COLORS, s.DLGCOL, CALC_HELP_TOPIC,
+                    {HelpNotice::Form::Lines, scol::TABLE_BG, scol::TABLE_TEXT, true, 0, 0});
                 draw(d, c);
                 break;
             case CalcKey::Taken:

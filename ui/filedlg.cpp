@@ -54,9 +54,7 @@ class Dialog {
         SHADE(d_, R_, R_ + 3, C_, BOX_W + 1);
     }
     platform::KeyEvent key() {
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d_, scan, ascii);
-        quit_on_alt_x(d_, scan, ascii);
+        auto [scan, ascii] = next_key(d_);
         return {scan, ascii};
     }
     // The key, or a click on the Y or N of the question on the box's row 1.

@@ -91,9 +91,7 @@ void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC, int32_t NEXT) 
     }
     for (int32_t page = TOPIC;;) {
         show_page(d, colors, rec);
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d, scan, ascii);
-        quit_on_alt_x(d, scan, ascii);
+        const auto [scan, ascii] = next_key(d);
         int32_t to = page;
         if (ascii == asc::NONE && scan == key::PGDN && page == TOPIC && NEXT > 0) to = NEXT;
         if (ascii == asc::NONE && scan == key::PGUP && page != TOPIC) to = TOPIC;
@@ -102,6 +100,46 @@ void HELPVIEW(Display& d, const COLORS_t& colors, int32_t& TOPIC, int32_t NEXT) 
     }
     d.set_background_colour(0);
     d.clear_screen();
+}
+
+namespace {
+
+void help_error_box(Display& d, const DLGCOL_t& COLS) {
+    MessageBox box{18,
+                   18,
+                   {"┌───────────────── Ошибка! ─────────────────╖",
+                    "│ Отсутствует или испорчен файл dplane.hlp! ║",
+                    "│          Нажмите любую клавишу...         ║",
+                    "╘═══════════════════════════════════════════╝"}};
+    menu_colours(d, COLS, mcol::BG, mcol::TEXT);
+    draw_box(d, box);
+    menu_colours(d, COLS, mcol::SHADOW_BG, mcol::PATTERN);
+    SHADE(d, 19, 21, 63, 1);
+    SHADE(d, 22, 22, 19, 45);
+    int32_t scan = 0, ascii = 0;
+    KEYWAIT(d, scan, ascii);
+    d.set_background_colour(COLS.c(mcol::SCREEN_BG));
+    SHADE(d, 18, 22, 18, 46);
+}
+
+}  // namespace
+
+void help_or_notice(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS, int32_t topic,
+                    const HelpNotice& notice) {
+    HELPVIEW(d, colors, topic);
+    if (topic != -1) return;
+    if (notice.form == HelpNotice::Form::Box) return help_error_box(d, COLS);
+    screen_colours(d, colors, notice.bg_role, notice.fg_role);
+    if (notice.clear) d.clear_screen();
+    write_at(d, 1, 1,
+             std::string(static_cast<std::size_t>(notice.margin), ' ') +
+                 "Отсутствует или испорчен файл dplane.hlp!");
+    write_at(
+        d, 2, 1,
+        std::string(static_cast<std::size_t>(notice.indent), ' ') + "Нажмите любую клавишу...");
+    if (notice.cursor) d.show_cursor(true);
+    next_key(d);
+    if (notice.cursor) d.show_cursor(false);
 }
 
 }  // namespace dplane::ui

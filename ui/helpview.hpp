@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/colours.hpp"
 #include "model/state.hpp"
 #include "platform/display.hpp"
 
@@ -34,5 +35,21 @@ bool read_help_record(std::istream& in, int32_t topic, std::string& rec);
 // on over a second page names its record as NEXT: PgDn turns to it (when the
 // file has it) and PgUp back; any other key ends.
 void HELPVIEW(platform::Display& d, const COLORS_t& colors, int32_t& TOPIC, int32_t NEXT = 0);
+
+// How a screen says that its help page cannot be shown: the menus' box over
+// the pattern (until any key), or two lines at the top in a pair of screen
+// colour roles, over the screen or on a cleared one (Alt+X ends the program).
+struct HelpNotice {
+    enum class Form { Box, Lines } form = Form::Lines;
+    int bg_role = scol::TERROR_BG, fg_role = scol::TERROR_TEXT;
+    bool clear = false;
+    int margin = 1;       // blanks before the first line
+    int indent = 7;       // blanks before the second
+    bool cursor = false;  // the text cursor shown while the lines wait for a key
+};
+
+// F1 on a screen: the topic's page, or the notice when the help file fails.
+void help_or_notice(platform::Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+                    int32_t topic, const HelpNotice& notice);
 
 }  // namespace dplane::ui

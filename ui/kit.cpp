@@ -53,7 +53,6 @@ bool event_cell(const Display& d, const KeyEvent& ev, int& row, int& col) {
 
 void wait_yes_no(Display& d, int row, int col, std::string_view text, int32_t& SCAN,
                  int32_t& ASCII) {
-    constexpr int32_t SCAN_Y = 21, SCAN_N = 49;
     const std::size_t at = text.rfind("(Y/N)");
     const int y_col = at == std::string_view::npos ? -1 : col + utf8_length(text.substr(0, at)) + 1;
     for (;;) {
@@ -68,11 +67,18 @@ void wait_yes_no(Display& d, int row, int col, std::string_view text, int32_t& S
         if (ev.mouse != platform::Mouse::Click || y_col < 0 || !event_cell(d, ev, r, c) || r != row)
             continue;
         if (c == y_col || c == y_col + 2) {
-            SCAN = c == y_col ? SCAN_Y : SCAN_N;
+            SCAN = c == y_col ? key::Y : key::N;
             ASCII = c == y_col ? 'Y' : 'N';
             return;
         }
     }
+}
+
+Key next_key(Display& d, int flag) {
+    Key ev;
+    KEYWAIT(d, ev.scan, ev.ascii);
+    if (is_alt_x(ev.scan, ev.ascii)) QUIT(d, flag);
+    return ev;
 }
 
 void SHADE(Display& d, int R1, int R2, int COL, int LEN) {
@@ -89,20 +95,20 @@ void SHADE(Display& d, int R1, int R2, int COL, int LEN) {
 
 void FRAME3D(Display& d, int X1, int Y1, int X2, int Y2) {
     d.set_line_style(0xFFFF);
-    d.set_colour(8);
+    d.set_colour(pal::DARK_GREY);
     d.rectangle(false, X1 - 3, Y1 - 3, X2 + 3, Y2 + 3);
     d.move_to(X1 - 2, Y2 + 2);
     d.line_to(X1 - 2, Y1 - 2);
     d.line_to(X2 + 2, Y1 - 2);
-    d.set_colour(0);
+    d.set_colour(pal::BLACK);
     d.move_to(X1 - 1, Y2 + 1);
     d.line_to(X1 - 1, Y1 - 1);
     d.line_to(X2 + 1, Y1 - 1);
-    d.set_colour(15);
+    d.set_colour(pal::WHITE);
     d.move_to(X1 - 2, Y2 + 2);
     d.line_to(X2 + 2, Y2 + 2);
     d.line_to(X2 + 2, Y1 - 2);
-    d.set_colour(7);
+    d.set_colour(pal::LIGHT_GREY);
     d.move_to(X1 - 1, Y2 + 1);
     d.line_to(X2 + 1, Y2 + 1);
     d.line_to(X2 + 1, Y1 - 1);
@@ -127,9 +133,9 @@ void WORKBOX(Display& d, const DLGCOL_t& dlg) {
 
 void QUIT(Display& d, int FLAG) {
     if (FLAG == 1) d.set_video_mode(platform::VideoMode::Text);
-    d.set_background_colour(0);
+    d.set_background_colour(pal::BLACK);
     d.show_cursor(true);
-    d.set_text_colour(7);
+    d.set_text_colour(pal::LIGHT_GREY);
     d.clear_screen();
     d.show();
     throw ProgramEnd{0};

@@ -51,6 +51,10 @@ void wait_yes_no(Display& d, int row, int col, std::string_view text, int32_t& S
 // The text cell a mouse event points at; false for a key or off the grid.
 bool event_cell(const Display& d, const platform::KeyEvent& ev, int& row, int& col);
 
+// The wait of the screens: the next key, Alt+X having ended the program
+// through QUIT(flag).
+Key next_key(Display& d, int flag = 0);
+
 // Alt+X, which ends the program from every menu bar and input loop.
 inline bool is_alt_x(int32_t scan, int32_t ascii) {
     return scan == key::ALT_X && ascii == asc::NONE;

@@ -14,9 +14,7 @@ void LINEIN(Display& d, FixedText<80>& BUF, Colour BK, Colour FG, int ROW, int C
         return std::string_view(BUF.c.data(), static_cast<std::size_t>(len));
     };
     for (;;) {
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d, scan, ascii);
-        if (is_alt_x(scan, ascii)) QUIT(d, 0);
+        auto [scan, ascii] = next_key(d);
         if (scan == key::ESC && ascii == asc::ESC) {
             BUF.blank();
             return;

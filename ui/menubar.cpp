@@ -35,26 +35,6 @@ int menubar_c0(int L) {
     return c0 == 0 ? 1 : c0;
 }
 
-void help_error_box(Display& d, const DLGCOL_t& COLS) {
-    MessageBox box{18,
-                   18,
-                   {"┌───────────────── Ошибка! ─────────────────╖",
-                    "│ Отсутствует или испорчен файл dplane.hlp! ║",
-                    "│          Нажмите любую клавишу...         ║",
-                    "╘═══════════════════════════════════════════╝"}};
-    d.set_text_colour(COLS.c(mcol::TEXT));
-    d.set_background_colour(COLS.c(mcol::BG));
-    draw_box(d, box);
-    d.set_text_colour(COLS.c(mcol::PATTERN));
-    d.set_background_colour(COLS.c(mcol::SHADOW_BG));
-    SHADE(d, 19, 21, 63, 1);
-    SHADE(d, 22, 22, 19, 45);
-    int32_t scan = 0, ascii = 0;
-    KEYWAIT(d, scan, ascii);
-    d.set_background_colour(COLS.c(mcol::SCREEN_BG));
-    SHADE(d, 18, 22, 18, 46);
-}
-
 void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_t ILEN,
              std::span<const std::string> ITEMS, std::span<const int16_t> W, int16_t ROW,
              const DLGCOL_t& COLS, std::span<const std::string> HELP, int16_t SHOWHELP,
@@ -128,7 +108,9 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
             // A click on an item is a move there and Enter; anything else of
             // the mouse, and a click beside the items, does nothing.
             int r = 0, c = 0;
-            if (ev.mouse != Mouse::Click || !event_cell(d, ev, r, c) || r != ROW) continue;
+            if ((ev.mouse != Mouse::Click && ev.mouse != Mouse::DoubleClick) ||
+                !event_cell(d, ev, r, c) || r != ROW)
+                continue;
             for (int i = 1; i <= n; ++i) {
                 const int first = c0 + place[i - 1] - 1;
                 if (c < first || c >= first + width[i - 1]) continue;
@@ -143,6 +125,7 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
             continue;
         }
         const int32_t scan = ev.scan, ascii = ev.ascii;
+        quit_on_alt_x(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) {
             SEL = static_cast<int16_t>(N + 1);
             return;
@@ -161,38 +144,26 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
             continue;
         }
         if (scan == key::F1 && ascii == asc::NONE) {
-            int32_t T = TOPIC;
-            if (T != 0) HELPVIEW(d, colors, T);
+            if (TOPIC != 0) help_or_notice(d, colors, COLS, TOPIC, {HelpNotice::Form::Box});
             SEL = static_cast<int16_t>(N + 2);
-            if (T == -1) help_error_box(d, COLS);
             return;
         }
         if (EXTRA != 0 && scan == EXTRA && ascii == asc::NONE) {
             SEL = static_cast<int16_t>(N + 3);
             return;
         }
-        quit_on_alt_x(d, scan, ascii);
     }
 }
 
-int16_t menu_screen(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
-                    std::string_view title, std::span<const std::string_view> items,
-                    std::span<const std::string_view> help, int32_t topic, int32_t extra) {
+int16_t menu_bar(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+                 std::span<const std::string_view> items, std::span<const std::string_view> help,
+                 int16_t row, int32_t topic, int32_t extra) {
     constexpr int16_t ILEN = 16;
-    constexpr int16_t ROW = 3;
     auto pad = [](std::string_view t, int w) {
         std::string r(t);
         for (int n = utf8_length(t); n < w; ++n) r += ' ';
         return r;
     };
-    d.set_background_colour(0);
-    d.clear_screen();
-    menu_colours(d, COLS, mcol::SCREEN_BG, mcol::PATTERN);
-    SHADE(d, 2, 24, 1, 79);
-    menu_colours(d, COLS, mcol::HINT_BG, mcol::HINT_TEXT);
-    d.set_text_position(1, 1);
-    d.output_text(title);
-
     const std::size_t n = std::min(items.size(), help.size());
     std::vector<std::string> padded(n), lines(n);
     std::vector<int16_t> widths(n);
@@ -203,8 +174,47 @@ int16_t menu_screen(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
     }
     const auto count = static_cast<int16_t>(n);
     int16_t sel = static_cast<int16_t>(count + 2);
-    MENUBAR(d, colors, sel, count, ILEN, padded, widths, ROW, COLS, lines, 1, topic, extra);
+    MENUBAR(d, colors, sel, count, ILEN, padded, widths, row, COLS, lines, 1, topic, extra);
     return sel;
+}
+
+int16_t menu_screen(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+                    std::string_view title, std::span<const std::string_view> items,
+                    std::span<const std::string_view> help, int32_t topic, int32_t extra,
+                    const std::function<void()>& decorate) {
+    d.set_background_colour(0);
+    d.clear_screen();
+    menu_colours(d, COLS, mcol::SCREEN_BG, mcol::PATTERN);
+    SHADE(d, 2, 24, 1, 79);
+    menu_colours(d, COLS, mcol::HINT_BG, mcol::HINT_TEXT);
+    write_at(d, 1, 1, title);
+    if (decorate) decorate();
+    return menu_bar(d, colors, COLS, items, help, 3, topic, extra);
+}
+
+void menu_loop(Display& d, const COLORS_t& colors, const DLGCOL_t& COLS,
+               const std::function<MenuTable()>& table) {
+    for (;;) {
+        const MenuTable t = table();
+        std::vector<std::string_view> labels, help;
+        for (const MenuItem& it : t.items) {
+            labels.push_back(it.label);
+            help.push_back(it.help);
+        }
+        const int n = static_cast<int>(t.items.size());
+        const int sel =
+            menu_screen(d, colors, COLS, t.title, labels, help, t.topic, t.extra_key, t.decorate);
+        const MenuItem* chosen = sel >= 1 && sel <= n ? &t.items[static_cast<std::size_t>(sel - 1)]
+                                 : sel == n + 3       ? &t.extra
+                                                      : nullptr;
+        if (sel == n + 1 || (chosen && !chosen->action)) return;
+        if (!chosen) continue;  // F1: the menu again
+        if (!chosen->over_menu) {
+            d.set_background_colour(0);
+            d.clear_screen();
+        }
+        chosen->action();
+    }
 }
 
 }  // namespace dplane::ui

@@ -111,9 +111,9 @@ void instructions(Display& d) {
 
 void value_at(Display& d, int row, int col, Colour v, bool current) {
     if (current)
-        colours(d, 0, 7);
+        colours(d, pal::BLACK, pal::LIGHT_GREY);
     else
-        colours(d, 7, 0);
+        colours(d, pal::LIGHT_GREY, pal::BLACK);
     write_at(d, row, col, fmt::I(v, 2));
 }
 
@@ -124,7 +124,7 @@ std::string label(std::string_view text, int w) {
 }
 
 void menu_colour_screen(Display& d, DLGCOL_t& dlg) {
-    colours(d, 7, 0);
+    colours(d, pal::LIGHT_GREY, pal::BLACK);
     d.clear_screen();
     instructions(d);
     for (int k = 1; k <= 9; ++k)
@@ -177,13 +177,13 @@ void draw_table_sample(Display& d, const COLORS_t& cl) {
 }
 
 void table_colour_screen(Display& d, COLORS_t& cl) {
-    colours(d, 7, 0);
+    colours(d, pal::LIGHT_GREY, pal::BLACK);
     d.clear_screen();
-    colours(d, 14, 0);
+    colours(d, pal::YELLOW, pal::BLACK);
     write_at(d, 6, 10, "Таблица:");
     write_at(d, 12, 9, "Окно ввода:");
     write_at(d, 17, 3, "Сообщения об ошибках:");
-    colours(d, 7, 0);
+    colours(d, pal::LIGHT_GREY, pal::BLACK);
     instructions(d);
     for (std::size_t i = 0; i < TABLE_ROWS.size(); ++i)
         write_at(d, TABLE_ROWS[i], 3,
@@ -241,8 +241,7 @@ void video_box(Display& d, State& s, const DLGCOL_t& dlg, int32_t START) {
     int c = s.VIDEO < 1 || s.VIDEO > 3 ? 1 : s.VIDEO;
     line(c, true);
     for (;;) {
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d, scan, ascii);
+        const auto [scan, ascii] = next_key(d);
         if (scan == key::ESC && ascii == asc::ESC) return;
         if (scan == key::ENTER && ascii == asc::ENTER) {
             if (video_allowed(c, START)) s.VIDEO = c;
@@ -252,9 +251,7 @@ void video_box(Display& d, State& s, const DLGCOL_t& dlg, int32_t START) {
             line(c, false);
             c = step_element(c, 3, scan == key::UP ? -1 : 1);
             line(c, true);
-            continue;
         }
-        quit_on_alt_x(d, scan, ascii);
     }
 }
 
@@ -275,11 +272,9 @@ void edit_colours(Display& d, int n, const std::function<Colour&(int)>& value,
     int k = 1;
     if (mark) mark(k, true);
     for (;;) {
-        int32_t scan = 0, ascii = 0;
-        KEYWAIT(d, scan, ascii);
+        const auto [scan, ascii] = next_key(d, quit_flag);
         if ((scan == key::ESC && ascii == asc::ESC) || (scan == key::ENTER && ascii == asc::ENTER))
             return;
-        if (is_alt_x(scan, ascii)) QUIT(d, quit_flag);
         if (ascii != asc::NONE) continue;
         if (scan == key::UP || scan == key::DOWN) {
             show_value(k, value(k), false);

@@ -74,7 +74,7 @@ void arrows(Display& d) {
 void preview(Display& d, const COLORS_t& cl) {
     const auto c = [&](int role) { return static_cast<int>(cl.c(role)); };
     FRAME3D(d, 243, 62, 612, 306);
-    d.set_colour(8);
+    d.set_colour(pal::DARK_GREY);
     d.rectangle(true, 243, 62, 612, 306);
     d.set_colour(c(scol::GRAPH_BG));
     d.rectangle(true, 248, 67, 607, 301);

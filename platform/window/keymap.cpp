@@ -140,7 +140,7 @@ std::optional<KeyEvent> map_key(SDL_Scancode sc, Modifiers m) {
         if (k.sc != sc) continue;
         if (m.alt || m.ctrl) return std::nullopt;
         if (m.num_lock != m.shift) return ev(k.scan, static_cast<unsigned char>(k.digit));
-        if (k.scan == 76) return std::nullopt;
+        if (k.scan == key::KP5) return std::nullopt;
         return ev(k.scan, 0);
     }
 
