@@ -97,6 +97,22 @@ bool tbl_key(TableView& v, int32_t scan, int npts1) {
     }
 }
 
+bool tbl_scroll(TableView& v, int rows, int npts1) {
+    npts1 = std::max(npts1, 1);
+    const int top = std::clamp(v.top + rows, 1, std::max(1, max_top(npts1)));
+    if (top == v.top) return false;
+    v.top = top;
+    v.row = std::min(v.row, npts1 - v.top + 1);
+    return true;
+}
+
+bool tbl_click(TableView& v, int screen_row, int npts1) {
+    const int r = screen_row - TBL_FIRST_ROW + 1;
+    if (r < 1 || r > TBL_ROWS || v.top + r - 1 > std::max(npts1, 1)) return false;
+    v.row = r;
+    return true;
+}
+
 TblRange tbl_selection(const TableView& v) {
     int c = v.cursor();
     if (!v.marking) return {c, c};

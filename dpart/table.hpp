@@ -8,6 +8,8 @@ namespace dplane {
 
 inline constexpr int TBL_ROWS = 20;          // rows of points on screen (4 to 23)
 inline constexpr int TBL_PAGE = 19;          // rows a PgUp / PgDn moves the window
+inline constexpr int TBL_FIRST_ROW = 4;      // screen row of the window's first point
+inline constexpr int TBL_WHEEL = 3;          // rows a notch of the mouse wheel moves it
 inline constexpr int INS_LIMIT = 997;        // most NPTS1 an insert may leave
 inline constexpr int INS_DEFAULT_N = 50;     // steps offered by the insert dialog
 inline constexpr Real BP_CLEARANCE = 0.01f;  // distance an insert keeps from a break frequency
@@ -33,6 +35,15 @@ struct TableView {
 
 // Up, Down, PgUp, PgDn, Home, End and F4 (marking); false for other keys.
 bool tbl_key(TableView& v, int32_t scan, int npts1);
+
+// The wheel: the window moved by `rows` (up when negative) within the
+// table, the cursor keeping its screen row as with PgUp and PgDn; false
+// when the window could not move.
+bool tbl_scroll(TableView& v, int rows, int npts1);
+
+// A click on screen row `screen_row`: the cursor to that row's point; false
+// for a row off the window or past the row after the last point.
+bool tbl_click(TableView& v, int screen_row, int npts1);
 
 // Puts the cursor on index i, keeping its screen row where the table allows
 // and otherwise pulling the window back within 1 .. npts1.

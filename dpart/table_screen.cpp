@@ -175,7 +175,19 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
         ui::screen_colours(d, s.COLORS, scol::TINPUT_HI_BG, scol::TINPUT_HI_TEXT);
         ui::numkey_place_cursor(d, field[a], props[a]);
         d.show_cursor(true);
-        auto [scan, ascii] = ui::next_key(d);
+        platform::KeyEvent ev;
+        ui::wait_event(d, ev);
+        if (ev.is_mouse()) {
+            // A click in another field moves there, as Up and Down do.
+            int row = 0, col = 0;
+            if ((ev.mouse == Mouse::Click || ev.mouse == Mouse::DoubleClick) &&
+                ui::event_cell(d, ev, row, col) && !field[a].sign_pending())
+                for (int i = 0; i < 3; ++i)
+                    if (i != a && ui::numkey_hit(props[i], row, col)) move(i);
+            continue;
+        }
+        const int32_t scan = ev.scan, ascii = ev.ascii;
+        ui::quit_on_alt_x(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) break;
         if (scan == key::UP && ascii == asc::NONE) {
             move((a + 2) % 3);
@@ -213,6 +225,19 @@ int insert_dialog(Display& d, State& s, const TableView& v) {
     return 0;
 }
 
+// The wheel scrolls the window; a click on a point's row (between the outer
+// bars) puts the cursor there. A redraw follows either way, the screen being
+// drawn whole.
+void mouse(const Display& d, TableView& v, const platform::KeyEvent& ev, int npts1) {
+    constexpr int FIRST_COL = 2, LAST_COL = 70;
+    int row = 0, col = 0;
+    if (ev.mouse == Mouse::WheelUp || ev.mouse == Mouse::WheelDown)
+        tbl_scroll(v, ev.mouse == Mouse::WheelUp ? -TBL_WHEEL : TBL_WHEEL, npts1);
+    else if ((ev.mouse == Mouse::Click || ev.mouse == Mouse::DoubleClick) &&
+             ui::event_cell(d, ev, row, col) && col >= FIRST_COL && col <= LAST_COL)
+        tbl_click(v, row, npts1);
+}
+
 }  // namespace
 
 void TABLE(Display& d, State& s, ModeCalls& modes) {
@@ -221,7 +246,14 @@ void TABLE(Display& d, State& s, ModeCalls& modes) {
     for (;;) {
         draw(d, s, v);
         const platform::ShownTable shown(d, boundary_report(s.BNDTAB));
-        auto [scan, ascii] = ui::next_key(d);
+        platform::KeyEvent ev;
+        ui::wait_event(d, ev);
+        if (ev.is_mouse()) {
+            mouse(d, v, ev, s.BNDTAB.NPTS1);
+            continue;
+        }
+        const int32_t scan = ev.scan, ascii = ev.ascii;
+        ui::quit_on_alt_x(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) break;
         if (ascii != asc::NONE) continue;
         switch (scan) {

@@ -7,7 +7,10 @@
 //
 // Every key has a PC scan code and a code-page-866 character, no more keys
 // come out than bytes went in, and once its deadline has passed nothing is
-// left pending: a driver that sleeps until the deadline never spins.
+// left pending: a driver that sleeps until the deadline never spins. A
+// mouse event (SGR reports) has no key codes and lies on a terminal cell,
+// and a double click only ever follows a click in its cell at most 400 ms
+// before.
 #include <array>
 #include <string>
 
@@ -55,10 +58,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     int64_t now = 1'000'000;
     std::size_t fed = 0, keys = 0;
+    // The last click that a double click may still follow.
+    bool click = false;
+    int click_x = 0, click_y = 0;
+    int64_t click_at = 0;
     auto drain = [&] {
         KeyEvent ev;
         while (dec.next(ev)) {
             ++keys;
+            if (ev.is_mouse()) {
+                require(ev.scan == 0 && ev.ascii == 0 && ev.x >= 1 && ev.y >= 1 && ev.x0 >= 1 &&
+                        ev.y0 >= 1);
+                if (ev.mouse == Mouse::DoubleClick) {
+                    require(click && ev.x == click_x && ev.y == click_y && now - click_at <= 400);
+                    click = false;
+                } else if (ev.mouse == Mouse::Click) {
+                    click = true;
+                    click_x = ev.x;
+                    click_y = ev.y;
+                    click_at = now;
+                }
+                continue;
+            }
             require(ev != KeyEvent{} && ev.scan >= 0 && ev.scan <= 255 && ev.ascii >= 0 &&
                     ev.ascii <= 255);
         }

@@ -6,15 +6,53 @@
 
 namespace dplane {
 
-// A key press; both codes 0 means no key.
+// What the mouse did (Nothing: the event is a key; not None, which X11
+// headers take for a macro). A double click comes as the second of two clicks,
+// after a Click of its own; a drag (right button) is told when the button is
+// let go.
+enum class Mouse : uint8_t { Nothing, Click, DoubleClick, WheelUp, WheelDown, Drag };
+
+// A key press, or a mouse event. A mouse event has both codes 0, so that no
+// wait for a key takes it for one: it never counts as the "any key" that
+// leaves a graph or a notice. Both codes 0 and no mouse means no event.
 struct KeyEvent {
     int32_t scan = 0;
     int32_t ascii = 0;
+    Mouse mouse = Mouse::Nothing;
+    // The pointer in pixels of the screen shown (a text screen's 640 x 400:
+    // the cell's 8 x 16 box); for a drag where it ended, (x0, y0) where it
+    // began.
+    int32_t x = 0, y = 0, x0 = 0, y0 = 0;
+    bool is_mouse() const { return mouse != Mouse::Nothing; }
     constexpr bool is(int32_t want_scan, int32_t want_ascii) const {
         return scan == want_scan && ascii == want_ascii;
     }
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
+
+// A key alone, as the waits for a key give it: the two codes, which a
+// screen may take apart (auto [scan, ascii] = ...).
+struct Key {
+    int32_t scan = 0;
+    int32_t ascii = 0;
+    constexpr bool is(int32_t want_scan, int32_t want_ascii) const {
+        return scan == want_scan && ascii == want_ascii;
+    }
+    constexpr operator KeyEvent() const {  // a key is an event
+        KeyEvent ev;
+        ev.scan = scan;
+        ev.ascii = ascii;
+        return ev;
+    }
+};
+
+inline KeyEvent mouse_event(Mouse what, int32_t x, int32_t y) {
+    KeyEvent ev;
+    ev.mouse = what;
+    ev.x = ev.x0 = x;
+    ev.y = ev.y0 = y;
+    return ev;
+}
 
 // Scan codes the program tests.
 namespace key {

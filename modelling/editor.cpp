@@ -106,7 +106,14 @@ class Editor {
     std::optional<EditorExit> edit_cell() {
         for (;;) {
             ui::numkey_place_cursor(d_, field_, props_);
-            auto [sc, as] = ui::next_key(d_);
+            platform::KeyEvent ev;
+            ui::wait_event(d_, ev);
+            if (ev.is_mouse()) {
+                if (clicked_cell(ev)) return std::nullopt;
+                continue;
+            }
+            const int32_t sc = ev.scan, as = ev.ascii;
+            ui::quit_on_alt_x(d_, sc, as);
             if (sc == key::ESC && as == asc::ESC) return EditorExit::Escaped;
             if (sc == key::F2 && as == asc::NONE) {
                 current() = ui::calc_cell(d_, s_, field_value());
@@ -131,6 +138,28 @@ class Editor {
                 i_ = i_ == last ? 0 : i_ + 1;
             return std::nullopt;
         }
+    }
+
+    // A click on another coefficient's value: the one edited is kept as an
+    // arrow key keeps it, and the clicked one is edited next.
+    bool clicked_cell(const platform::KeyEvent& ev) {
+        int row = 0, col = 0;
+        if (ev.mouse != Mouse::Click && ev.mouse != Mouse::DoubleClick) return false;
+        if (!ui::event_cell(d_, ev, row, col) || field_.sign_pending()) return false;
+        for (const Column c : {Column::B, Column::A}) {
+            const int i = row - 4;
+            ui::NumProps at = props_;
+            at.ROW = static_cast<int16_t>(row);
+            at.COL = static_cast<int16_t>(value_col(c));
+            if (i < 0 || i > (c == Column::B ? w_.m : w_.n) || !ui::numkey_hit(at, row, col))
+                continue;
+            if (c == col_ && i == i_) return false;
+            store();
+            col_ = c;
+            i_ = i;
+            return true;
+        }
+        return false;
     }
 
     std::optional<EditorExit> accept() {

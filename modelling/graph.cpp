@@ -3,6 +3,7 @@
 #include "modelling/graph.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,51 @@ void draw(Display& d, const graph::Plan& g, const Look& look) {
     }
 }
 
+// The point a click picked: a small cross on it, put by XOR.
+struct Pick {
+    bool on = false;
+    int x = 0, y = 0;
+};
+constexpr int MARK = 3;
+
+void xor_mark(Display& d, const graph::Frame& f, const Pick& p, int colour) {
+    platform::Image img;
+    img.width = img.height = 2 * MARK + 1;
+    img.pixels.assign(std::size_t(img.width * img.height), 0);
+    for (int i = 0; i < img.width; ++i) {
+        img.pixels[std::size_t(i * img.width + i)] = static_cast<uint8_t>(colour);
+        img.pixels[std::size_t(i * img.width + img.width - 1 - i)] = static_cast<uint8_t>(colour);
+    }
+    d.set_clip_region(f.left, f.top, f.right, f.bottom);
+    d.put_image(p.x - MARK, p.y - MARK, img, platform::PutMode::XOR);
+}
+
+// The title's row becomes the status line with the point's coordinates.
+void pick(Display& d, const graph::Plan& g, const Look& look, const graph::Points& pts,
+          GraphLayout layout, const graph::Labels& labels, int x, int y, Pick& shown) {
+    const graph::Frame& f = g.frame;
+    const int i = graph::nearest_point(f, g.ranges, pts, layout, x, y);
+    if (i < 0) return;
+    const auto at = static_cast<std::size_t>(i);
+    const bool second = layout == GraphLayout::TwoCurves && [&] {
+        const auto d1 = std::abs(graph::map_y(f, g.ranges.y, pts.y[at]) - y);
+        const auto d2 = std::abs(graph::map_y(f, g.ranges.y2, pts.y2[at]) - y);
+        return std::isfinite(pts.y2[at]) && (!std::isfinite(pts.y[at]) || d2 < d1);
+    }();
+    const int mark = look.mono ? 1 : 15;
+    if (shown.on) xor_mark(d, f, shown, mark);
+    shown = {
+        true, graph::map_x(f, g.ranges.x, pts.x[at]),
+        second ? graph::map_y(f, g.ranges.y2, pts.y2[at]) : graph::map_y(f, g.ranges.y, pts.y[at])};
+    xor_mark(d, f, shown, mark);
+    d.set_clip_region(0, 0, d.width() - 1, d.height() - 1);
+    d.set_fill_mask(platform::SOLID_MASK);
+    d.set_colour(look.background);
+    d.rectangle(true, 0, 0, d.width() - 1, f.top - 1);
+    d.set_colour(look.ink);
+    text(d, graph::Text{g.title.x, g.title.y, graph::point_readout(pts, i, layout, labels)});
+}
+
 }  // namespace
 
 void GRAPH(Display& d, const State& s, int32_t NP, std::span<const Real> X, std::span<const Real> Y,
@@ -119,10 +165,19 @@ void GRAPH(Display& d, const State& s, int32_t NP, std::span<const Real> X, std:
     d.set_active_page(DRAW_PAGE);
     draw(d, g, look_of(s, video == 3));
     d.set_visual_page(DRAW_PAGE);
-    int32_t scan = 0, ascii = 0;
     // Any key at all goes back, Alt+X too: the study behind the graph
-    // decides what comes next.
-    ui::KEYWAIT(d, scan, ascii);
+    // decides what comes next. The mouse is no key: a click shows the
+    // nearest point's coordinates.
+    const Look look = look_of(s, video == 3);
+    const graph::Points pts = graph::points(NP, X, Y, Y2, LAYOUT);
+    Pick shown;
+    for (;;) {
+        platform::KeyEvent ev;
+        ui::wait_event(d, ev);
+        if (!ev.is_mouse()) break;
+        if (ev.mouse == Mouse::Click || ev.mouse == Mouse::DoubleClick)
+            pick(d, g, look, pts, LAYOUT, {TITLE, XLAB, YLAB, Y2LAB}, ev.x, ev.y, shown);
+    }
     d.set_video_mode(platform::VideoMode::Text);
 }
 

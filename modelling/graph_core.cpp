@@ -225,4 +225,44 @@ Plan plan(const Frame& f, const Points& p, GraphLayout layout, GraphKind kind,
     return g;
 }
 
+int nearest_point(const Frame& f, const Ranges& r, const Points& p, GraphLayout layout, int x,
+                  int y) {
+    if (x < f.left || x > f.right || y < f.top || y > f.bottom) return -1;
+    int best = -1;
+    long long best_d = 0;
+    const auto look = [&](std::span<const Real> ys, const Range& yr) {
+        for (std::size_t i = 0; i < ys.size() && i < p.x.size(); ++i) {
+            if (!std::isfinite(p.x[i]) || !std::isfinite(ys[i])) continue;
+            const long long dx = map_x(f, r.x, p.x[i]) - x, dy = map_y(f, yr, ys[i]) - y;
+            const long long d = dx * dx + dy * dy;
+            if (best < 0 || d < best_d) {
+                best = static_cast<int>(i);
+                best_d = d;
+            }
+        }
+    };
+    look(p.y, r.y);
+    if (layout == GraphLayout::TwoCurves) look(p.y2, r.y2);
+    return best;
+}
+
+std::string point_readout(const Points& p, int i, GraphLayout layout, const Labels& labels) {
+    const auto name = [](std::string_view label) {
+        label = label.substr(0, label.find(','));
+        const std::size_t a = label.find_first_not_of(' ');
+        if (a == std::string_view::npos) return std::string();
+        return std::string(label.substr(a, label.find_last_not_of(' ') - a + 1));
+    };
+    const auto value = [](std::span<const Real> v, int k) {
+        if (k < 0 || std::size_t(k) >= v.size()) return std::string();
+        const std::string g = fmt::G(v[std::size_t(k)], 12, 5);
+        const std::size_t a = g.find_first_not_of(' ');
+        return a == std::string::npos ? g : g.substr(a, g.find_last_not_of(' ') - a + 1);
+    };
+    std::string s =
+        name(labels.x) + "=" + value(p.x, i) + "  " + name(labels.y) + "=" + value(p.y, i);
+    if (layout == GraphLayout::TwoCurves) s += "  " + name(labels.y2) + "=" + value(p.y2, i);
+    return s;
+}
+
 }  // namespace dplane::graph

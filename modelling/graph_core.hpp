@@ -157,6 +157,18 @@ struct Labels {
 Plan plan(const Frame& f, const Points& p, GraphLayout layout, GraphKind kind,
           const Labels& labels);
 
+// --- a point picked with the mouse -----------------------------------------
+// The index of the drawn point nearest to pixel (x, y) of the frame, on
+// either curve (ties to the first curve and the lower index); -1 for a pixel
+// outside the frame or no finite point.
+int nearest_point(const Frame& f, const Ranges& r, const Points& p, GraphLayout layout, int x,
+                  int y);
+
+// The point's coordinates for the status line: each axis label (blanks and
+// a unit after a comma left off) with its value in G12.5, the second
+// ordinate's too with two curves: "t= 1.2500  h(t)= 0.98765".
+std::string point_readout(const Points& p, int i, GraphLayout layout, const Labels& labels);
+
 }  // namespace graph
 
 }  // namespace dplane

@@ -133,8 +133,10 @@ void expression(Display& d, State& s, const DLGCOL_t& COLS, const step::Response
         row = 2;
         for (const auto& l : lines) ui::write_at(d, row++, 2, l + fmt::X(79 - utf8_length(l)));
         ui::screen_text(d, s.COLORS, scol::TABLE_HEAD);
-        ui::write_at(d, row, 2, " Сохранить результаты?(Y/N)");
-        k = ui::next_key(d);
+        constexpr std::string_view ASK = " Сохранить результаты?(Y/N)";
+        ui::write_at(d, row, 2, ASK);
+        ui::wait_yes_no(d, row, 2, ASK, k.scan, k.ascii);
+        ui::quit_on_alt_x(d, k.scan, k.ascii);
         if (!k.is(key::F8, asc::NONE)) break;
         metrics_box(d, s, COLS, r);
     }

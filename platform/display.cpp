@@ -247,6 +247,13 @@ void Display::clear_screen() {
     touch();
 }
 
+bool Display::cell_at(int x, int y, int& row, int& col) const {
+    if (x < 0 || y < 0 || x >= info_.width || y >= info_.height) return false;
+    row = y / row_height(mode_) + 1;
+    col = x / 8 + 1;
+    return row <= TEXT_ROWS && col <= TEXT_COLS;
+}
+
 void Display::put_cell_graphics(int row, int col, uint8_t ch, uint8_t fg) {
     const int x0 = (col - 1) * 8;
     const int rh = row_height(mode_);

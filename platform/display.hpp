@@ -111,6 +111,10 @@ class Display {
     // order, clamped to the screen); the position goes to (1, 1) of it.
     void set_text_window(int top, int left, int bottom, int right);
 
+    // The cell of the 25 x 80 grid (1-based) that holds a pixel of the mode
+    // shown, where a mouse event points; false off the grid.
+    bool cell_at(int x, int y, int& row, int& col) const;
+
     // The text screen's cells (text mode content; graphics modes leave it).
     const TextFrame& text_screen() const { return text_; }
     const Cell& cell(int row, int col) const { return text_.at(row, col); }

@@ -10,6 +10,8 @@
 namespace dplane::platform {
 
 using dplane::KeyEvent;
+using dplane::Mouse;
+using dplane::mouse_event;
 namespace key = dplane::key;
 
 struct TimeOfDay {

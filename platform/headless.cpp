@@ -59,6 +59,21 @@ constexpr Named kNamed[] = {
     {"KP9", {73, '9'}},
 };
 
+// The mouse's script words and how many numbers follow each.
+struct MouseWord {
+    const char* name;
+    Mouse what;
+    int numbers;
+};
+constexpr MouseWord kMouse[] = {
+    {"Click", Mouse::Click, 2},     {"DoubleClick", Mouse::DoubleClick, 2},
+    {"WheelUp", Mouse::WheelUp, 2}, {"WheelDown", Mouse::WheelDown, 2},
+    {"Drag", Mouse::Drag, 4},
+};
+// Far beyond every mode's pixels, so that a number of any length is refused
+// before it overflows.
+constexpr int kMaxCoordinate = 9999;
+
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -144,6 +159,37 @@ bool parse_key_script(std::string_view text, KeyScript& out, std::string& error)
         i = end;
         if (same_name(tok, "Snap")) {
             out.push_back({ScriptItem::Kind::Snap, {}, line});
+            continue;
+        }
+        if (const auto* mw =
+                std::find_if(std::begin(kMouse), std::end(kMouse),
+                             [&](const MouseWord& m) { return same_name(tok, m.name); });
+            mw != std::end(kMouse)) {
+            // The numbers follow on the same line.
+            std::array<int, 4> v{};
+            for (int k = 0; k < mw->numbers; ++k) {
+                while (i < text.size() && text[i] != '\n' && space(text[i])) ++i;
+                std::size_t e = i;
+                while (e < text.size() && text[e] >= '0' && text[e] <= '9') ++e;
+                const bool ends = e == text.size() || space(text[e]) || text[e] == '#';
+                if (e == i || e - i > 4 || !ends)
+                    return fail(std::string(mw->name) + " needs " +
+                                (mw->numbers == 2 ? "X Y" : "X1 Y1 X2 Y2") + ", whole pixels 0.." +
+                                std::to_string(kMaxCoordinate));
+                for (std::size_t j = i; j < e; ++j) v[k] = v[k] * 10 + (text[j] - '0');
+                i = e;
+            }
+            if (mw->what == Mouse::Drag) {
+                KeyEvent ev = mouse_event(Mouse::Drag, v[2], v[3]);
+                ev.x0 = v[0];
+                ev.y0 = v[1];
+                out.push_back({ScriptItem::Kind::Key, ev, line});
+                continue;
+            }
+            // A double click is the second click of two, as a mouse gives it.
+            if (mw->what == Mouse::DoubleClick)
+                out.push_back({ScriptItem::Kind::Key, mouse_event(Mouse::Click, v[0], v[1]), line});
+            out.push_back({ScriptItem::Kind::Key, mouse_event(mw->what, v[0], v[1]), line});
             continue;
         }
         std::optional<KeyEvent> k = key_for_token(tok);

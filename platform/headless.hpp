@@ -30,7 +30,10 @@ std::optional<KeyEvent> key_for_token(std::string_view token);
 KeyEvent key_for_char(unsigned char c);
 
 // Whitespace-separated tokens, "quoted strings" typing their characters
-// (UTF-8, typed as code page 866), Snap, # comments to the line end. On an
+// (UTF-8, typed as code page 866), Snap, # comments to the line end, and
+// the mouse: Click X Y, DoubleClick X Y (a click, then the double click),
+// WheelUp X Y, WheelDown X Y and Drag X1 Y1 X2 Y2 (the right button), in
+// pixels of the screen shown, the numbers on the word's line. On an
 // unknown token or an unclosed quote: false, and `error` names the line
 // ("line 3: unknown token 'Foo'").
 bool parse_key_script(std::string_view text, KeyScript& out, std::string& error);

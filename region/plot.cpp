@@ -20,6 +20,7 @@
 #include "region/plot_core.hpp"
 #include "region/plot_labels.hpp"
 #include "region/plot_live.hpp"
+#include "region/plot_mouse_core.hpp"
 #include "region/plot_poles.hpp"
 #include "region/trace_core.hpp"
 #include "region/verdict_core.hpp"
@@ -151,8 +152,13 @@ class PlotScreen {
         set_up();
         draw();
         for (;;) {
-            int32_t scan = 0, ascii = 0;
-            ui::KEYWAIT(d_, scan, ascii);
+            platform::KeyEvent ev;
+            ui::wait_event(d_, ev);
+            if (ev.is_mouse()) {
+                mouse(ev);
+                continue;
+            }
+            const int32_t scan = ev.scan, ascii = ev.ascii;
             if (ui::is_alt_x(scan, ascii)) ui::QUIT(d_, 1);
             if (scan == key::ESC && ascii == asc::ESC) break;
             if (move_key(scan, ascii)) continue;
@@ -629,6 +635,56 @@ class PlotScreen {
         if (!p.stable) return;
         note_stable(p.STABPT, p.K, p.T, eta);
         add_stable_fill(map_of()(eta), pixel(p.x), pixel(p.y), fill_);
+        redraw();
+    }
+
+    // --- the mouse ---------------------------------------------------------
+    // A click puts the cursor on the point, as F4 would with its K and T; the
+    // second click of a double click tests it too (F6). The wheel zooms about
+    // the pointer and the right button drags the plane, each a new window as
+    // F3 would set it.
+    void mouse(const platform::KeyEvent& ev) {
+        switch (ev.mouse) {
+            case Mouse::Click:
+            case Mouse::DoubleClick:
+                click(ev.x, ev.y, ev.mouse == Mouse::DoubleClick);
+                break;
+            case Mouse::WheelUp:
+            case Mouse::WheelDown: {
+                KTWIN_t w = s_.KTWIN;
+                const double f = ev.mouse == Mouse::WheelUp ? 1 / WHEEL_ZOOM : WHEEL_ZOOM;
+                if (zoom_window(w, rect_, ev.x, ev.y, f)) new_window(w, ev.x, ev.y);
+                break;
+            }
+            case Mouse::Drag: {
+                KTWIN_t w = s_.KTWIN;
+                if (pan_window(w, rect_, ev.x0, ev.y0, ev.x, ev.y)) new_window(w, ev.x, ev.y);
+                break;
+            }
+            case Mouse::Nothing:
+                break;
+        }
+    }
+
+    void click(int x, int y, bool test) {
+        PLOTST_t moved_to = s_.PLOT;
+        if (!cursor_to_pixel(moved_to, s_.KTWIN, rect_, x, y)) return;
+        if (moved_to.x != s_.PLOT.x || moved_to.y != s_.PLOT.y) {
+            xor_cross();
+            s_.PLOT = moved_to;
+            xor_cross();
+            moved();
+        }
+        if (test) stability();
+    }
+
+    void new_window(const KTWIN_t& w, int x, int y) {
+        s_.KTWIN = w;
+        widen_window(s_.KTWIN);
+        set_scale(s_.PLOT, s_.KTWIN, rect_);
+        new_view();
+        cursor_after_view(s_.PLOT, s_.KTWIN, rect_, x, y);
+        pick_.reset();
         redraw();
     }
 

@@ -123,7 +123,7 @@ TEST(TermKeys, EveryFormTerminalsSend) {
         // Unknown sequences and replies are dropped, never typed.
         {"unknown tilde", "\x1b[99~a", {K(30, 'a')}},
         {"bracketed paste mark", "\x1b[200~", {}},
-        {"mouse report", "\x1b[<0;10;5M", {}},
+        {"mouse release (the mouse has its own test)", "\x1b[<0;10;5m", {}},
         {"device attributes", "\x1b[?62;4;22c", {}},
         {"kitty reply", "\x1b_Gi=31;OK\x1b\\x", {K(45, 'x')}},
         {"unknown SS3", "\x1bOz", {}},

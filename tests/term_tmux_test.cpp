@@ -140,6 +140,10 @@ class TermTmux : public ::testing::Test {
     std::string flags() {
         return tmux("display-message -p -t 0 '#{alternate_on} #{cursor_flag} #{keypad_flag}'");
     }
+    // The pane's mouse reporting: presses and releases, in the SGR form.
+    std::string mouse() {
+        return tmux("display-message -p -t 0 '#{mouse_standard_flag} #{mouse_sgr_flag}'");
+    }
     void keys(const std::string& k) { tmux("send-keys -t 0 " + k); }
 
     // Polls until the terminal shows what is expected; false after the
@@ -182,6 +186,7 @@ TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
     EXPECT_EQ(line(2), "");
     EXPECT_EQ(line(28), "");
     EXPECT_EQ(flags(), "1 1 1\n");
+    EXPECT_EQ(mouse(), "1 1\n") << "the mouse is not reported";
     // Blinking text carries the blink attribute, bright white is bright.
     const std::string coloured = tmux("capture-pane -p -e -t 0 -S 7 -E 7");
     const std::size_t at = coloured.find("Мигает");
@@ -217,6 +222,7 @@ TEST_F(TermProbe, TextScreenKeysAndOrderlyEnd) {
     ASSERT_TRUE(shows("EXIT=0")) << screen();
     EXPECT_NE(screen().find("Stop - Program terminated."), npos);
     EXPECT_EQ(flags(), "0 1 0\n");
+    EXPECT_EQ(mouse(), "0 0\n") << "the mouse is still reported";
 }
 
 // Clock ticks of CPU the process has used.
@@ -871,6 +877,7 @@ TEST_F(PtyTerminal, ProgramEndedBySignalsGivesEveryModeBack) {
             EXPECT_NE(pop, npos) << "the keyboard mode is not given back";
             EXPECT_NE(leave, npos) << "the alternate screen stays";
             EXPECT_LT(pop, leave) << "popped on the main screen's stack";
+            EXPECT_NE(after.find("\x1b[?1006l\x1b[?1000l"), npos) << "the mouse stays reported";
             if (std::string_view(graphics) == "kitty") {
                 const std::size_t erase = after.find("\x1b_Ga=d");
                 EXPECT_NE(erase, npos) << "the picture stays";

@@ -309,6 +309,51 @@ TEST_F(ProgramInWindow, ClosingTheWindowEndsTheProgram) {
     EXPECT_FALSE(fs::exists(dir_ / "window" / "DPLANE.DAT")) << "closing saved settings";
 }
 
+// A real click of the left button on a menu item chooses it: the window
+// then shows what the headless run shows after a Click on the same pixel of
+// the screen (the item "Таблицы" of the colour settings' menu bar).
+TEST_F(ProgramInWindow, AClickChoosesAMenuItem) {
+    constexpr int X = 228, Y = 40;  // row 3, column 29 of the text screen
+    fs::create_directories(dir_ / "clicked");
+    {
+        std::ofstream keys(dir_ / "clicked" / "keys.txt");
+        keys << "Space F3 Click " << X << " " << Y << " Snap Alt+X\n";
+    }
+    {
+        Program h(dir_ / "clicked", "", {"--headless", "--keys=keys.txt", "--snap=."});
+        ASSERT_NE(h.wait_end(30s), -1) << "the headless run does not end";
+    }
+    Picture want;
+    ASSERT_TRUE(read_png(dir_ / "clicked" / "001.png", want));
+
+    press("space");
+    press("F3");
+    const auto geo = x_->output("xdotool getwindowgeometry --shell " + std::to_string(window_));
+    ASSERT_TRUE(geo);
+    int w = 0, h = 0;
+    std::istringstream in(*geo);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("WIDTH=", 0) == 0) w = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) h = std::stoi(line.substr(7));
+    }
+    ASSERT_GT(w, 0);
+    // The middle of the screen pixel, in the window's pixels.
+    const Placement p = place(want.width, want.height, w, h);
+    const int wx = p.dest.x + (2 * X + 1) * p.dest.w / (2 * want.width);
+    const int wy = p.dest.y + (2 * Y + 1) * p.dest.h / (2 * want.height);
+    ASSERT_TRUE(x_->run("xdotool mousemove --window " + std::to_string(window_) + " " +
+                        std::to_string(wx) + " " + std::to_string(wy) + " click 1"));
+    std::this_thread::sleep_for(300ms);
+    press("F12");
+    const fs::path shot_file = dir_ / "window" / numbered("dplane-", 1);
+    ASSERT_TRUE(wait_for_file(shot_file)) << "no screenshot";
+    Picture shot;
+    ASSERT_TRUE(read_png(shot_file, shot));
+    EXPECT_TRUE(shot == want) << "the clicked screen differs from the headless one";
+    press("alt+x");
+    EXPECT_EQ(prog_->wait_end(10s), 0);
+}
+
 // Under a Russian layout the program still takes its keys by position:
 // Alt with the key of Latin X (Cyrillic che there) ends it.
 TEST_F(ProgramInWindow, RussianLayout) {

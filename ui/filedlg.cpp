@@ -57,6 +57,13 @@ class Dialog {
         auto [scan, ascii] = next_key(d_);
         return {scan, ascii};
     }
+    // The key, or a click on the Y or N of the question on the box's row 1.
+    platform::KeyEvent answer(std::string_view question) {
+        int32_t scan = 0, ascii = 0;
+        wait_yes_no(d_, R_ + 1, C_, question, scan, ascii);
+        quit_on_alt_x(d_, scan, ascii);
+        return {scan, ascii};
+    }
     void put(int dr, std::string_view utf8) {
         d_.set_text_position(R_ + dr, C_);
         d_.output_text(utf8);
@@ -133,8 +140,10 @@ void FILEDLG(Display& d, State& s, FixedText<80>& NAME, FileKind kind) {
                 // file must not stand over it.
                 if (s.FILES.in.open(path)) break;
             } else {
-                dlg.box(TOP, "│        Файл существует! Переписать? (Y/N)        ║");
-                const platform::KeyEvent k = dlg.key();
+                constexpr std::string_view ASK =
+                    "│        Файл существует! Переписать? (Y/N)        ║";
+                dlg.box(TOP, ASK.data());
+                const platform::KeyEvent k = dlg.answer(ASK);
                 if (k.ascii != 'Y' && k.ascii != 'y') {
                     NAME.blank();
                     continue;

@@ -36,8 +36,46 @@ void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII) {
     }
 }
 
-KeyEvent next_key(Display& d, int flag) {
-    KeyEvent ev;
+bool poll_event(Display& d, KeyEvent& ev) {
+    if (d.poll_key(ev)) return true;
+    if (d.input_closed()) QUIT(d, 0);
+    return false;
+}
+
+void wait_event(Display& d, KeyEvent& ev) {
+    while (!d.wait_key(ev))
+        if (d.input_closed()) QUIT(d, 0);
+}
+
+bool event_cell(const Display& d, const KeyEvent& ev, int& row, int& col) {
+    return ev.is_mouse() && d.cell_at(ev.x, ev.y, row, col);
+}
+
+void wait_yes_no(Display& d, int row, int col, std::string_view text, int32_t& SCAN,
+                 int32_t& ASCII) {
+    const std::size_t at = text.rfind("(Y/N)");
+    const int y_col = at == std::string_view::npos ? -1 : col + utf8_length(text.substr(0, at)) + 1;
+    for (;;) {
+        KeyEvent ev;
+        wait_event(d, ev);
+        if (!ev.is_mouse()) {
+            SCAN = ev.scan;
+            ASCII = ev.ascii;
+            return;
+        }
+        int r = 0, c = 0;
+        if (ev.mouse != platform::Mouse::Click || y_col < 0 || !event_cell(d, ev, r, c) || r != row)
+            continue;
+        if (c == y_col || c == y_col + 2) {
+            SCAN = c == y_col ? key::Y : key::N;
+            ASCII = c == y_col ? 'Y' : 'N';
+            return;
+        }
+    }
+}
+
+Key next_key(Display& d, int flag) {
+    Key ev;
     KEYWAIT(d, ev.scan, ev.ascii);
     if (is_alt_x(ev.scan, ev.ascii)) QUIT(d, flag);
     return ev;

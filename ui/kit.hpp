@@ -36,9 +36,24 @@ void KEYPOLL(Display& d, int32_t& SCAN, int32_t& ASCII);
 // display only makes it look again); the driver keeps its own blinking.
 void KEYWAIT(Display& d, int32_t& SCAN, int32_t& ASCII);
 
+// KEYPOLL and KEYWAIT for a screen that takes the mouse too: a key or a
+// mouse event (KeyEvent::is_mouse) in ev. The keys' own waits pass mouse
+// events over, so that none is ever taken for a key.
+bool poll_event(Display& d, platform::KeyEvent& ev);
+void wait_event(Display& d, platform::KeyEvent& ev);
+
+// KEYWAIT for a question whose text, written at (row, col), ends in "(Y/N)":
+// a click on its Y or its N answers as that key typed; other clicks do
+// nothing. Alt+X is left to the caller.
+void wait_yes_no(Display& d, int row, int col, std::string_view text, int32_t& SCAN,
+                 int32_t& ASCII);
+
+// The text cell a mouse event points at; false for a key or off the grid.
+bool event_cell(const Display& d, const platform::KeyEvent& ev, int& row, int& col);
+
 // The wait of the screens: the next key, Alt+X having ended the program
 // through QUIT(flag).
-platform::KeyEvent next_key(Display& d, int flag = 0);
+Key next_key(Display& d, int flag = 0);
 
 // Alt+X, which ends the program from every menu bar and input loop.
 inline bool is_alt_x(int32_t scan, int32_t ascii) {

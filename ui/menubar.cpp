@@ -102,7 +102,30 @@ void MENUBAR(Display& d, const COLORS_t& colors, int16_t& SEL, int16_t N, int16_
     for (;;) {
         // A poll until one of the bar's keys comes: the kit's wait, which
         // sleeps until a key (and ends the program when none can come).
-        const auto [scan, ascii] = next_key(d);
+        platform::KeyEvent ev;
+        wait_event(d, ev);
+        if (ev.is_mouse()) {
+            // A click on an item is a move there and Enter; anything else of
+            // the mouse, and a click beside the items, does nothing.
+            int r = 0, c = 0;
+            if ((ev.mouse != Mouse::Click && ev.mouse != Mouse::DoubleClick) ||
+                !event_cell(d, ev, r, c) || r != ROW)
+                continue;
+            for (int i = 1; i <= n; ++i) {
+                const int first = c0 + place[i - 1] - 1;
+                if (c < first || c >= first + width[i - 1]) continue;
+                if (i != k) {
+                    draw_item(k, COLS.c(mcol::TEXT), COLS.c(mcol::BG));
+                    k = i;
+                    highlight(k);
+                }
+                SEL = static_cast<int16_t>(k);
+                return;
+            }
+            continue;
+        }
+        const int32_t scan = ev.scan, ascii = ev.ascii;
+        quit_on_alt_x(d, scan, ascii);
         if (scan == key::ESC && ascii == asc::ESC) {
             SEL = static_cast<int16_t>(N + 1);
             return;

@@ -133,6 +133,10 @@ void NUMKEY(platform::Display& d, const COLORS_t& colors, int32_t SCAN, int32_t 
     if (numkey_rules(f, p, SCAN, ASCII)) numkey_show(d, colors, f, p);
 }
 
+bool numkey_hit(const NumProps& p, int row, int col) {
+    return p.FONT == 'T' && row == p.ROW && col >= p.COL && col < p.COL + p.shown_length();
+}
+
 void numkey_place_cursor(platform::Display& d, const NumState& f, const NumProps& p) {
     d.set_text_position(p.ROW, p.COL + f.POS);
 }

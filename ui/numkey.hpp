@@ -70,6 +70,10 @@ void numkey_show(platform::Display& d, const COLORS_t& colors, const NumState& f
 void NUMKEY(platform::Display& d, const COLORS_t& colors, int32_t SCAN, int32_t ASCII, NumState& f,
             const NumProps& p);
 
+// Whether text cell (row, col) lies in a field of mode 'T' (a click there
+// makes it the field edited, its text cursor where typing goes on).
+bool numkey_hit(const NumProps& p, int row, int col);
+
 // Before each key in mode 'T': the text cursor after the last typed
 // character, at (ROW, COL + POS).
 void numkey_place_cursor(platform::Display& d, const NumState& f, const NumProps& p);

@@ -204,8 +204,67 @@
     if (page.wake) page.wake();
   }
 
-  // The mouse would join here, as pointer events on the canvas handed to the
-  // driver beside the keys.
+  // --- the mouse -------------------------------------------------------------
+
+  // Pointer events on the canvas go to the driver beside the keys, at the
+  // canvas pixel under the pointer: the left button clicks, the right one
+  // drags (told when let go), the wheel turns. The numbers are the driver's.
+  const PRESS = 0, WHEEL_UP = 1, WHEEL_DOWN = 2, DRAG = 3;
+  let dragFrom = null;
+
+  function canvasPixel(e) {
+    const c = Module.canvas;
+    const r = c.getBoundingClientRect();
+    if (!r.width || !r.height) return null;
+    const x = Math.floor(((e.clientX - r.left) * c.width) / r.width);
+    const y = Math.floor(((e.clientY - r.top) * c.height) / r.height);
+    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return null;
+    return [x, y];
+  }
+
+  function clampedPixel(e) {
+    const c = Module.canvas;
+    const r = c.getBoundingClientRect();
+    const x = Math.floor(((e.clientX - r.left) * c.width) / Math.max(r.width, 1));
+    const y = Math.floor(((e.clientY - r.top) * c.height) / Math.max(r.height, 1));
+    return [Math.min(Math.max(x, 0), c.width - 1), Math.min(Math.max(y, 0), c.height - 1)];
+  }
+
+  function toDriver(e, what, at, from) {
+    if (!page.driver) return;
+    const took = Module.ccall('dplane_web_mouse', 'number',
+      ['number', 'number', 'number', 'number', 'number', 'number', 'number'],
+      [page.driver, what, at[0], at[1], from[0], from[1], e.timeStamp]);
+    if (!took) return;
+    e.preventDefault();
+    state.idle = false;
+    page.keyAt = performance.now();
+    if (page.wake) page.wake();
+  }
+
+  function onPointerDown(e) {
+    const at = canvasPixel(e);
+    if (!at) return;
+    if (e.button === 0) toDriver(e, PRESS, at, at);
+    if (e.button === 2) {
+      dragFrom = at;
+      e.target.setPointerCapture(e.pointerId);
+      e.preventDefault();
+    }
+  }
+
+  function onPointerUp(e) {
+    if (e.button !== 2 || !dragFrom) return;
+    const from = dragFrom;
+    dragFrom = null;
+    toDriver(e, DRAG, clampedPixel(e), from);
+  }
+
+  function onWheel(e) {
+    const at = canvasPixel(e);
+    if (!at || e.deltaY === 0) return;
+    toDriver(e, e.deltaY < 0 ? WHEEL_UP : WHEEL_DOWN, at, at);
+  }
 
   Module.dplanePage = page;
   Module.canvas = document.getElementById('screen');
@@ -228,6 +287,11 @@
   Module.onAbort = (what) => status('Сбой программы: ' + what);
 
   window.addEventListener('keydown', onKey);
+  Module.canvas.addEventListener('pointerdown', onPointerDown);
+  Module.canvas.addEventListener('pointerup', onPointerUp);
+  Module.canvas.addEventListener('wheel', onWheel, { passive: false });
+  // The right button drags the plot, so it opens no menu over the screen.
+  Module.canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   window.addEventListener('resize', layout);
   window.addEventListener('pagehide', () => { if (page.dirty) sync(); });
   document.addEventListener('visibilitychange', () => {

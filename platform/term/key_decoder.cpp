@@ -250,6 +250,7 @@ void KeyDecoder::add_sequence(std::string seq, KeyEvent ev) {
 
 void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
     tick(now_ms);
+    now_ms_ = now_ms;
     if (bytes.empty()) return;
     buf_.append(bytes);
     run(false);
@@ -258,6 +259,7 @@ void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
 }
 
 void KeyDecoder::tick(int64_t now_ms) {
+    now_ms_ = now_ms;
     if (pending_since_ >= 0 && now_ms - pending_since_ >= esc_timeout_ms_) {
         run(true);
         pending_since_ = -1;
@@ -405,6 +407,11 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool timed_out) {
             pos = semi + 1;
         }
     }
+    if (csi.priv == '<' && !csi.intermediate && (csi.final == 'M' || csi.final == 'm')) {
+        consume(i + 1);
+        decode_mouse(csi.p[0], csi.p[1], csi.p[2], csi.final == 'm');
+        return Step::Done;
+    }
     // The kitty keyboard protocol's answer: its flags now.
     if (csi.priv == '?' && csi.final == 'u') replies_.keyboard = true;
     if (!csi.priv && !csi.intermediate && csi.final == 'u') {
@@ -440,6 +447,36 @@ KeyDecoder::Step KeyDecoder::decode_csi(std::size_t start, bool timed_out) {
             break;
     }
     return Step::Done;
+}
+
+// CSI < button ; column ; row M (pressed) or m (let go). The button's low
+// bits name it (0 left, 2 right); 32 is a move with it held, 64 the wheel
+// (64 up, 65 down). Shift, Alt and Ctrl (4, 8, 16) change nothing.
+void KeyDecoder::decode_mouse(int button, int col, int row, bool release) {
+    constexpr int MOTION = 32, WHEEL = 64, LEFT = 0, RIGHT = 2;
+    if (col < 1 || row < 1) return;
+    if (button & MOTION) return;
+    const int which = button & 3;
+    if (button & WHEEL) {
+        if (!release && which <= 1)
+            emit(mouse_event(which == 0 ? Mouse::WheelUp : Mouse::WheelDown, col, row));
+        return;
+    }
+    if (which == LEFT && !release) {
+        emit(mouse_event(clicks_.press(col, row, now_ms_), col, row));
+    } else if (which == RIGHT) {
+        if (!release) {
+            dragging_ = true;
+            drag_col_ = col;
+            drag_row_ = row;
+        } else if (dragging_) {
+            dragging_ = false;
+            KeyEvent ev = mouse_event(Mouse::Drag, col, row);
+            ev.x0 = drag_col_;
+            ev.y0 = drag_row_;
+            emit(ev);
+        }
+    }
 }
 
 // CSI code[:alternates] ; modifiers[:event] ; text u: a key of the kitty

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/driver.hpp"
+#include "platform/mouse.hpp"
 
 namespace dplane::platform::term {
 
@@ -43,6 +44,11 @@ class KeyDecoder {
     // When tick() has something to decide; -1 when nothing is pending.
     int64_t deadline() const;
 
+    // Keys, and the mouse as the terminal reports it in its SGR form: its
+    // events carry terminal cells (x the column, y the row, from 1), which
+    // the driver turns into pixels of the screen shown. A double click is
+    // two presses of the left button in one cell within
+    // ClickPairer::DOUBLE_CLICK_MS on the clock of feed.
     bool next(KeyEvent& ev);
     bool empty() const { return events_.empty(); }
 
@@ -54,6 +60,7 @@ class KeyDecoder {
     Step decode_escape(bool timed_out);
     Step decode_csi(std::size_t start, bool timed_out);
     void decode_csi_u(std::string_view body);
+    void decode_mouse(int button, int col, int row, bool release);
     Step decode_ss3(bool timed_out);
     Step decode_apc(bool timed_out);
     Step decode_utf8(bool timed_out, std::size_t at, bool alt);
@@ -71,6 +78,10 @@ class KeyDecoder {
     int64_t pending_since_ = -1;
     bool skipping_ = false;  // inside a sequence too long to be a key
     std::deque<KeyEvent> events_;
+    int64_t now_ms_ = 0;  // of the bytes being decoded
+    ClickPairer clicks_;
+    bool dragging_ = false;  // the right button is down, since (drag_col_, drag_row_)
+    int drag_col_ = 0, drag_row_ = 0;
     TerminalReplies replies_;
 };
 

@@ -44,6 +44,15 @@ Placement place_picture(int term_rows, int term_cols, int cell_w, int cell_h, bo
     return p;
 }
 
+bool screen_pixel(const Placement& p, int w, int h, int row, int col, int& x, int& y) {
+    if (p.rows < 1 || p.cols < 1 || row < p.row || col < p.col || row >= p.row + p.rows ||
+        col >= p.col + p.cols)
+        return false;
+    x = static_cast<int>((2LL * (col - p.col) + 1) * w / (2LL * p.cols));
+    y = static_cast<int>((2LL * (row - p.row) + 1) * h / (2LL * p.rows));
+    return true;
+}
+
 Placement place_screen(int term_rows, int term_cols) {
     Placement p;
     p.rows = std::clamp(term_rows, 1, TEXT_ROWS);

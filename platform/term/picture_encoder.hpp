@@ -34,6 +34,11 @@ Placement place_picture(int term_rows, int term_cols, int cell_w, int cell_h, bo
 // one smaller than that); block pictures fill it, cell for cell.
 Placement place_screen(int term_rows, int term_cols);
 
+// The pixel of a w x h screen under terminal cell (row, col), 1-based, when
+// the screen fills placement p: the middle of the cell's share of it; false
+// for a cell outside p.
+bool screen_pixel(const Placement& p, int w, int h, int row, int col, int& x, int& y);
+
 // The block characters a picture may use: all of them, the half blocks
 // (which every font has), or none (a character set without them: colours
 // alone).
@@ -64,6 +69,9 @@ class PictureEncoder {
     // frame's text layer as characters.
     void encode(const GraphicsFrame& frame, int term_rows, int term_cols, int cell_w, int cell_h,
                 std::string& out);
+
+    // Where the last picture went.
+    const Placement& placement() const { return geom_.place; }
 
     // Forget what the terminal shows (text came in between, a resize, a
     // resume): the next frame is sent whole.

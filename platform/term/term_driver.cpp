@@ -201,6 +201,7 @@ class TermDriver final : public Driver {
     void read_input();
     void drain_wakeups();
     void update_size();
+    bool to_screen_pixels(KeyEvent& ev) const;
     bool choose_graphics();
     bool late_answer() const;
     bool signal_key(const KeyEvent& ev) const;
@@ -250,6 +251,12 @@ constexpr int64_t REPLY_WAIT_MS = 15;
 constexpr std::string_view KITTY_KEYS_ON = "\x1b[>1u", KITTY_KEYS_QUERY = "\x1b[?u",
                            KITTY_KEYS_OFF = "\x1b[<u";
 
+// The mouse: presses and releases (1000) in the SGR form (1006), whose
+// numbers have no limit; off in the opposite order on the way out, as the
+// keyboard protocol is.
+constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1006h",
+                           MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";
+
 TermDriver::TermDriver(int in_fd, int out_fd, std::unique_ptr<term::OutputCharset> charset)
     : in_fd_(in_fd),
       out_fd_(out_fd),
@@ -281,10 +288,13 @@ TermDriver::TermDriver(int in_fd, int out_fd, std::unique_ptr<term::OutputCharse
     const bool kitty_keys = !linux_console_;
     std::string enter = smcup + smkx + "\x1b[?7l\x1b[?25l";
     if (kitty_keys) enter += KITTY_KEYS_ON;
+    // The console would take the mouse for its own selection.
+    if (!linux_console_) enter += MOUSE_ON;
     restore_tail_ = "\x1b[0m\x1b[?25h\x1b[?7h" + rmkx;
     // A line-drawing run cut short by a signal must not stay on.
     if (charset_) restore_tail_ = "\x1b(B" + restore_tail_;
     if (kitty_keys) restore_tail_ += KITTY_KEYS_OFF;
+    if (!linux_console_) restore_tail_ += MOUSE_OFF;
     restore_tail_ += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
 
     g_term.in_fd = in_fd_;
@@ -590,9 +600,42 @@ bool TermDriver::poll(KeyEvent& ev) {
     drain_wakeups();
     read_input();
     if (dirty_ && monotonic_ms() - last_flush_ >= FRAME_INTERVAL_MS) flush();
-    while (decoder_.next(ev))
+    while (decoder_.next(ev)) {
+        if (ev.is_mouse()) {
+            if (to_screen_pixels(ev)) return true;
+            continue;
+        }
         if (!signal_key(ev)) return true;
+    }
     return false;
+}
+
+// The decoder's cells to pixels of the screen as the terminal shows it: the
+// 80 x 25 frame of a text screen or of block pictures, or the area of a
+// pixel picture. A drag may end off the screen (held at its edge); any
+// other event there is dropped.
+bool TermDriver::to_screen_pixels(KeyEvent& ev) const {
+    if (screen_.too_small()) return false;
+    int w = TEXT_COLS * 8, h = TEXT_ROWS * 16;
+    term::Placement p{screen_.top() + 1, screen_.left() + 1, TEXT_ROWS, TEXT_COLS};
+    if (mode_ != VideoMode::Text) {
+        if (pic_.width <= 0 || pic_.height <= 0) return false;
+        w = pic_.width;
+        h = pic_.height;
+        if (showing_picture_ && picture_) p = picture_->placement();
+    }
+    const auto at = [&](int col, int row, int& x, int& y) {
+        return term::screen_pixel(p, w, h, row, col, x, y);
+    };
+    if (ev.mouse == Mouse::Drag) {
+        if (!at(ev.x0, ev.y0, ev.x0, ev.y0)) return false;
+        return at(std::clamp(ev.x, p.col, p.col + p.cols - 1),
+                  std::clamp(ev.y, p.row, p.row + p.rows - 1), ev.x, ev.y);
+    }
+    if (!at(ev.x, ev.y, ev.x, ev.y)) return false;
+    ev.x0 = ev.x;
+    ev.y0 = ev.y;
+    return true;
 }
 
 void TermDriver::wait(int timeout_ms) {

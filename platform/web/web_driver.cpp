@@ -7,6 +7,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/mouse.hpp"
 #include "platform/render.hpp"
 #include "platform/web/keymap.hpp"
 
@@ -32,6 +33,9 @@ constexpr std::size_t KEY_BUFFER = 15;
 // A computation that polls between its steps gives the page back this often,
 // so that it is drawn and an Esc can reach it.
 constexpr long long BUSY_YIELD_MS = 50;
+// What the page's pointer events are (web/glue.js numbers them so).
+constexpr int WEB_PRESS = 0, WEB_WHEEL_UP = 1, WEB_WHEEL_DOWN = 2, WEB_DRAG = 3;
+constexpr int CLICK_NEAR = 4;  // screen pixels between a double click's two
 
 long long now_ms() {
     using namespace std::chrono;
@@ -107,6 +111,44 @@ class WebDriver final : public Driver {
         return true;
     }
 
+    // From the page: the mouse on the canvas at its pixel (x, y), at time
+    // t_ms of the page's clock; a drag from (x0, y0). False for an event the
+    // program does not take.
+    bool mouse(int what, int x, int y, int x0, int y0, double t_ms) {
+        if (!have_frame_ || rgb_.width <= 0 || rgb_.height <= 0) return false;
+        // The canvas holds the picture as drawn; the program counts the
+        // pixels of the screen's mode.
+        const int w = frame_.graphics ? graphics_.width : rgb_.width;
+        const int h = frame_.graphics ? graphics_.height : rgb_.height;
+        const auto sx = [&](int v) {
+            return static_cast<int>(static_cast<long long>(v) * w / rgb_.width);
+        };
+        const auto sy = [&](int v) {
+            return static_cast<int>(static_cast<long long>(v) * h / rgb_.height);
+        };
+        KeyEvent ev;
+        switch (what) {
+            case WEB_PRESS:
+                ev = mouse_event(clicks_.press(sx(x), sy(y), static_cast<int64_t>(t_ms)), sx(x),
+                                 sy(y));
+                break;
+            case WEB_WHEEL_UP:
+            case WEB_WHEEL_DOWN:
+                ev = mouse_event(what == WEB_WHEEL_UP ? Mouse::WheelUp : Mouse::WheelDown, sx(x),
+                                 sy(y));
+                break;
+            case WEB_DRAG:
+                ev = mouse_event(Mouse::Drag, sx(x), sy(y));
+                ev.x0 = sx(x0);
+                ev.y0 = sy(y0);
+                break;
+            default:
+                return false;
+        }
+        if (keys_.size() < KEY_BUFFER) keys_.push_back(ev);
+        return true;
+    }
+
     // From the page: the steady-screen setting changed.
     void redraw() {
         if (have_frame_) draw();
@@ -168,6 +210,7 @@ class WebDriver final : public Driver {
     long long start_ms_ = 0;
     long long yielded_ms_ = 0;
     std::deque<KeyEvent> keys_;
+    ClickPairer clicks_{CLICK_NEAR};
     bool have_frame_ = false;
     Frame frame_;
     TextFrame text_;
@@ -189,6 +232,12 @@ EMSCRIPTEN_KEEPALIVE int dplane_web_key(void* driver, const char* code, const ch
     const web::Modifiers mods{
         .shift = shift != 0, .ctrl = ctrl != 0, .alt = alt != 0, .caps_lock = caps_lock != 0};
     return driver && static_cast<WebDriver*>(driver)->key(code, key, mods) ? 1 : 0;
+}
+
+// Called by the page for the mouse on the canvas; 1 when the program takes it.
+EMSCRIPTEN_KEEPALIVE int dplane_web_mouse(void* driver, int what, int x, int y, int x0, int y0,
+                                          double t_ms) {
+    return driver && static_cast<WebDriver*>(driver)->mouse(what, x, y, x0, y0, t_ms) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void dplane_web_redraw(void* driver) {

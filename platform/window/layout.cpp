@@ -65,4 +65,13 @@ int64_t next_blink_change(int64_t ms, bool text_blinks, bool cursor_blinks) {
     return frame_start((f / step + 1) * step);
 }
 
+bool picture_pixel(const Placement& p, int src_w, int src_h, int x, int y, int& px, int& py) {
+    const Rect& d = p.dest;
+    if (d.w <= 0 || d.h <= 0 || x < d.x || y < d.y || x >= d.x + d.w || y >= d.y + d.h)
+        return false;
+    px = static_cast<int>(int64_t(x - d.x) * src_w / d.w);
+    py = static_cast<int>(int64_t(y - d.y) * src_h / d.h);
+    return true;
+}
+
 }  // namespace dplane::platform::window

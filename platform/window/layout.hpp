@@ -25,6 +25,10 @@ struct Placement {
 // when that loses little, so pixels stay sharp.
 Placement place(int src_w, int src_h, int out_w, int out_h);
 
+// The source pixel under pixel (x, y) of the window, for a picture of
+// src_w x src_h placed as p; false off the picture.
+bool picture_pixel(const Placement& p, int src_w, int src_h, int x, int y, int& px, int& py);
+
 struct Size {
     int w = 0, h = 0;
     friend bool operator==(const Size&, const Size&) = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/driver.hpp"
+#include "platform/mouse.hpp"
 #include "platform/window/layout.hpp"
 #include "platform/window/picture.hpp"
 #include "platform/window/scaler.hpp"
@@ -66,6 +67,7 @@ class WindowDriver final : public Driver {
     void mark_dirty(int top, int bottom, int left, int right);  // of picture_, to present
     void present();
     void drain_events();
+    void mouse(const SDL_Event& e);    // a button or the wheel, to keys_
     void pumped();                     // the X connection has just been read dry
     BlinkPhase current_phase() const;  // of what blinks; the rest stays on
     void refresh_blink();              // redraws when that phase has turned
@@ -75,8 +77,9 @@ class WindowDriver final : public Driver {
 
     // How long a window manager may take to make the window full screen.
     static constexpr int64_t FULL_SCREEN_ANSWER_MS = 500;
-    int64_t full_screen_check_ms_ = -1;  // when to see whether it did; -1: not asked
-    Size windowed_{};                    // the window's size before it was asked
+    static constexpr int CLICK_NEAR = 4;  // screen pixels between a double click's two
+    int64_t full_screen_check_ms_ = -1;   // when to see whether it did; -1: not asked
+    Size windowed_{};                     // the window's size before it was asked
 
     const SdlApi* api_;  // outlives sdl_: the clock is read after shutdown()
     std::unique_ptr<Sdl> sdl_;
@@ -106,6 +109,9 @@ class WindowDriver final : public Driver {
     int64_t rows_drawn_ = 0;
 
     std::deque<KeyEvent> keys_;
+    ClickPairer clicks_{CLICK_NEAR};
+    bool drag_ = false;  // the right button went down on the picture
+    int drag_x_ = 0, drag_y_ = 0;
     bool closed_ = false;
     uint64_t start_ticks_ = 0;
     double ticks_per_us_ = 1;  // of SDL's performance counter

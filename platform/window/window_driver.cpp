@@ -59,6 +59,9 @@ struct FreeSurface {
 // At most as many keys wait as in the PC keyboard buffer; more are dropped
 // (a held key must not run on long after it is let go).
 constexpr std::size_t KEY_BUFFER = 15;
+// Notches of one wheel event taken at most: a flung wheel must not zoom on
+// for long.
+constexpr int WHEEL_NOTCHES = 3;
 
 // Asking the X server for events costs a handful of system calls; events
 // asked for less than this long ago are not asked for again (a wait that
@@ -68,9 +71,9 @@ constexpr uint64_t PUMP_GAP_US = 1000;
 // Events the driver has no use for: taken off the X connection by SDL and
 // dropped there, so that they never end a wait (a key's release would cost
 // a second round through the loop for every key).
-constexpr Uint32 UNUSED_EVENTS[] = {
-    SDL_KEYUP,         SDL_TEXTEDITING, SDL_TEXTINPUT,  SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN,
-    SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,  SDL_FINGERDOWN, SDL_FINGERUP,    SDL_FINGERMOTION};
+constexpr Uint32 UNUSED_EVENTS[] = {SDL_KEYUP,       SDL_TEXTEDITING, SDL_TEXTINPUT,
+                                    SDL_MOUSEMOTION, SDL_FINGERDOWN,  SDL_FINGERUP,
+                                    SDL_FINGERMOTION};
 
 Modifiers modifiers(uint16_t mod) {
     return Modifiers{.shift = (mod & KMOD_SHIFT) != 0,
@@ -437,8 +440,55 @@ void WindowDriver::handle(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            if (!closed_) mouse(e);
+            break;
         default:
             break;
+    }
+}
+
+// Window pixels go back to the pixels of the screen shown; the left button
+// clicks, the right one drags, the wheel turns. Events off the picture are
+// dropped, but a drag may end anywhere (held at the picture's edge).
+void WindowDriver::mouse(const SDL_Event& e) {
+    const Placement p = placement();
+    const int w = picture_.width, h = picture_.height;
+    auto queue = [this](const KeyEvent& ev) {
+        if (keys_.size() < KEY_BUFFER) keys_.push_back(ev);
+    };
+    int x = 0, y = 0;
+    if (e.type == SDL_MOUSEWHEEL) {
+        int turn = e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turn = -turn;
+        if (turn == 0 || !picture_pixel(p, w, h, e.wheel.mouseX, e.wheel.mouseY, x, y)) return;
+        for (int i = 0; i < std::min(std::abs(turn), WHEEL_NOTCHES); ++i)
+            queue(mouse_event(turn > 0 ? Mouse::WheelUp : Mouse::WheelDown, x, y));
+        return;
+    }
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    const bool on = picture_pixel(p, w, h, e.button.x, e.button.y, x, y);
+    if (e.button.button == SDL_BUTTON_LEFT && down && on) {
+        queue(mouse_event(clicks_.press(x, y, e.button.timestamp), x, y));
+    } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        if (down) {
+            drag_ = on;
+            drag_x_ = x;
+            drag_y_ = y;
+        } else if (drag_) {
+            drag_ = false;
+            if (!on && w > 0 && h > 0) {
+                const Rect& d = p.dest;
+                picture_pixel(p, w, h, std::clamp(e.button.x, d.x, d.x + d.w - 1),
+                              std::clamp(e.button.y, d.y, d.y + d.h - 1), x, y);
+            }
+            KeyEvent ev = mouse_event(Mouse::Drag, x, y);
+            ev.x0 = drag_x_;
+            ev.y0 = drag_y_;
+            queue(ev);
+        }
     }
 }
 
