@@ -34,4 +34,19 @@ inline void put_one_break(State& s) {
     s.BNDTAB.m = 0;
 }
 
+// W(s) = K / ((Ts + 1)(s + 1)^2): Q = T s^3 + (2T + 1) s^2 + (T + 2) s + 1 + K,
+// stable for T > 0, K > -1 and K < 2T + 4 + 2/T. Into s, whose other blocks
+// are kept.
+inline void put_lag_and_double_pole(State& s) {
+    s.KTCOEF.B(0) = 1;
+    s.KTCOEF.E(3) = 1;
+    s.KTCOEF.E(2) = 2;
+    s.KTCOEF.F(2) = 1;
+    s.KTCOEF.E(1) = 1;
+    s.KTCOEF.F(1) = 2;
+    s.KTCOEF.F(0) = 1;
+    s.BNDTAB.n = 3;
+    s.BNDTAB.m = 0;
+}
+
 }  // namespace dplane::testing_kt

@@ -239,15 +239,7 @@ TEST(RegionPlotFill, PastTwentyPointsTheNextOneIsFilledOnceOnly) {
     init_start_values(s);
     set_default_colours(s);
     s.VIDEO = 1;
-    s.KTCOEF.B(0) = 1;
-    s.KTCOEF.E(3) = 1;
-    s.KTCOEF.E(2) = 2;
-    s.KTCOEF.F(2) = 1;
-    s.KTCOEF.E(1) = 1;
-    s.KTCOEF.F(1) = 2;
-    s.KTCOEF.F(0) = 1;
-    s.BNDTAB.n = 3;
-    s.BNDTAB.m = 0;
+    testing_kt::put_lag_and_double_pole(s);
     ASSERT_EQ(compute_boundary(s), BND_OK);
     s.KTWIN.Kmin = 9;
     s.KTWIN.Kmax = 20;

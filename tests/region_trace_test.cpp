@@ -67,18 +67,9 @@ LD segment_distance(LD px, LD py, LD x1, LD y1, LD x2, LD y2) {
     return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
 }
 
-// W = K / ((Ts + 1)(s + 1)^2): Q = T s^3 + (2T + 1) s^2 + (T + 2) s + 1 + K.
 State lag_and_double_pole() {
     State s;
-    s.KTCOEF.B(0) = 1;
-    s.KTCOEF.E(3) = 1;
-    s.KTCOEF.E(2) = 2;
-    s.KTCOEF.F(2) = 1;
-    s.KTCOEF.E(1) = 1;
-    s.KTCOEF.F(1) = 2;
-    s.KTCOEF.F(0) = 1;
-    s.BNDTAB.n = 3;
-    s.BNDTAB.m = 0;
+    testing_kt::put_lag_and_double_pole(s);
     return s;
 }
 
