@@ -96,27 +96,5 @@ int main(int argc, char** argv) {
     int status = 1;
     std::unique_ptr<platform::Driver> driver = choose_driver(o, status);
     if (!driver) return status;
-
-    bool ended = false;
-    try {
-        auto state = std::make_unique<State>();
-        platform::Display display(*driver);
-        try {
-            app::run(display, *state);
-        } catch (const ui::ProgramEnd&) {
-            ended = true;
-        }
-    } catch (const std::exception& e) {
-        driver->shutdown();
-        std::cerr << "dplane: " << e.what() << "\n";
-        return 1;
-    }
-    driver->shutdown();
-    if (!ended) {
-        // No graphics mode could be set: the program stops with its message.
-        std::cout << app::NO_GRAPHICS << std::endl;
-        return 1;
-    }
-    std::cout << "Stop - Program terminated." << std::endl;
-    return 0;
+    return app::run_on(*driver);
 }

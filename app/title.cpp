@@ -1,6 +1,9 @@
 #include "app/title.hpp"
 
+#include <exception>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string_view>
 
 #include "app/modes.hpp"
@@ -252,6 +255,31 @@ void run(Display& d, State& s) {
     graphic_title(d, s);
     d.set_video_mode(VideoMode::Text);
     title_loop(d, s);
+}
+
+int run_on(platform::Driver& driver) {
+    bool ended = false;
+    try {
+        auto state = std::make_unique<State>();
+        Display display(driver);
+        try {
+            run(display, *state);
+        } catch (const ui::ProgramEnd&) {
+            ended = true;
+        }
+    } catch (const std::exception& e) {
+        driver.shutdown();
+        std::cerr << "dplane: " << e.what() << "\n";
+        return 1;
+    }
+    driver.shutdown();
+    if (!ended) {
+        // No graphics mode could be set: the program stops with its message.
+        std::cout << NO_GRAPHICS << std::endl;
+        return 1;
+    }
+    std::cout << "Stop - Program terminated." << std::endl;
+    return 0;
 }
 
 }  // namespace dplane::app

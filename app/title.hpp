@@ -61,6 +61,11 @@ void draw_text_title(Display& d, State& s);
 // by throwing ui::ProgramEnd; returns only when no graphics mode can be set.
 void run(Display& d, State& s);
 
+// The program on a driver, as every main runs it: a state and a display of
+// its own, the driver shut down however it ends; the exit status, with the
+// closing line (or the no-graphics message) on standard output.
+int run_on(platform::Driver& driver);
+
 // Texts of the bottom band of the graphic title.
 const std::array<std::string, 3>& band_lines();
 

@@ -25,25 +25,5 @@ int main() {
     std::filesystem::current_path(platform::WEB_FILES_DIR, ec);
 
     std::unique_ptr<platform::Driver> driver = platform::make_web_driver();
-    bool ended = false;
-    try {
-        auto state = std::make_unique<State>();
-        platform::Display display(*driver);
-        try {
-            app::run(display, *state);
-        } catch (const ui::ProgramEnd&) {
-            ended = true;
-        }
-    } catch (const std::exception& e) {
-        driver->shutdown();
-        std::cerr << "dplane: " << e.what() << "\n";
-        return 1;
-    }
-    driver->shutdown();
-    if (!ended) {
-        std::cout << app::NO_GRAPHICS << std::endl;
-        return 1;
-    }
-    std::cout << "Stop - Program terminated." << std::endl;
-    return 0;
+    return app::run_on(*driver);
 }
